@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing RovoziRov needs on Debian 12:
+# the Debian packages below (only those missing) and the interface's npm
+# packages (only when web/node_modules is missing or older than the lock file).
+# Sourced or run by scripts/run.sh and scripts/test.sh; safe to run again.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config git ca-certificates
+  # engine
+  libqpdf-dev libpoppler-cpp-dev nlohmann-json3-dev libzip-dev libssl-dev
+  libjpeg-dev libpng-dev libgif-dev libwebp-dev libbrotli-dev libcurl4-openssl-dev
+  libtesseract-dev tesseract-ocr-eng tesseract-ocr-ind
+  # desktop shell
+  libgtk-3-dev libwebkit2gtk-4.1-dev
+  # interface build
+  nodejs npm
+  # tests: second readers, the window under a virtual display, office round trips
+  libgtest-dev libgmock-dev libpugixml-dev qpdf poppler-utils
+  xvfb xauth webkit2gtk-driver fonts-dejavu-core
+  libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui libreoffice-draw-nogui
+  chromium
+)
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  # nodejs/npm may come from elsewhere (nodesource, nvm): a working node counts.
+  if [[ $p == nodejs || $p == npm ]] && command -v "${p/nodejs/node}" >/dev/null 2>&1; then continue; fi
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+if ((${#missing[@]})); then
+  echo "Installing Debian packages: ${missing[*]}"
+  SUDO=""
+  if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+web="$here/web"
+if [[ -f "$web/package-lock.json" ]]; then
+  if [[ ! -d "$web/node_modules" || "$web/package-lock.json" -nt "$web/node_modules/.package-lock.json" ]]; then
+    echo "Installing npm packages (npm ci)"
+    (cd "$web" && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+fi

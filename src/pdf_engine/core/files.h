@@ -1,0 +1,34 @@
+#pragma once
+// File-system helpers shared by the engine and the command layer.
+// Every failure is reported as EngineError::Io with the "<text> (os error N)"
+// form the interface recognises failures by.
+
+#include <functional>
+#include <span>
+#include <string>
+
+#include "payload/bytes.h"
+
+namespace rz::engine {
+
+// "<system message> (os error N)".
+std::string os_error_text(int error_number);
+
+Bytes read_whole_file(const std::string& path);
+std::uint64_t file_size(const std::string& path);
+
+// Replaces `target` with what `write` puts into the file descriptor it is given.
+// The data goes to a temporary sibling created exclusively (never following a
+// planted link, unique name ending in ".quorva.tmp"), is fsynced and renamed
+// over the target, so a failure never leaves a half-written target. The old
+// target's permission bits are kept. The temporary file never outlives a failure.
+void replace_file_atomically(const std::string& target, const std::function<void(int fd)>& write);
+void replace_file_atomically(const std::string& target, std::span<const std::uint8_t> data);
+
+// Writes all of `data` to `fd`, retrying short writes; throws EngineError::Io.
+void write_all(int fd, std::span<const std::uint8_t> data);
+
+// The system's temporary directory ($TMPDIR, else /tmp), without a trailing slash.
+std::string temp_directory();
+
+}  // namespace rz::engine
