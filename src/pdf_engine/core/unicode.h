@@ -1,0 +1,22 @@
+#pragma once
+// Small UTF-8 helpers: decoding to code points and trimming Unicode white space.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rz::engine {
+
+// Decodes one code point at `pos` and advances it; an invalid or truncated
+// sequence gives U+FFFD and advances one byte.
+char32_t next_code_point(std::string_view text, std::size_t& pos);
+std::u32string utf8_to_u32(std::string_view text);
+void append_utf8(std::string& out, char32_t code_point);
+
+// The Unicode White_Space property.
+bool is_unicode_white_space(char32_t c);
+// `text` without White_Space characters at both ends.
+std::string_view trim_unicode_white_space(std::string_view text);
+
+}  // namespace rz::engine

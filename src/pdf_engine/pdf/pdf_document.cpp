@@ -1,0 +1,303 @@
+#include "pdf_engine/pdf/pdf_document.h"
+
+#include <qpdf/Pipeline.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <charconv>
+
+#include "pdf_engine/core/files.h"
+#include "pdf_engine/pdf/qpdf_access.h"
+
+namespace rz::pdf {
+namespace {
+
+using rz::engine::EngineError;
+
+// Buffers the writer's many small pieces and hands them to a file descriptor.
+class FdPipeline : public Pipeline {
+ public:
+  explicit FdPipeline(int fd) : Pipeline("file", nullptr), fd_(fd) { buffer_.reserve(kChunk); }
+  void write(unsigned char const* data, size_t len) override {
+    buffer_.insert(buffer_.end(), data, data + len);
+    if (buffer_.size() >= kChunk) flush();
+  }
+  void finish() override { flush(); }
+
+ private:
+  static constexpr std::size_t kChunk = 1 << 16;
+  void flush() {
+    rz::engine::write_all(fd_, buffer_);
+    buffer_.clear();
+  }
+  int fd_;
+  std::vector<std::uint8_t> buffer_;
+};
+
+class BytesPipeline : public Pipeline {
+ public:
+  explicit BytesPipeline(Bytes& out) : Pipeline("memory", nullptr), out_(out) {}
+  void write(unsigned char const* data, size_t len) override { out_.insert(out_.end(), data, data + len); }
+  void finish() override {}
+
+ private:
+  Bytes& out_;
+};
+
+// "1.7" -> {1, 7}; anything unreadable counts as 1.0.
+std::pair<int, int> version_parts(std::string_view text) {
+  int major = 1, minor = 0;
+  const auto dot = text.find('.');
+  const auto major_text = text.substr(0, dot);
+  std::from_chars(major_text.data(), major_text.data() + major_text.size(), major);
+  if (dot != std::string_view::npos) {
+    const auto minor_text = text.substr(dot + 1);
+    std::from_chars(minor_text.data(), minor_text.data() + minor_text.size(), minor);
+  }
+  return {major, minor};
+}
+
+void configure_quiet(QPDF& qpdf) { qpdf.setSuppressWarnings(true); }
+
+}  // namespace
+
+struct PdfDocument::Impl {
+  std::shared_ptr<const Bytes> source;
+  std::shared_ptr<QPDF> qpdf = std::make_shared<QPDF>();
+  std::string version_override;
+  bool structure_only = false;
+  // Documents this one copied objects from: the copies read their stream data
+  // from the source lazily, so the sources live as long as this document.
+  std::vector<std::shared_ptr<QPDF>> import_sources;
+  std::vector<std::shared_ptr<const Bytes>> import_buffers;
+};
+
+PdfDocument::PdfDocument(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+PdfDocument::PdfDocument(PdfDocument&&) noexcept = default;
+PdfDocument& PdfDocument::operator=(PdfDocument&&) noexcept = default;
+PdfDocument::~PdfDocument() = default;
+
+PdfDocument PdfDocument::parse(std::shared_ptr<const Bytes> data, std::size_t offset, std::size_t length,
+                               const ParseOptions& options) {
+  auto impl = std::make_unique<Impl>();
+  impl->source = std::move(data);
+  impl->structure_only = options.structure_only;
+  QPDF& qpdf = *impl->qpdf;
+  configure_quiet(qpdf);
+  qpdf.setAttemptRecovery(options.attempt_recovery);
+  std::string password = options.password;
+  if (options.structure_only) {
+    qpdf.setPasswordIsHexKey(true);
+    password = std::string(64, '0');
+  }
+  if (offset > impl->source->size()) offset = impl->source->size();
+  length = std::min(length, impl->source->size() - offset);
+  static const char empty = 0;
+  const char* start = length ? reinterpret_cast<const char*>(impl->source->data() + offset) : &empty;
+  try {
+    qpdf.processMemoryFile("document", start, length, password.c_str());
+  } catch (const QPDFExc& e) {
+    if (e.getErrorCode() == qpdf_e_password) throw PasswordRequired(e.what());
+    throw EngineError::pdf(e.what());
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw EngineError::pdf(e.what());
+  }
+  return PdfDocument(std::move(impl));
+}
+
+PdfDocument PdfDocument::create(std::string_view version) {
+  auto impl = std::make_unique<Impl>();
+  configure_quiet(*impl->qpdf);
+  impl->qpdf->emptyPDF();
+  impl->version_override = std::string(version);
+  return PdfDocument(std::move(impl));
+}
+
+PdfObject PdfDocument::trailer() const { return W(impl_->qpdf->getTrailer()); }
+PdfObject PdfDocument::catalog() const {
+  return guarded([&] { return W(impl_->qpdf->getTrailer().getKey("/Root")); });
+}
+PdfObject PdfDocument::pages_root() const {
+  auto root = catalog();
+  return root.is_dictionary() ? root.get("Pages") : PdfObject();
+}
+
+PdfObject PdfDocument::object(PdfObjectId id) const {
+  if (id.number == 0) return {};
+  return guarded([&] {
+    auto h = impl_->qpdf->getObject(static_cast<int>(id.number), id.generation);
+    return W(h);
+  });
+}
+
+PdfObject PdfDocument::add_object(const PdfObject& direct) {
+  return guarded([&] { return W(impl_->qpdf->makeIndirectObject(H(direct))); });
+}
+
+PdfObject PdfDocument::new_stream(std::string data, const PdfObject& dictionary) {
+  return guarded([&] {
+    auto stream = impl_->qpdf->newStream(data);
+    auto dict = stream.getDict();
+    auto source = H(dictionary);
+    if (source.isDictionary()) {
+      for (const auto& key : source.getKeys()) {
+        if (key != "/Length") dict.replaceKey(key, source.getKey(key));
+      }
+    }
+    return W(stream);
+  });
+}
+
+void PdfDocument::replace_object(PdfObjectId id, const PdfObject& direct) {
+  guarded([&] { impl_->qpdf->replaceObject(static_cast<int>(id.number), id.generation, H(direct)); });
+}
+
+std::uint32_t PdfDocument::max_object_number() const {
+  return static_cast<std::uint32_t>(impl_->qpdf->getObjectCount());
+}
+
+std::vector<PdfObject> PdfDocument::all_objects() const {
+  return guarded([&] {
+    std::vector<PdfObject> result;
+    for (auto& h : impl_->qpdf->getAllObjects()) result.push_back(W(h));
+    return result;
+  });
+}
+
+std::vector<PdfObject> PdfDocument::pages() const {
+  return guarded([&] {
+    std::vector<PdfObject> result;
+    const auto& all = impl_->qpdf->getAllPages();
+    result.reserve(all.size());
+    for (const auto& h : all) result.push_back(W(h));
+    return result;
+  });
+}
+
+std::size_t PdfDocument::page_count() const {
+  return guarded([&] { return impl_->qpdf->getAllPages().size(); });
+}
+
+void PdfDocument::set_page_list(const std::vector<PdfObject>& pages) {
+  guarded([&] {
+    QPDF& qpdf = *impl_->qpdf;
+    auto root = qpdf.getTrailer().getKey("/Root");
+    if (!root.isDictionary()) throw EngineError::pdf("the document has no catalog");
+    auto tree = root.getKey("/Pages");
+    if (!tree.isDictionary() || !tree.isIndirect()) {
+      tree = qpdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Pages >>"));
+      root.replaceKey("/Pages", tree);
+    }
+    auto kids = QPDFObjectHandle::newArray();
+    for (const auto& page : pages) {
+      auto h = H(page);
+      h.replaceKey("/Parent", tree);
+      kids.appendItem(h);
+    }
+    tree.replaceKey("/Type", QPDFObjectHandle::newName("/Pages"));
+    tree.replaceKey("/Kids", kids);
+    tree.replaceKey("/Count", QPDFObjectHandle::newInteger(static_cast<long long>(pages.size())));
+    tree.removeKey("/Parent");
+    // The pages carry these themselves now; left on the root they would leak
+    // onto pages added later from other documents.
+    for (const char* key : {"/Resources", "/MediaBox", "/CropBox", "/Rotate"}) tree.removeKey(key);
+    qpdf.updateAllPagesCache();
+  });
+}
+
+void PdfDocument::page_tree_changed() {
+  guarded([&] { impl_->qpdf->updateAllPagesCache(); });
+}
+
+PdfObject PdfDocument::import_object(const PdfDocument& source, const PdfObject& foreign) {
+  if (&source == this) throw EngineError::pdf("cannot import an object from the same document");
+  auto result = guarded([&] { return W(impl_->qpdf->copyForeignObject(H(foreign))); });
+  bool known = false;
+  for (const auto& kept : impl_->import_sources) known = known || kept == source.impl_->qpdf;
+  if (!known) {
+    impl_->import_sources.push_back(source.impl_->qpdf);
+    impl_->import_buffers.push_back(source.impl_->source);
+    for (const auto& nested : source.impl_->import_sources) impl_->import_sources.push_back(nested);
+    for (const auto& nested : source.impl_->import_buffers) impl_->import_buffers.push_back(nested);
+  }
+  return result;
+}
+
+std::string PdfDocument::version() const {
+  std::string own = impl_->qpdf->getPDFVersion();
+  if (impl_->version_override.empty()) return own;
+  return version_parts(impl_->version_override) > version_parts(own) ? impl_->version_override : own;
+}
+
+void PdfDocument::raise_version(std::string_view version) {
+  if (version_parts(version) > version_parts(this->version())) impl_->version_override = std::string(version);
+}
+
+EncryptionInfo PdfDocument::encryption() const {
+  EncryptionInfo info;
+  int r = 0, p = 0, v = 0;
+  QPDF::encryption_method_e stream = QPDF::e_none, string = QPDF::e_none, file = QPDF::e_none;
+  info.encrypted = impl_->qpdf->isEncrypted(r, p, v, stream, string, file);
+  info.revision = r;
+  info.version = v;
+  info.permissions = p;
+  return info;
+}
+
+bool PdfDocument::structure_only() const { return impl_->structure_only; }
+
+namespace {
+
+void configure_writer(QPDFWriter& writer, const WriteOptions& options, const std::string& version) {
+  switch (options.object_streams) {
+    case WriteOptions::ObjectStreams::Preserve: writer.setObjectStreamMode(qpdf_o_preserve); break;
+    case WriteOptions::ObjectStreams::Disable: writer.setObjectStreamMode(qpdf_o_disable); break;
+    case WriteOptions::ObjectStreams::Generate: writer.setObjectStreamMode(qpdf_o_generate); break;
+  }
+  writer.setCompressStreams(options.compress_streams && !options.readable);
+  writer.setRecompressFlate(options.recompress_flate);
+  if (options.readable) writer.setObjectStreamMode(qpdf_o_disable);
+  writer.setMinimumPDFVersion(version);
+  if (options.encrypt) {
+    const auto& e = *options.encrypt;
+    writer.setR6EncryptionParameters(e.user_password.c_str(), e.owner_password.c_str(),
+                                     /*allow_accessibility=*/true, /*allow_extract=*/e.allow_copy,
+                                     /*allow_assemble=*/e.allow_modify,
+                                     /*allow_annotate_and_form=*/e.allow_modify,
+                                     /*allow_form_filling=*/e.allow_modify,
+                                     /*allow_modify_other=*/e.allow_modify,
+                                     e.allow_print ? qpdf_r3p_full : qpdf_r3p_none,
+                                     /*encrypt_metadata=*/true);
+  } else {
+    writer.setPreserveEncryption(options.preserve_encryption);
+  }
+}
+
+}  // namespace
+
+Bytes PdfDocument::write_to_bytes(const WriteOptions& options) const {
+  if (impl_->structure_only) throw EngineError::pdf("a document opened without its password cannot be written");
+  Bytes out;
+  BytesPipeline pipe(out);
+  guarded([&] {
+    QPDFWriter writer(*impl_->qpdf);
+    writer.setOutputPipeline(&pipe);
+    configure_writer(writer, options, version());
+    writer.write();
+  });
+  return out;
+}
+
+void PdfDocument::write_to_fd(int fd, const WriteOptions& options) const {
+  if (impl_->structure_only) throw EngineError::pdf("a document opened without its password cannot be written");
+  FdPipeline pipe(fd);
+  guarded([&] {
+    QPDFWriter writer(*impl_->qpdf);
+    writer.setOutputPipeline(&pipe);
+    configure_writer(writer, options, version());
+    writer.write();
+  });
+}
+
+}  // namespace rz::pdf

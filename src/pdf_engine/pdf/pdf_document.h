@@ -1,0 +1,132 @@
+#pragma once
+// A PDF document in memory: its objects, trailer and page tree, and writing it
+// out. Parsing is lazy: objects are read from the source buffer when first
+// touched, so a document keeps its source buffer alive.
+//
+// Every library failure surfaces as EngineError::pdf (or PasswordRequired),
+// and every failure of the output sink as EngineError::Io.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "payload/bytes.h"
+#include "pdf_engine/core/engine_error.h"
+#include "pdf_engine/pdf/pdf_object.h"
+
+namespace rz::pdf {
+
+// The document is encrypted and the password given does not open it.
+class PasswordRequired : public rz::engine::EngineError {
+ public:
+  explicit PasswordRequired(std::string message) : EngineError(Kind::Pdf, std::move(message)) {}
+};
+
+struct ParseOptions {
+  std::string password;  // tried as given (the library also tries its other encodings)
+  bool attempt_recovery = false;  // let the library rebuild a broken cross-reference table
+  // Open a document whose user password is unknown, with a dummy key: its page
+  // tree and boxes read fine, but its strings and streams are garbage and the
+  // document must not be saved. Only for reading page geometry.
+  bool structure_only = false;
+};
+
+struct EncryptionInfo {
+  bool encrypted = false;
+  int revision = 0;  // R of the standard security handler
+  int version = 0;   // V
+  std::int64_t permissions = 0;  // P
+};
+
+// Standard security handler, revision 6 (AES-256).
+struct Encryption {
+  std::string user_password;
+  std::string owner_password;
+  bool allow_print = true;
+  bool allow_copy = true;
+  bool allow_modify = true;
+};
+
+struct WriteOptions {
+  enum class ObjectStreams { Preserve, Disable, Generate };
+  ObjectStreams object_streams = ObjectStreams::Preserve;
+  // Flate-compress streams that have no filter (content, fonts ...).
+  bool compress_streams = true;
+  // Decompress and compress again streams that are already Flate-compressed.
+  bool recompress_flate = false;
+  // Keep the encryption the document was read with (the default for edits).
+  bool preserve_encryption = true;
+  std::optional<Encryption> encrypt;
+  // Write objects uncompressed and readable (tests and debugging only).
+  bool readable = false;
+};
+
+class PdfDocument {
+ public:
+  // Parses `length` bytes of `data` starting at `offset`. Throws
+  // PasswordRequired or EngineError::pdf. The buffer is kept alive by the document.
+  static PdfDocument parse(std::shared_ptr<const Bytes> data, std::size_t offset, std::size_t length,
+                           const ParseOptions& options = {});
+  // A new document with an empty page tree (catalog and a root Pages node).
+  static PdfDocument create(std::string_view version = "1.5");
+
+  PdfDocument(PdfDocument&&) noexcept;
+  PdfDocument& operator=(PdfDocument&&) noexcept;
+  ~PdfDocument();
+
+  PdfObject trailer() const;
+  PdfObject catalog() const;
+  // The object the catalog's Pages entry names (null when missing).
+  PdfObject pages_root() const;
+
+  // The object with that id, or the null object when there is none.
+  PdfObject object(PdfObjectId id) const;
+  // Stores a direct object as a new indirect object and returns the indirect handle.
+  PdfObject add_object(const PdfObject& direct);
+  // A new indirect stream with unfiltered `data`, and the given dictionary
+  // entries (Length is managed by the writer).
+  PdfObject new_stream(std::string data, const PdfObject& dictionary = PdfObject::dictionary());
+  void replace_object(PdfObjectId id, const PdfObject& direct);
+  std::uint32_t max_object_number() const;
+  // Every indirect object of the document (parses the whole file).
+  std::vector<PdfObject> all_objects() const;
+
+  // The page map: pages in order, walking the tree from the catalog. The
+  // library repairs on the way (loops end the walk, a page object listed twice
+  // gets its own copy).
+  std::vector<PdfObject> pages() const;
+  std::size_t page_count() const;
+  // Makes `pages` the whole page list: every page directly under the root
+  // Pages node (Kids, Count, Parent). Attributes the pages inherited must have
+  // been copied onto them first.
+  void set_page_list(const std::vector<PdfObject>& pages);
+  // Call after changing the page tree by hand, so pages() reads it again.
+  void page_tree_changed();
+
+  // Copies an object of another document, with everything it refers to, into
+  // this one; returns the indirect copy. Copies from one source document keep
+  // sharing what they shared (a resource used by two pages is copied once).
+  PdfObject import_object(const PdfDocument& source, const PdfObject& foreign);
+
+  // The header version ("1.7"), or the version set by set_version().
+  std::string version() const;
+  // Raises the version written on save (never lowers it).
+  void raise_version(std::string_view version);
+  EncryptionInfo encryption() const;
+  // The document was opened with a password key of its own (structure_only).
+  bool structure_only() const;
+
+  // Serialises the document. Failures of the sink are EngineError::Io.
+  Bytes write_to_bytes(const WriteOptions& options = {}) const;
+  void write_to_fd(int fd, const WriteOptions& options = {}) const;
+
+ private:
+  struct Impl;
+  explicit PdfDocument(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+  friend struct DocumentAccess;
+};
+
+}  // namespace rz::pdf

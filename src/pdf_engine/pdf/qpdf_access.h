@@ -1,0 +1,52 @@
+#pragma once
+// Private to the adapter: the bridge between PdfObject and the library's handle.
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <new>
+
+#include "pdf_engine/core/engine_error.h"
+#include "pdf_engine/pdf/pdf_object.h"
+
+namespace rz::pdf {
+
+struct Access {
+  static_assert(sizeof(QPDFObjectHandle) <= sizeof(PdfObject::storage_));
+  static_assert(alignof(QPDFObjectHandle) <= 8);
+
+  static QPDFObjectHandle& handle(PdfObject& object) {
+    return *std::launder(reinterpret_cast<QPDFObjectHandle*>(object.storage_));
+  }
+  static const QPDFObjectHandle& handle(const PdfObject& object) {
+    return *std::launder(reinterpret_cast<const QPDFObjectHandle*>(object.storage_));
+  }
+  static PdfObject wrap(QPDFObjectHandle h) {
+    PdfObject object;
+    handle(object) = std::move(h);
+    return object;
+  }
+  static void construct(PdfObject& object) { new (object.storage_) QPDFObjectHandle(); }
+};
+
+inline QPDFObjectHandle& H(PdfObject& o) { return Access::handle(o); }
+inline QPDFObjectHandle H(const PdfObject& o) { return Access::handle(o); }  // handles are cheap to copy
+inline PdfObject W(QPDFObjectHandle h) { return Access::wrap(std::move(h)); }
+
+// Runs `f`, turning every library exception into EngineError::pdf with the
+// library's own text.
+template <class F>
+auto guarded(F&& f) -> decltype(f()) {
+  try {
+    return f();
+  } catch (const rz::engine::EngineError&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw rz::engine::EngineError::pdf(e.what());
+  }
+}
+
+}  // namespace rz::pdf

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "pdf_engine/core/document_io.h"
+#include "pdf_engine/core/engine_error.h"
+#include "support/raw_pdf.h"
+#include "support/tools.h"
+
+namespace rz::engine {
+namespace {
+
+using rz::test::RawPdf;
+using rz::test::simple_pdf;
+using rz::test::TempDir;
+
+std::size_t temp_files_in(const std::filesystem::path& dir) {
+  std::size_t n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().string().ends_with(".quorva.tmp")) ++n;
+  }
+  return n;
+}
+
+std::string first_page_text(PdfDocument& doc) {
+  TempDir dir;
+  const auto path = dir.file("out.pdf");
+  save_document_to_path(doc, path);
+  return rz::test::pdftotext(path);
+}
+
+TEST(LoadDocument, ReadsAWellFormedFile) {
+  auto doc = load_document(simple_pdf(3).bytes());
+  EXPECT_EQ(doc.page_count(), 3u);
+  EXPECT_EQ(doc.version(), "1.7");
+}
+
+TEST(LoadDocument, SkipsJunkBeforeTheHeader) {
+  // More junk than the library's own header search tolerates.
+  const std::string junk(5000, 'x');
+  const auto pdf = simple_pdf(2).text();
+  // Offsets in the xref are relative to the header, as for a file with a preamble.
+  const std::string file = junk + pdf;
+  auto doc = load_document(Bytes(file.begin(), file.end()));
+  EXPECT_EQ(doc.page_count(), 2u);
+}
+
+TEST(LoadDocument, CutsJunkAfterTheLastEof) {
+  auto raw = simple_pdf(2);
+  raw.append_raw(std::string(4000, 'j') + "startxref\n999999\n");
+  auto doc = load_document(raw.bytes());
+  EXPECT_EQ(doc.page_count(), 2u);
+}
+
+TEST(LoadDocument, FallsBackToTheRevisionBeforeABrokenUpdate) {
+  auto raw = simple_pdf(1);
+  // Second revision: a new page tree with two pages, but its cross-reference
+  // section points into nowhere.
+  raw.object(2, "<< /Type /Pages /Kids [4 0 R 4 0 R] /Count 2 >>");
+  raw.end_revision("/Root 1 0 R");
+  std::string text = raw.text();
+  const auto last_xref = text.rfind("startxref\n");
+  text = text.substr(0, last_xref) + "startxref\n12\n%%EOF\n";
+  auto doc = load_document(Bytes(text.begin(), text.end()));
+  EXPECT_EQ(doc.page_count(), 1u);
+}
+
+TEST(LoadDocument, RefusesEmptyAndGarbageBuffers) {
+  for (const std::string& input : {std::string(), std::string("hello world"), std::string("%PDF-1.7\n%%EOF")}) {
+    try {
+      load_document(Bytes(input.begin(), input.end()));
+      FAIL() << "loaded: " << input;
+    } catch (const EngineError& e) {
+      EXPECT_EQ(e.kind(), EngineError::Kind::Pdf);
+      EXPECT_TRUE(e.display().starts_with("PDF engine error: ")) << e.display();
+    }
+  }
+}
+
+TEST(LoadDocument, RepairsABrokenCrossReferenceTable) {
+  std::string text = simple_pdf(2).text();
+  // Shift every object by inserting bytes after the header: all offsets are now wrong.
+  text.insert(text.find("1 0 obj") - 1, std::string(37, '\n'));
+  auto doc = load_document(Bytes(text.begin(), text.end()));
+  EXPECT_EQ(doc.page_count(), 2u);
+}
+
+TEST(FindEofMarkers, ListsOffsetsPastEveryMarker) {
+  const std::string text = "ab%%EOFcd%%EOF";
+  const Bytes bytes(text.begin(), text.end());
+  EXPECT_EQ(find_eof_markers(bytes), (std::vector<std::size_t>{7, 14}));
+  EXPECT_TRUE(find_eof_markers(Bytes{'%', '%'}).empty());
+}
+
+TEST(SaveDocument, WritesAFileThatSecondReadersAccept) {
+  TempDir dir;
+  auto doc = load_document(simple_pdf(2).bytes());
+  const auto path = dir.file("out.pdf");
+  save_document_to_path(doc, path);
+  std::string report;
+  EXPECT_TRUE(rz::test::qpdf_check(path, &report)) << report;
+  EXPECT_NE(rz::test::pdftotext(path).find("Page 2"), std::string::npos);
+  EXPECT_EQ(temp_files_in(dir.path()), 0u);
+}
+
+TEST(SaveDocument, SameDocumentToPathAndBytesGivesTheSameContent) {
+  TempDir dir;
+  auto doc = load_document(simple_pdf(2).bytes());
+  save_document_to_path(doc, dir.file("a.pdf"));
+  const Bytes bytes = save_document_to_bytes(doc);
+  auto again = load_document(bytes);
+  EXPECT_EQ(again.page_count(), 2u);
+  EXPECT_EQ(first_page_text(again), rz::test::pdftotext(dir.file("a.pdf")));
+}
+
+TEST(SaveDocument, InputAndOutputMayBeTheSameFile) {
+  TempDir dir;
+  const auto path = dir.file("same.pdf");
+  rz::test::write_file(path, simple_pdf(3).bytes());
+  auto doc = load_document_file(path);
+  save_document_to_path(doc, path);
+  EXPECT_TRUE(rz::test::qpdf_check(path));
+  EXPECT_EQ(load_document_file(path).page_count(), 3u);
+}
+
+TEST(SaveDocument, IntoAMissingFolderFailsAndCreatesNothing) {
+  TempDir dir;
+  auto doc = load_document(simple_pdf().bytes());
+  try {
+    save_document_to_path(doc, dir.file("missing/out.pdf"));
+    FAIL();
+  } catch (const EngineError& e) {
+    EXPECT_EQ(e.kind(), EngineError::Kind::Io);
+    EXPECT_NE(e.display().find("(os error 2)"), std::string::npos) << e.display();
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(SaveDocument, AFailedWriteLeavesTheTargetAndNoTemporaryFile) {
+  if (::geteuid() == 0) {
+    // Root ignores permission bits, so make the write fail differently: the
+    // target is a folder that rename cannot replace.
+    TempDir dir;
+    const auto target = dir.file("target.pdf");
+    std::filesystem::create_directory(target);
+    rz::test::write_file(target + "/keep", std::string("kept"));
+    auto doc = load_document(simple_pdf().bytes());
+    EXPECT_THROW(save_document_to_path(doc, target), EngineError);
+    EXPECT_EQ(rz::test::as_string(rz::test::read_file(target + "/keep")), "kept");
+    EXPECT_EQ(temp_files_in(dir.path()), 0u);
+    return;
+  }
+  TempDir dir;
+  const auto target = dir.file("target.pdf");
+  rz::test::write_file(target, std::string("original"));
+  ::chmod(dir.path().c_str(), 0500);
+  auto doc = load_document(simple_pdf().bytes());
+  EXPECT_THROW(save_document_to_path(doc, target), EngineError);
+  ::chmod(dir.path().c_str(), 0700);
+  EXPECT_EQ(rz::test::as_string(rz::test::read_file(target)), "original");
+  EXPECT_EQ(temp_files_in(dir.path()), 0u);
+}
+
+TEST(SaveDocument, KeepsThePermissionBitsOfTheTarget) {
+  TempDir dir;
+  const auto target = dir.file("perm.pdf");
+  rz::test::write_file(target, simple_pdf().bytes());
+  ::chmod(target.c_str(), 0640);
+  auto doc = load_document_file(target);
+  save_document_to_path(doc, target);
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(SaveDocument, NeverWritesThroughAPlantedLink) {
+  TempDir dir;
+  const auto target = dir.file("t.pdf");
+  const auto victim = dir.file("victim");
+  rz::test::write_file(victim, std::string("victim"));
+  // Whatever temporary name a save picks, a link planted at the old fixed name
+  // must not be followed.
+  std::filesystem::create_symlink(victim, target + ".quorva.tmp");
+  auto doc = load_document(simple_pdf().bytes());
+  save_document_to_path(doc, target);
+  EXPECT_EQ(rz::test::as_string(rz::test::read_file(victim)), "victim");
+  EXPECT_TRUE(rz::test::qpdf_check(target));
+}
+
+TEST(CleanTrailer, RemovesCrossReferenceKeys) {
+  auto doc = load_document(simple_pdf().bytes());
+  auto trailer = doc.trailer();
+  for (const char* key : {"Prev", "XRefStm", "Type", "W", "Index", "Filter", "DecodeParms", "Length"}) {
+    trailer.set(key, rz::pdf::PdfObject::integer(1));
+  }
+  clean_trailer_before_save(doc);
+  for (const char* key : {"Prev", "XRefStm", "Type", "W", "Index", "Filter", "DecodeParms", "Length"}) {
+    EXPECT_FALSE(trailer.has(key)) << key;
+  }
+  EXPECT_TRUE(trailer.has("Root"));
+}
+
+TEST(EngineError, DisplayTextsCarryTheirPrefixes) {
+  EXPECT_EQ(EngineError::io("x").display(), "I/O error: x");
+  EXPECT_EQ(EngineError::pdf("x").display(), "PDF engine error: x");
+  EXPECT_EQ(EngineError::image("x").display(), "Image processing error: x");
+  EXPECT_EQ(EngineError::base64("x").display(), "Base64 decode error: x");
+  EXPECT_EQ(EngineError::zip("x").display(), "ZIP/DOCX archive error: x");
+  EXPECT_EQ(EngineError::invalid("x").display(), "Invalid operation: x");
+  EXPECT_EQ(EngineError::io_errno(2).display(), "I/O error: No such file or directory (os error 2)");
+}
+
+}  // namespace
+}  // namespace rz::engine
