@@ -2,6 +2,7 @@
 
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFWriter.hh>
+#include <qpdf/QUtil.hh>
 
 #include <charconv>
 
@@ -81,29 +82,44 @@ PdfDocument PdfDocument::parse(std::shared_ptr<const Bytes> data, std::size_t of
   auto impl = std::make_unique<Impl>();
   impl->source = std::move(data);
   impl->structure_only = options.structure_only;
-  QPDF& qpdf = *impl->qpdf;
-  configure_quiet(qpdf);
-  qpdf.setAttemptRecovery(options.attempt_recovery);
-  std::string password = options.password;
-  if (options.structure_only) {
-    qpdf.setPasswordIsHexKey(true);
-    password = std::string(64, '0');
-  }
   if (offset > impl->source->size()) offset = impl->source->size();
   length = std::min(length, impl->source->size() - offset);
   static const char empty = 0;
   const char* start = length ? reinterpret_cast<const char*>(impl->source->data() + offset) : &empty;
-  try {
-    qpdf.processMemoryFile("document", start, length, password.c_str());
-  } catch (const QPDFExc& e) {
-    if (e.getErrorCode() == qpdf_e_password) throw PasswordRequired(e.what());
-    throw EngineError::pdf(e.what());
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw EngineError::pdf(e.what());
+
+  // Passwords arrive as UTF-8. Revisions 5 and 6 take UTF-8 directly; older
+  // revisions hash raw bytes, and their writers mostly used PDFDocEncoding, so
+  // that form is tried second.
+  std::vector<std::string> passwords;
+  if (options.structure_only) {
+    passwords.push_back(std::string(64, '0'));
+  } else {
+    passwords.push_back(options.password);
+    std::string pdf_doc;
+    if (!options.password.empty() && QUtil::utf8_to_pdf_doc(options.password, pdf_doc) &&
+        pdf_doc != options.password) {
+      passwords.push_back(std::move(pdf_doc));
+    }
   }
-  return PdfDocument(std::move(impl));
+
+  for (std::size_t attempt = 0;; ++attempt) {
+    impl->qpdf = std::make_shared<QPDF>();
+    QPDF& qpdf = *impl->qpdf;
+    configure_quiet(qpdf);
+    qpdf.setAttemptRecovery(options.attempt_recovery);
+    if (options.structure_only) qpdf.setPasswordIsHexKey(true);
+    try {
+      qpdf.processMemoryFile("document", start, length, passwords[attempt].c_str());
+      return PdfDocument(std::move(impl));
+    } catch (const QPDFExc& e) {
+      if (e.getErrorCode() != qpdf_e_password) throw EngineError::pdf(e.what());
+      if (attempt + 1 == passwords.size()) throw PasswordRequired(e.what());
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (const std::exception& e) {
+      throw EngineError::pdf(e.what());
+    }
+  }
 }
 
 PdfDocument PdfDocument::create(std::string_view version) {

@@ -25,7 +25,7 @@ class PasswordRequired : public rz::engine::EngineError {
 };
 
 struct ParseOptions {
-  std::string password;  // tried as given (the library also tries its other encodings)
+  std::string password;  // UTF-8; tried as given, then in PDFDocEncoding
   bool attempt_recovery = false;  // let the library rebuild a broken cross-reference table
   // Open a document whose user password is unknown, with a dummy key: its page
   // tree and boxes read fine, but its strings and streams are garbage and the
