@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "pdf_engine/document/pending_records.h"
+#include "payload/records/options.h"
 
 namespace rz::engine {
 
