@@ -1,19 +1,30 @@
 #include "commands/dispatcher.h"
 
+#include <memory>
+
+#include "commands/command_error.h"
+#include "commands/registry.h"
+#include "pdf_engine/core/engine_error.h"
+#include "pdf_engine/core/files.h"
+
 namespace rz::commands {
+namespace {
+// What a request is rejected with when its reply is destroyed unanswered.
+constexpr const char* kDroppedMessage = "The command was dropped without an answer";
+}  // namespace
 
 CommandReply::CommandReply(std::unique_ptr<ReplySink> sink) : sink_(std::move(sink)) {}
 
 CommandReply& CommandReply::operator=(CommandReply&& other) noexcept {
   if (this != &other) {
-    if (sink_) sink_->reject("The command was dropped without an answer");
+    if (sink_) sink_->reject(kDroppedMessage);
     sink_ = std::move(other.sink_);
   }
   return *this;
 }
 
 CommandReply::~CommandReply() {
-  if (sink_) sink_->reject("The command was dropped without an answer");
+  if (sink_) sink_->reject(kDroppedMessage);
 }
 
 void CommandReply::resolve(std::string json) {
@@ -24,10 +35,102 @@ void CommandReply::reject(std::string message) {
   if (auto sink = std::move(sink_)) sink->reject(std::move(message));
 }
 
-bool command_dispatcher(CommandRequest&) { return false; }
+namespace {
+
+constexpr std::string_view kBackgroundError = "Background task error: ";
+
+void run_sync(const Registry::Entry& entry, CommandRequest& request) {
+  CommandReply& reply = request.reply;
+  try {
+    Args args(request.name, request.args_json);
+    reply.resolve(entry.sync(args));
+  } catch (const ArgumentError& e) {
+    reply.reject(e.what());
+  } catch (const CommandError& e) {
+    reply.reject(e.what());
+  } catch (const rz::engine::EngineError& e) {
+    reply.reject(e.display());
+  } catch (const std::exception& e) {
+    reply.reject(std::string("Command failed: ") + e.what());
+  } catch (...) {
+    reply.reject("Command failed");
+  }
+}
+
+// The whole life of an asynchronous command on its pool thread.
+void run_async(const Registry::Entry& entry, CommandRequest& request) {
+  CommandReply& reply = request.reply;
+  Job job;
+  try {
+    Args args(request.name, request.args_json);
+    job = entry.async(args);
+  } catch (const ArgumentError& e) {
+    reply.reject(e.what());
+    return;
+  } catch (const CommandError& e) {
+    reply.reject(e.what());
+    return;
+  } catch (const rz::engine::EngineError& e) {
+    reply.reject(e.display());
+    return;
+  } catch (const std::exception& e) {
+    reply.reject(std::string(kBackgroundError) + e.what());
+    return;
+  } catch (...) {
+    reply.reject(std::string(kBackgroundError) + "the task failed without a message");
+    return;
+  }
+  // The arguments now live in the job; the request text is no longer needed.
+  std::string().swap(request.args_json);
+  JobOutcome outcome = run_job(job);
+  job = nullptr;  // release the arguments before answering
+  if (outcome.ok) {
+    reply.resolve(std::move(outcome.text));
+  } else {
+    reply.reject(std::move(outcome.text));
+  }
+}
+
+}  // namespace
+
+JobOutcome run_job(const Job& job) {
+  try {
+    return {true, job()};
+  } catch (const rz::engine::EngineError& e) {
+    return {false, e.display()};
+  } catch (const CommandError& e) {
+    return {false, e.what()};
+  } catch (const std::exception& e) {
+    return {false, std::string(kBackgroundError) + e.what()};
+  } catch (...) {
+    return {false, std::string(kBackgroundError) + "the job failed without a message"};
+  }
+}
+
+bool dispatch(const Registry& registry, CommandRequest& request, BlockingPool& pool) {
+  const Registry::Entry* entry = registry.find(request.name);
+  if (!entry) return false;
+  if (entry->sync) {
+    run_sync(*entry, request);
+    return true;
+  }
+  // The task owns the request from here on; if it is never run, dropping it
+  // rejects the call, so the page is answered either way.
+  auto task = std::make_shared<CommandRequest>(std::move(request));
+  const int rc = pool.submit([entry, task] { run_async(*entry, *task); });
+  if (rc != 0) {
+    task->reply.reject(std::string(kBackgroundError) + "no thread could be started for the command: " +
+                       rz::engine::os_error_text(rc));
+  }
+  return true;
+}
+
+bool command_dispatcher(CommandRequest& request) {
+  return dispatch(command_registry(), request, blocking_pool());
+}
 
 std::string command_not_found_message(std::string_view name) {
-  return "Command " + std::string(name) + " not found";
+  return "Command `" + std::string(name) + "` not found";
 }
 
 }  // namespace rz::commands

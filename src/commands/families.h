@@ -1,0 +1,12 @@
+#pragma once
+// One registration function per command family, each in its own
+// <family>_commands.cpp. A new family adds its line here and in
+// all_commands.cpp; nothing else is shared.
+
+namespace rz::commands {
+
+class Registry;
+
+void register_file_commands(Registry& registry);
+
+}  // namespace rz::commands
