@@ -12,8 +12,8 @@ PACKAGES=(
   libqpdf-dev libpoppler-cpp-dev nlohmann-json3-dev libzip-dev libssl-dev
   libjpeg-dev libpng-dev libgif-dev libwebp-dev libbrotli-dev libcurl4-openssl-dev
   libtesseract-dev tesseract-ocr-eng tesseract-ocr-ind
-  # desktop shell
-  libgtk-3-dev libwebkit2gtk-4.1-dev
+  # desktop shell (xdg-open hands web links to the user's browser)
+  libgtk-3-dev libwebkit2gtk-4.1-dev xdg-utils
   # interface build
   nodejs npm
   # tests: second readers, the window under a virtual display, office round trips
