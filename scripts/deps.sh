@@ -16,8 +16,9 @@ PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev xdg-utils
   # interface build
   nodejs npm
-  # tests: second readers, the window under a virtual display, office round trips
-  libgtest-dev libgmock-dev libpugixml-dev qpdf poppler-utils
+  # tests and benchmarks: second readers, the OCR command line, the window under a
+  # virtual display, office round trips
+  libgtest-dev libgmock-dev libpugixml-dev qpdf poppler-utils tesseract-ocr
   xvfb xauth webkit2gtk-driver fonts-dejavu-core
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui libreoffice-draw-nogui
   chromium
