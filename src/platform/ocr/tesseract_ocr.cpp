@@ -1,5 +1,6 @@
 #include "platform/ocr/tesseract_ocr.h"
 
+#include <dlfcn.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
@@ -26,6 +27,17 @@ void silence_tesseract_messages() {
     tesseract::TessBaseAPI api;
     api.SetVariable("debug_file", "/dev/null");
   });
+}
+
+// Tesseract parallelises parts of recognition with OpenMP, whose idle workers
+// spin. With several recognitions at once, or a busy machine, that made a page
+// take ten times longer; each recognition runs on its calling thread instead.
+// (Looked up at run time: the library may be built without OpenMP.)
+void keep_recognition_on_calling_thread() {
+  using SetMaxActiveLevels = void (*)(int);
+  static const auto set_levels =
+      reinterpret_cast<SetMaxActiveLevels>(::dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+  if (set_levels != nullptr) set_levels(0);
 }
 
 struct Deadline {
@@ -106,6 +118,7 @@ std::vector<OcrTextLine> OcrEngine::recognise(const OcrBitmap& bitmap, std::chro
   constexpr std::uint64_t kMaxSide = 1u << 30;
   if (bitmap.width > kMaxSide / 4 || bitmap.height > kMaxSide) throw OcrError("the image is too large");
 
+  keep_recognition_on_calling_thread();
   tesseract::TessBaseAPI& api = state_->api;
   api.SetPageSegMode(tesseract::PSM_AUTO);
   api.SetImage(bitmap.pixels, static_cast<int>(bitmap.width), static_cast<int>(bitmap.height), bitmap.channels,
