@@ -29,8 +29,8 @@ double best_seconds(int runs, F&& f) {
 
 void report(const char* what, std::size_t text_bytes, double ours, double theirs) {
   const double mb = static_cast<double>(text_bytes) / (1024.0 * 1024.0);
-  std::printf("%-6s ours %8.1f MB/s (%6.3f s)   nlohmann %8.1f MB/s (%6.3f s)   ratio %.2fx\n", what, mb / ours,
-              ours, mb / theirs, theirs, theirs / ours);
+  std::printf("%-6s ours %8.1f MB/s (%6.3f s)   nlohmann %8.1f MB/s (%6.3f s)   ratio %.2fx\n", what,
+              mb / ours, ours, mb / theirs, theirs, theirs / ours);
 }
 
 // Parser events that build nothing: the cost of nlohmann's lexer alone.
@@ -47,7 +47,9 @@ struct NullSax : nlohmann::json_sax<nlohmann::json> {
   bool end_object() override { return true; }
   bool start_array(std::size_t) override { return true; }
   bool end_array() override { return true; }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
 };
 
 }  // namespace

@@ -3,7 +3,7 @@
 // Runs one command through the real dispatcher, as the page calls it:
 // synchronous commands directly, asynchronous ones on the pool, waiting for
 // the answer. Prints the result JSON on stdout and exits 0, or prints the
-// rejection text on stderr and exits 1. "-" reads the arguments from stdin
+// rejection text on stderr and exits 1 (each followed by a newline). "-" reads the arguments from stdin
 // (for arguments too large for a command line); no arguments means {}.
 
 #include <cstdio>

@@ -6,11 +6,17 @@ namespace rz::commands {
 
 using payload::JsonWriter;
 
-std::string answer_null() { return "null"; }
+std::string answer_null() {
+  return "null";
+}
 
-std::string answer_bool(bool value) { return value ? "true" : "false"; }
+std::string answer_bool(bool value) {
+  return value ? "true" : "false";
+}
 
-std::string answer_u32(std::uint32_t value) { return answer_u64(value); }
+std::string answer_u32(std::uint32_t value) {
+  return answer_u64(value);
+}
 
 std::string answer_u64(std::uint64_t value) {
   JsonWriter out;

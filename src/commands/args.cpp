@@ -9,7 +9,8 @@ using payload::JsonKind;
 using payload::JsonValue;
 using payload::JsonView;
 
-std::string invalid_argument_message(std::string_view command, std::string_view key, std::string_view reason) {
+std::string invalid_argument_message(std::string_view command, std::string_view key,
+                                     std::string_view reason) {
   return "Invalid argument `" + std::string(key) + "` for command `" + std::string(command) +
          "`: " + std::string(reason);
 }
@@ -23,7 +24,9 @@ Args::Args(std::string command, std::string_view json) : command_(std::move(comm
   }
 }
 
-JsonValue* Args::find(std::string_view key) { return tree_.find(key); }
+JsonValue* Args::find(std::string_view key) {
+  return tree_.find(key);
+}
 
 JsonValue& Args::require(std::string_view key) {
   JsonValue* value = find(key);
@@ -47,7 +50,9 @@ std::optional<std::string> Args::optional_text(std::string_view key) {
   return read_optional(key, payload::read_string);
 }
 
-std::vector<std::string> Args::texts(std::string_view key) { return read(key, payload::read_string_list); }
+std::vector<std::string> Args::texts(std::string_view key) {
+  return read(key, payload::read_string_list);
+}
 
 Bytes Args::bytes(std::string_view key) {
   JsonValue& value = require(key);
@@ -57,15 +62,29 @@ Bytes Args::bytes(std::string_view key) {
   return read(key, [](JsonView v) { return payload::read_list(v, payload::read_u8); });
 }
 
-std::uint32_t Args::u32(std::string_view key) { return read(key, payload::read_u32); }
+std::uint32_t Args::u32(std::string_view key) {
+  return read(key, payload::read_u32);
+}
 std::optional<std::uint32_t> Args::optional_u32(std::string_view key) {
   return read_optional(key, payload::read_u32);
 }
-std::vector<std::uint32_t> Args::u32_list(std::string_view key) { return read(key, payload::read_u32_list); }
-std::uint64_t Args::u64(std::string_view key) { return read(key, payload::read_u64); }
-std::int64_t Args::i64(std::string_view key) { return read(key, payload::read_i64); }
-float Args::f32(std::string_view key) { return read(key, payload::read_f32); }
-std::optional<float> Args::optional_f32(std::string_view key) { return read_optional(key, payload::read_f32); }
-bool Args::boolean(std::string_view key) { return read(key, payload::read_bool); }
+std::vector<std::uint32_t> Args::u32_list(std::string_view key) {
+  return read(key, payload::read_u32_list);
+}
+std::uint64_t Args::u64(std::string_view key) {
+  return read(key, payload::read_u64);
+}
+std::int64_t Args::i64(std::string_view key) {
+  return read(key, payload::read_i64);
+}
+float Args::f32(std::string_view key) {
+  return read(key, payload::read_f32);
+}
+std::optional<float> Args::optional_f32(std::string_view key) {
+  return read_optional(key, payload::read_f32);
+}
+bool Args::boolean(std::string_view key) {
+  return read(key, payload::read_bool);
+}
 
 }  // namespace rz::commands

@@ -8,7 +8,9 @@ namespace rz::commands {
 
 BlockingPool::BlockingPool(Options options) : options_(options) {}
 
-BlockingPool::~BlockingPool() { shutdown(); }
+BlockingPool::~BlockingPool() {
+  shutdown();
+}
 
 int BlockingPool::submit(std::function<void()> work) {
   std::unique_lock lock(mutex_);

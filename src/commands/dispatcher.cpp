@@ -119,8 +119,8 @@ bool dispatch(const Registry& registry, CommandRequest& request, BlockingPool& p
   auto task = std::make_shared<CommandRequest>(std::move(request));
   const int rc = pool.submit([entry, task] { run_async(*entry, *task); });
   if (rc != 0) {
-    task->reply.reject(std::string(kBackgroundError) + "no thread could be started for the command: " +
-                       rz::engine::os_error_text(rc));
+    task->reply.reject(std::string(kBackgroundError) +
+                       "no thread could be started for the command: " + rz::engine::os_error_text(rc));
   }
   return true;
 }

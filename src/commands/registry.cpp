@@ -9,7 +9,9 @@ void Registry::add(std::string name, Entry entry) {
   entries_.emplace(std::move(name), std::move(entry));
 }
 
-void Registry::add_sync(std::string name, SyncHandler handler) { add(std::move(name), Entry{std::move(handler), {}}); }
+void Registry::add_sync(std::string name, SyncHandler handler) {
+  add(std::move(name), Entry{std::move(handler), {}});
+}
 
 void Registry::add_async(std::string name, AsyncHandler handler) {
   add(std::move(name), Entry{{}, std::move(handler)});

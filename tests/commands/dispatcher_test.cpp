@@ -38,7 +38,9 @@ class DispatcherTest : public ::testing::Test {
       };
     });
     registry_.add_async("async_engine_error", [](Args&) -> Job {
-      return []() -> std::string { throw rz::engine::EngineError::invalid("At least one PDF is required to merge"); };
+      return []() -> std::string {
+        throw rz::engine::EngineError::invalid("At least one PDF is required to merge");
+      };
     });
     registry_.add_async("async_throws", [](Args&) -> Job {
       return []() -> std::string { throw std::runtime_error("the job broke"); };
@@ -141,13 +143,16 @@ TEST_F(DispatcherTest, AsynchronousCommandsAnswerOnceOnEveryPath) {
       {"async_sum", R"({"numbers":[1,2,300],"scale":10})", true, "3030"},
       {"async_sum", R"({"numbers":[],"scale":0.5})", true, "0"},
       {"async_sum", R"({"scale":1})", false,
-       "Invalid argument `numbers` for command `async_sum`: command `async_sum` is missing required key `numbers`"},
+       "Invalid argument `numbers` for command `async_sum`: command `async_sum` is missing required key "
+       "`numbers`"},
       {"async_sum", R"({"numbers":[2.0],"scale":1})", false,
-       "Invalid argument `numbers` for command `async_sum`: invalid type: floating point `2.0`, expected u32"},
+       "Invalid argument `numbers` for command `async_sum`: invalid type: floating point `2.0`, expected "
+       "u32"},
       {"async_sum", R"({"numbers":[-1],"scale":1})", false,
        "Invalid argument `numbers` for command `async_sum`: invalid value: integer `-1`, expected u32"},
       {"async_sum", R"({"numbers":[4294967296],"scale":1})", false,
-       "Invalid argument `numbers` for command `async_sum`: invalid value: integer `4294967296`, expected u32"},
+       "Invalid argument `numbers` for command `async_sum`: invalid value: integer `4294967296`, expected "
+       "u32"},
       {"async_sum", R"({"numbers":[1],"scale":"10"})", false,
        R"(Invalid argument `scale` for command `async_sum`: invalid type: string "10", expected f32)"},
       {"async_engine_error", "{}", false, "Invalid operation: At least one PDF is required to merge"},
@@ -166,9 +171,11 @@ TEST_F(DispatcherTest, AsynchronousCommandsAnswerOnceOnEveryPath) {
 }
 
 TEST_F(DispatcherTest, AThrowingJobLeavesThePoolServing) {
-  EXPECT_EQ(call("async_throws", "{}"), std::make_pair(false, std::string("Background task error: the job broke")));
+  EXPECT_EQ(call("async_throws", "{}"),
+            std::make_pair(false, std::string("Background task error: the job broke")));
   EXPECT_EQ(call("async_sum", R"({"numbers":[5],"scale":1})"), std::make_pair(true, std::string("5")));
-  EXPECT_EQ(call("sync_echo", R"({"text":"still here"})"), std::make_pair(true, std::string("\"still here\"")));
+  EXPECT_EQ(call("sync_echo", R"({"text":"still here"})"),
+            std::make_pair(true, std::string("\"still here\"")));
 }
 
 TEST_F(DispatcherTest, AsynchronousAnswersComeAfterTheDispatcherReturned) {
@@ -235,7 +242,8 @@ TEST(BlockingPoolTest, GrowsForConcurrentWorkAndIdleThreadsExit) {
     ASSERT_EQ(pool.submit([&, gate] {
       running.fetch_add(1);
       gate.wait();
-    }), 0);
+    }),
+              0);
   }
   while (running.load() < 4) std::this_thread::sleep_for(1ms);
   EXPECT_EQ(pool.thread_count(), 4u);

@@ -44,13 +44,16 @@ TEST(InvokeTool, RejectionsGoToStderrWithStatus1) {
     std::string name, args, message;
   } cases[] = {
       {"create_blank_pdf", R"({"outputPath":5})",
-       "Invalid argument `outputPath` for command `create_blank_pdf`: invalid type: integer `5`, expected a string"},
+       "Invalid argument `outputPath` for command `create_blank_pdf`: invalid type: integer `5`, expected a "
+       "string"},
       {"create_blank_pdf", "{}",
-       "Invalid argument `outputPath` for command `create_blank_pdf`: command `create_blank_pdf` is missing required "
+       "Invalid argument `outputPath` for command `create_blank_pdf`: command `create_blank_pdf` is missing "
+       "required "
        "key `outputPath`"},
       {"Create_Blank_Pdf", R"({"outputPath":)" + json_quoted(dir.file("c.pdf")) + "}",
        "Command `Create_Blank_Pdf` not found"},
-      {"save_base64_file", R"({"outputPath":)" + json_quoted(dir.file("d.bin")) + R"(,"dataUrl":"data:,QUJD,"})",
+      {"save_base64_file",
+       R"({"outputPath":)" + json_quoted(dir.file("d.bin")) + R"(,"dataUrl":"data:,QUJD,"})",
        "Invalid symbol 44, offset 4."},
       {"open_external_url", R"({"url":"ftp://x"})", "Only http:// or https:// URLs are allowed."},
       {"read_pdf_bytes", R"({"path":)", "Invalid arguments for command `read_pdf_bytes`: "},
@@ -70,8 +73,9 @@ TEST(InvokeTool, ReadsLargeArgumentsFromStdin) {
   const std::string target = dir.file("big.txt");
   std::string content(3 << 20, 'a');
   content += "\xF0\x9F\x93\x84 end";
-  const auto r = run_program({RZ_INVOKE_PATH, "save_text_file", "-"},
-                             R"({"outputPath":)" + json_quoted(target) + R"(,"content":)" + json_quoted(content) + "}");
+  const auto r =
+      run_program({RZ_INVOKE_PATH, "save_text_file", "-"},
+                  R"({"outputPath":)" + json_quoted(target) + R"(,"content":)" + json_quoted(content) + "}");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "null\n");
   EXPECT_EQ(rz::test::as_string(rz::test::read_file(target)), content);
@@ -81,15 +85,17 @@ TEST(InvokeTool, HandsTheTrimmedLinkToTheDesktopHandlerAsOneArgument) {
   TempDir dir;
   const std::string log = dir.file("opened.txt");
   const std::string handler = dir.file("xdg-open");
-  rz::test::write_file(handler, std::string("#!/bin/sh\n"
-                                            "{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } "
-                                            "> \"$RZ_FAKE_OPEN_LOG.part\" && mv \"$RZ_FAKE_OPEN_LOG.part\" "
-                                            "\"$RZ_FAKE_OPEN_LOG\"\n"));
+  rz::test::write_file(handler,
+                       std::string("#!/bin/sh\n"
+                                   "{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } "
+                                   "> \"$RZ_FAKE_OPEN_LOG.part\" && mv \"$RZ_FAKE_OPEN_LOG.part\" "
+                                   "\"$RZ_FAKE_OPEN_LOG\"\n"));
   ::chmod(handler.c_str(), 0755);
   const std::string url = "https://example.com/a b?q=$(touch " + dir.file("pwned") + ");`id`&x=|'\"";
   const std::string padded = "\t  \xC2\xA0" + url + " \r\n\xE3\x80\x80";
-  const auto r = run_program({"env", "PATH=" + dir.path().string() + ":/usr/bin:/bin", "RZ_FAKE_OPEN_LOG=" + log,
-                              RZ_INVOKE_PATH, "open_external_url", R"({"url":)" + json_quoted(padded) + "}"});
+  const auto r =
+      run_program({"env", "PATH=" + dir.path().string() + ":/usr/bin:/bin", "RZ_FAKE_OPEN_LOG=" + log,
+                   RZ_INVOKE_PATH, "open_external_url", R"({"url":)" + json_quoted(padded) + "}"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "null\n");
   // The handler runs on its own; wait for what it recorded.

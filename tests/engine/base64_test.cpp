@@ -22,7 +22,8 @@ TEST(Base64Decode, DecodesCanonicalStandardBase64) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"", "="}, {"QUJD", "=ABC"}, {"QUI=", "=AB"}, {"QQ==", "=A"}, {"QUJDRA==", "=ABCD"}, {"+/+/", "=\xfb\xff\xbf"},
+      {"", "="},      {"QUJD", "=ABC"},      {"QUI=", "=AB"},
+      {"QQ==", "=A"}, {"QUJDRA==", "=ABCD"}, {"+/+/", "=\xfb\xff\xbf"},
   };
   for (const auto& c : cases) EXPECT_EQ(decode_or_message(c.in), c.out) << c.in;
 }

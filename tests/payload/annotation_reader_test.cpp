@@ -83,7 +83,8 @@ TEST(AnnotationItemReader, ErrorTexts) {
       {"{}", "missing field `id`"},
       {R"({"id":"a","kind":"k"})", "missing field `page`"},
       {R"({"id":"a","page":1,"kind":"k","x":0,"y":0,"width":1,"height":1})", "missing field `color`"},
-      {R"({"Page":1,"id":"a","kind":"k","x":0,"y":0,"width":1,"height":1,"color":"c"})", "missing field `page`"},
+      {R"({"Page":1,"id":"a","kind":"k","x":0,"y":0,"width":1,"height":1,"color":"c"})",
+       "missing field `page`"},
       {R"({"page":1.0})", "invalid type: floating point `1.0`, expected u32"},
       // Several faults: the lowest key wins (page sorts before x).
       {R"({"x":"no","page":"no"})", R"(invalid type: string "no", expected u32)"},
@@ -108,7 +109,8 @@ TEST(AnnotationItemReader, ErrorTexts) {
       {R"("points":["p"])", R"(invalid type: string "p", expected struct AnnotationPoint)"},
       {R"("opacity":null,"points":null,"text":null)", ""},
   };
-  for (const auto& c : field_cases) EXPECT_EQ(read_error_of(read_annotation_item, item(c.json)), c.error) << c.json;
+  for (const auto& c : field_cases)
+    EXPECT_EQ(read_error_of(read_annotation_item, item(c.json)), c.error) << c.json;
 }
 
 TEST(AnnotationItemReader, ListOfItems) {

@@ -25,7 +25,8 @@ TEST(DocxReader, DocumentAndPageForms) {
       {R"({"pages":[[612,792]]})", "invalid length 2, expected struct DocxPageInput with 3 elements"},
       {R"({"pages":[[612,792,[],1]]})", "invalid length 4, expected fewer elements in array"},
       {R"({"pages":[{"widthPt":null,"heightPt":1,"blocks":[]}]})", "invalid type: null, expected f32"},
-      {R"({"pages":[{"widthPt":"1","heightPt":1,"blocks":[]}]})", R"(invalid type: string "1", expected f32)"},
+      {R"({"pages":[{"widthPt":"1","heightPt":1,"blocks":[]}]})",
+       R"(invalid type: string "1", expected f32)"},
       {R"({"pages":[{"widthPt":1,"blocks":[]}]})", "missing field `heightPt`"},
       {R"({"pages":[7]})", "invalid type: integer `7`, expected struct DocxPageInput"},
       {"true", "invalid type: boolean `true`, expected struct StructuredDocxInput"},
@@ -34,19 +35,20 @@ TEST(DocxReader, DocumentAndPageForms) {
 }
 
 TEST(DocxReader, BlocksOfEveryKind) {
-  const auto heading = std::get<DocxHeading>(read_ok(read_docx_block, R"(["heading",1,"Title",null,null,null])"));
+  const auto heading =
+      std::get<DocxHeading>(read_ok(read_docx_block, R"(["heading",1,"Title",null,null,null])"));
   EXPECT_EQ(heading.level, 1);
   EXPECT_EQ(heading.text, "Title");
   EXPECT_FALSE(heading.font_size || heading.font_family || heading.align);
 
-  const auto paragraph = std::get<DocxParagraph>(read_ok(
-      read_docx_block, R"({"kind":"paragraph","runs":[],"zzz":1,"rows":"ignored","align":null})"));
+  const auto paragraph = std::get<DocxParagraph>(
+      read_ok(read_docx_block, R"({"kind":"paragraph","runs":[],"zzz":1,"rows":"ignored","align":null})"));
   EXPECT_TRUE(paragraph.runs.empty());
   EXPECT_FALSE(paragraph.align || paragraph.space_after_pt || paragraph.indent_pt || paragraph.is_bullet);
 
-  const auto rich = std::get<DocxParagraph>(read_ok(
-      read_docx_block,
-      R"({"align":"left","isBullet":true,"kind":"paragraph","indentPt":-3,"spaceAfterPt":6,
+  const auto rich = std::get<DocxParagraph>(
+      read_ok(read_docx_block,
+              R"({"align":"left","isBullet":true,"kind":"paragraph","indentPt":-3,"spaceAfterPt":6,
           "runs":[{"text":"a","bold":null,"color":"#123456"},["b","Arial",11,true,false,null]]})"));
   ASSERT_EQ(rich.runs.size(), 2u);
   EXPECT_EQ(rich.runs[0].text, "a");
@@ -58,17 +60,18 @@ TEST(DocxReader, BlocksOfEveryKind) {
   EXPECT_EQ(rich.indent_pt, -3.0f);
   EXPECT_EQ(rich.is_bullet, true);
 
-  const auto table = std::get<DocxTable>(
-      read_ok(read_docx_block, R"({"kind":"table","rows":[["a"],["b","c"]],"colWidthsPct":[],"hasHeader":true})"));
+  const auto table = std::get<DocxTable>(read_ok(
+      read_docx_block, R"({"kind":"table","rows":[["a"],["b","c"]],"colWidthsPct":[],"hasHeader":true})"));
   ASSERT_EQ(table.rows.size(), 2u);
   EXPECT_EQ(table.rows[1][1], "c");
   ASSERT_TRUE(table.col_widths_pct);
   EXPECT_TRUE(table.col_widths_pct->empty());
-  EXPECT_FALSE(std::get<DocxTable>(read_ok(read_docx_block, R"({"kind":"table","rows":[],"colWidthsPct":null})"))
-                   .col_widths_pct);
+  EXPECT_FALSE(
+      std::get<DocxTable>(read_ok(read_docx_block, R"({"kind":"table","rows":[],"colWidthsPct":null})"))
+          .col_widths_pct);
 
-  const auto image =
-      std::get<DocxImage>(read_ok(read_docx_block, R"({"kind":"image","jpegDataUrl":"d","widthPt":10,"heightPt":2.5})"));
+  const auto image = std::get<DocxImage>(
+      read_ok(read_docx_block, R"({"kind":"image","jpegDataUrl":"d","widthPt":10,"heightPt":2.5})"));
   EXPECT_EQ(image.jpeg_data_url, "d");
   EXPECT_EQ(image.height_pt, 2.5f);
 }
@@ -102,7 +105,8 @@ TEST(DocxReader, BlockErrorTexts) {
       {R"({"kind":"table","rows":[["a",null]]})", "invalid type: null, expected a string"},
       {R"({"kind":"table","rows":["a"]})", R"(invalid type: string "a", expected a sequence)"},
       // Array form: counts are of the elements after the tag.
-      {R"(["heading",1,"Title"])", "invalid length 2, expected struct variant DocxBlock::Heading with 5 elements"},
+      {R"(["heading",1,"Title"])",
+       "invalid length 2, expected struct variant DocxBlock::Heading with 5 elements"},
       {R"(["image","d",1,2,3])", "invalid length 4, expected 3 elements in sequence"},
       {R"(["image","d","w",2,3])", R"(invalid type: string "w", expected f32)"},
       {R"(["paragraph"])", "invalid length 0, expected struct variant DocxBlock::Paragraph with 5 elements"},

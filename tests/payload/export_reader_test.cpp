@@ -11,7 +11,8 @@ using testing::read_error_of;
 using testing::read_ok;
 
 TEST(ExportPagePayloadReader, PixelSizesAreU32) {
-  const auto p = read_ok(read_export_page_payload, R"({"text":"","imageDataUrl":"d","widthPx":1240,"heightPx":0})");
+  const auto p =
+      read_ok(read_export_page_payload, R"({"text":"","imageDataUrl":"d","widthPx":1240,"heightPx":0})");
   EXPECT_EQ(p.width_px, 1240u);
   EXPECT_EQ(p.height_px, 0u);
   const ErrorCase cases[] = {
@@ -22,7 +23,8 @@ TEST(ExportPagePayloadReader, PixelSizesAreU32) {
   };
   for (const auto& c : cases) EXPECT_EQ(read_error_of(read_export_page_payload, c.json), c.error) << c.json;
   // One bad element fails the whole list.
-  EXPECT_EQ(read_error_of(read_export_page_payloads, R"([{"text":"a"},{"text":"b"},{"text":"c"},{"imageDataUrl":"d"}])"),
+  EXPECT_EQ(read_error_of(read_export_page_payloads,
+                          R"([{"text":"a"},{"text":"b"},{"text":"c"},{"imageDataUrl":"d"}])"),
             "missing field `text`");
 }
 
@@ -48,7 +50,8 @@ TEST(XlsxSheetInputReader, RowsAreListsOfStrings) {
       {R"({"name":"S","rows":["a","b"]})", R"(invalid type: string "a", expected a sequence)"},
   };
   for (const auto& c : cases) EXPECT_EQ(read_error_of(read_xlsx_sheet_input, c.json), c.error) << c.json;
-  EXPECT_EQ(read_error_of(read_xlsx_sheet_inputs, R"({"name":"S","rows":[]})"), "invalid type: map, expected a sequence");
+  EXPECT_EQ(read_error_of(read_xlsx_sheet_inputs, R"({"name":"S","rows":[]})"),
+            "invalid type: map, expected a sequence");
 }
 
 TEST(PptxSlideInputReader, BodyLinesNoneDiffersFromEmpty) {

@@ -58,7 +58,7 @@ TEST(JsonParse, ObjectKeysAreSortedByBytesAndHeldOnce) {
   EXPECT_EQ(members[0].key, "B");
   EXPECT_EQ(members[1].key, "a");
   EXPECT_EQ(members[2].key, "b");
-  EXPECT_EQ(members[3].key, "\xC3\xA9");  // bytes above 0x7F sort last
+  EXPECT_EQ(members[3].key, "\xC3\xA9");      // bytes above 0x7F sort last
   EXPECT_EQ(v.find("a")->as_unsigned(), 5u);  // the later value of a repeated key
   EXPECT_EQ(v.find("c"), nullptr);
 }

@@ -1,11 +1,10 @@
-#include "payload/json/writer.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "payload/bytes.h"
+#include "payload/json/writer.h"
 #include "payload/records/results_json.h"
 
 namespace rz::payload {
@@ -23,7 +22,8 @@ TEST(JsonWriter, StringsEscapeOnlyQuoteBackslashAndControls) {
   EXPECT_EQ(json_string("C:\\Users\\x.pdf"), R"("C:\\Users\\x.pdf")");
   EXPECT_EQ(json_string("\n\r\t\b\f"), R"("\n\r\t\b\f")");
   EXPECT_EQ(json_string(std::string("\x01\x1f\0", 3)), R"("\u0001\u001f\u0000")");
-  EXPECT_EQ(json_string("\x7f/\xC3\xA9\xE2\x80\xA8\xF0\x9F\x98\x80"), "\"\x7f/\xC3\xA9\xE2\x80\xA8\xF0\x9F\x98\x80\"");
+  EXPECT_EQ(json_string("\x7f/\xC3\xA9\xE2\x80\xA8\xF0\x9F\x98\x80"),
+            "\"\x7f/\xC3\xA9\xE2\x80\xA8\xF0\x9F\x98\x80\"");
 }
 
 TEST(JsonWriter, InvalidUtf8BecomesReplacementCharacters) {
@@ -31,14 +31,16 @@ TEST(JsonWriter, InvalidUtf8BecomesReplacementCharacters) {
   struct Case {
     std::string in, out;
   } cases[] = {
-      {"a\xFF" "b", "a" + fffd + "b"},
-      {"\xC3", fffd},                                 // truncated two-byte sequence
-      {"\xE2\x82", fffd},                             // truncated three-byte sequence: one replacement
+      {"a\xFF"
+       "b",
+       "a" + fffd + "b"},
+      {"\xC3", fffd},      // truncated two-byte sequence
+      {"\xE2\x82", fffd},  // truncated three-byte sequence: one replacement
       {"\xE2\x82x", fffd + "x"},
-      {"\xC0\xAF", fffd + fffd},                      // overlong form: each byte on its own
-      {"\xED\xA0\x80", fffd + fffd + fffd},           // a surrogate
+      {"\xC0\xAF", fffd + fffd},                        // overlong form: each byte on its own
+      {"\xED\xA0\x80", fffd + fffd + fffd},             // a surrogate
       {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},  // above U+10FFFF
-      {"\x80\x80", fffd + fffd},                      // stray continuation bytes
+      {"\x80\x80", fffd + fffd},                        // stray continuation bytes
       {"ok\xF0\x9F\x98", "ok" + fffd},
   };
   for (const auto& c : cases) {
@@ -51,7 +53,7 @@ TEST(JsonWriter, FloatsAreShortestWithAPointAndNeverInfOrNan) {
     float value;
     const char* text;
   } cases[] = {
-      {612.0f, "612.0"}, {20.0f, "20.0"}, {0.1f, "0.1"},  {0.008f, "0.008"}, {-0.0f, "-0.0"},
+      {612.0f, "612.0"}, {20.0f, "20.0"}, {0.1f, "0.1"},     {0.008f, "0.008"},           {-0.0f, "-0.0"},
       {1.0f, "1.0"},     {0.25f, "0.25"}, {-45.0f, "-45.0"}, {16777216.0f, "16777216.0"},
   };
   for (const auto& c : cases) {
@@ -110,10 +112,12 @@ TEST(JsonWriter, ContainersPlaceCommasAndKeys) {
 
 TEST(ResultWriters, CompressResultInFieldOrderWithoutSpaces) {
   const CompressResult r{1048576, 524288, 50.0f, "C:\\out\\small.pdf"};
-  EXPECT_EQ(write_compress_result(r),
-            R"({"originalSize":1048576,"compressedSize":524288,"savedPercent":50.0,"outputPath":"C:\\out\\small.pdf"})");
+  EXPECT_EQ(
+      write_compress_result(r),
+      R"({"originalSize":1048576,"compressedSize":524288,"savedPercent":50.0,"outputPath":"C:\\out\\small.pdf"})");
   const CompressResult odd{0, 0, std::numeric_limits<float>::quiet_NaN(), ""};
-  EXPECT_EQ(write_compress_result(odd), R"({"originalSize":0,"compressedSize":0,"savedPercent":null,"outputPath":""})");
+  EXPECT_EQ(write_compress_result(odd),
+            R"({"originalSize":0,"compressedSize":0,"savedPercent":null,"outputPath":""})");
 }
 
 TEST(ResultWriters, PdfInfoResultWritesEveryField) {

@@ -46,8 +46,9 @@ TEST(OcrLineBoxJson, ReaderErrorTexts) {
 }
 
 TEST(OcrLineBoxJson, PageBoxesKeepOrderAndRepeats) {
-  const auto pairs = read_ok(read_ocr_page_boxes,
-                             R"([[3,[["a",0,0,1,1],{"text":"b","x":0,"y":0,"width":1,"height":1}]],[1,[]],[3,[]]])");
+  const auto pairs =
+      read_ok(read_ocr_page_boxes,
+              R"([[3,[["a",0,0,1,1],{"text":"b","x":0,"y":0,"width":1,"height":1}]],[1,[]],[3,[]]])");
   ASSERT_EQ(pairs.size(), 3u);
   EXPECT_EQ(pairs[0].page, 3u);
   ASSERT_EQ(pairs[0].boxes.size(), 2u);

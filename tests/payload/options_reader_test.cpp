@@ -44,8 +44,7 @@ TEST(WatermarkOptionsReader, ErrorTexts) {
 }
 
 TEST(HeaderFooterOptionsReader, ReadsAndFailsInDeclarationOrder) {
-  const auto o = read_ok(read_header_footer_options,
-                         R"(["L","C","R","{page}","","{total}",true,9])");
+  const auto o = read_ok(read_header_footer_options, R"(["L","C","R","{page}","","{total}",true,9])");
   EXPECT_EQ(o.header_left, "L");
   EXPECT_EQ(o.header_center, "C");
   EXPECT_EQ(o.header_right, "R");
@@ -68,22 +67,29 @@ TEST(HeaderFooterOptionsReader, ReadsAndFailsInDeclarationOrder) {
 }
 
 TEST(EncryptOptionsReader, ReadsEmptyPasswordsAndNamesTheFirstMissingField) {
-  const auto o = read_ok(read_encrypt_options,
-                         R"({"userPassword":"","ownerPassword":"","allowPrint":true,"allowCopy":false,"allowModify":true})");
+  const auto o = read_ok(
+      read_encrypt_options,
+      R"({"userPassword":"","ownerPassword":"","allowPrint":true,"allowCopy":false,"allowModify":true})");
   EXPECT_EQ(o.user_password, "");
   EXPECT_TRUE(o.allow_print);
   EXPECT_FALSE(o.allow_copy);
   EXPECT_TRUE(o.allow_modify);
-  EXPECT_EQ(read_error_of(read_encrypt_options, R"({"userPassword":"u","ownerPassword":"o","allowCopy":true})"),
-            "missing field `allowPrint`");
-  EXPECT_EQ(read_error_of(read_encrypt_options, "\"x\""), R"(invalid type: string "x", expected struct EncryptOptions)");
+  EXPECT_EQ(
+      read_error_of(read_encrypt_options, R"({"userPassword":"u","ownerPassword":"o","allowCopy":true})"),
+      "missing field `allowPrint`");
+  EXPECT_EQ(read_error_of(read_encrypt_options, "\"x\""),
+            R"(invalid type: string "x", expected struct EncryptOptions)");
 }
 
 TEST(UpdateMetadataInputReader, NullIsNotAString) {
-  EXPECT_EQ(read_error_of(read_update_metadata_input, R"({"title":null,"author":"","subject":"","keywords":""})"),
-            "invalid type: null, expected a string");
-  EXPECT_EQ(read_error_of(read_update_metadata_input, R"({"title":"","author":"","subject":"","keywords":""})"), "");
-  EXPECT_EQ(read_error_of(read_update_metadata_input, "null"), "invalid type: null, expected struct UpdateMetadataInput");
+  EXPECT_EQ(
+      read_error_of(read_update_metadata_input, R"({"title":null,"author":"","subject":"","keywords":""})"),
+      "invalid type: null, expected a string");
+  EXPECT_EQ(
+      read_error_of(read_update_metadata_input, R"({"title":"","author":"","subject":"","keywords":""})"),
+      "");
+  EXPECT_EQ(read_error_of(read_update_metadata_input, "null"),
+            "invalid type: null, expected struct UpdateMetadataInput");
 }
 
 }  // namespace

@@ -83,7 +83,8 @@ TEST(FieldTypes, F32RoundsToTheNearestFloat) {
 }
 
 TEST(RecordForms, ObjectAndArrayFormsReadTheSameRecord) {
-  const auto a = read_ok(read_update_metadata_input, R"({"keywords":"k","title":"t","subject":"s","author":"a"})");
+  const auto a =
+      read_ok(read_update_metadata_input, R"({"keywords":"k","title":"t","subject":"s","author":"a"})");
   const auto b = read_ok(read_update_metadata_input, R"(["t","a","s","k"])");
   for (const auto& m : {a, b}) {
     EXPECT_EQ(m.title, "t");
@@ -122,8 +123,8 @@ TEST(RecordForms, ErrorTextsFollowTheReadingOrder) {
 
 TEST(RecordForms, OptionalFieldsAreNoneWhenAbsentOrNull) {
   const auto absent = read_ok(read_export_page_payload, R"({"text":"p"})");
-  const auto nulls = read_ok(read_export_page_payload,
-                             R"({"text":"p","imageDataUrl":null,"widthPx":null,"heightPx":null})");
+  const auto nulls =
+      read_ok(read_export_page_payload, R"({"text":"p","imageDataUrl":null,"widthPx":null,"heightPx":null})");
   for (const auto& p : {absent, nulls}) {
     EXPECT_EQ(p.text, "p");
     EXPECT_FALSE(p.image_data_url);

@@ -4,9 +4,13 @@
 
 namespace rz::payload {
 
-JsonValue JsonValue::array(JsonArray items) { return JsonValue(Data(std::move(items))); }
+JsonValue JsonValue::array(JsonArray items) {
+  return JsonValue(Data(std::move(items)));
+}
 
-JsonValue JsonValue::byte_array(Bytes bytes) { return JsonValue(Data(JsonBytes{std::move(bytes)})); }
+JsonValue JsonValue::byte_array(Bytes bytes) {
+  return JsonValue(Data(JsonBytes{std::move(bytes)}));
+}
 
 JsonValue JsonValue::object(JsonObject members) {
   // Stable, so that among equal keys the one written last stays last.

@@ -25,7 +25,8 @@ void fail_overlong(const RecordShape& shape, std::size_t length) {
 
 void check_required(const RecordShape& shape, std::uint64_t seen) {
   for (std::size_t i = 0; i < shape.fields.size(); ++i) {
-    if (shape.fields[i].required && !(seen & (std::uint64_t{1} << i))) fail_missing_field(shape.fields[i].key);
+    if (shape.fields[i].required && !(seen & (std::uint64_t{1} << i)))
+      fail_missing_field(shape.fields[i].key);
   }
 }
 

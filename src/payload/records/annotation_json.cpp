@@ -10,12 +10,12 @@ constexpr FieldKey kPointFields[] = {{"x", true}, {"y", true}};
 constexpr RecordShape kPointShape{"struct AnnotationPoint", kPointFields};
 
 constexpr FieldKey kItemFields[] = {
-    {"id", true},          {"page", true},         {"kind", true},        {"x", true},
-    {"y", true},           {"width", true},        {"height", true},      {"color", true},
-    {"opacity", false},    {"strokeWidth", false}, {"text", false},       {"fontSize", false},
-    {"fontFamily", false}, {"bold", false},        {"italic", false},     {"underline", false},
+    {"id", true},          {"page", true},         {"kind", true},          {"x", true},
+    {"y", true},           {"width", true},        {"height", true},        {"color", true},
+    {"opacity", false},    {"strokeWidth", false}, {"text", false},         {"fontSize", false},
+    {"fontFamily", false}, {"bold", false},        {"italic", false},       {"underline", false},
     {"opaqueBg", false},   {"bgColor", false},     {"originalText", false}, {"origX", false},
-    {"origY", false},      {"origWidth", false},   {"origHeight", false}, {"textAlign", false},
+    {"origY", false},      {"origWidth", false},   {"origHeight", false},   {"textAlign", false},
     {"rotation", false},   {"points", false},      {"imageData", false},
 };
 constexpr RecordShape kItemShape{"struct AnnotationItem", kItemFields};
@@ -24,9 +24,8 @@ constexpr RecordShape kItemShape{"struct AnnotationItem", kItemFields};
 
 AnnotationPoint read_annotation_point(JsonView value) {
   AnnotationPoint point;
-  read_record(value, kPointShape, [&](std::size_t field, JsonView v) {
-    (field == 0 ? point.x : point.y) = read_f32(v);
-  });
+  read_record(value, kPointShape,
+              [&](std::size_t field, JsonView v) { (field == 0 ? point.x : point.y) = read_f32(v); });
   return point;
 }
 
@@ -59,7 +58,9 @@ AnnotationItem read_annotation_item(JsonView value) {
       case 22: a.orig_height = read_optional_f32(v); break;
       case 23: a.text_align = read_optional_string(v); break;
       case 24: a.rotation = read_optional_f32(v); break;
-      case 25: a.points = read_optional(v, [](JsonView list) { return read_list(list, read_annotation_point); }); break;
+      case 25:
+        a.points = read_optional(v, [](JsonView list) { return read_list(list, read_annotation_point); });
+        break;
       case 26: a.image_data = read_optional_string(v); break;
     }
   });

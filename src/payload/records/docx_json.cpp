@@ -123,7 +123,8 @@ DocxTextRun read_docx_text_run(JsonView value) {
 
 DocxBlock read_docx_block(JsonView value) {
   const bool is_object = value.kind() == JsonKind::Object;
-  if (!is_object && value.kind() != JsonKind::Array) fail_invalid_type(value, "internally tagged enum DocxBlock");
+  if (!is_object && value.kind() != JsonKind::Array)
+    fail_invalid_type(value, "internally tagged enum DocxBlock");
   std::size_t variant;
   if (is_object) {
     const JsonValue* tag = value.node().find("kind");

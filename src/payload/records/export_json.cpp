@@ -37,8 +37,9 @@ ExportPagePayload read_export_page_payload(JsonView value) {
 
 ZipImageEntry read_zip_image_entry(JsonView value) {
   ZipImageEntry e;
-  read_record(value, kZipShape,
-              [&](std::size_t field, JsonView v) { (field == 0 ? e.file_name : e.data_url) = read_string(v); });
+  read_record(value, kZipShape, [&](std::size_t field, JsonView v) {
+    (field == 0 ? e.file_name : e.data_url) = read_string(v);
+  });
   return e;
 }
 
@@ -71,8 +72,14 @@ PptxSlideInput read_pptx_slide_input(JsonView value) {
 std::vector<ExportPagePayload> read_export_page_payloads(JsonView value) {
   return read_list(value, read_export_page_payload);
 }
-std::vector<ZipImageEntry> read_zip_image_entries(JsonView value) { return read_list(value, read_zip_image_entry); }
-std::vector<XlsxSheetInput> read_xlsx_sheet_inputs(JsonView value) { return read_list(value, read_xlsx_sheet_input); }
-std::vector<PptxSlideInput> read_pptx_slide_inputs(JsonView value) { return read_list(value, read_pptx_slide_input); }
+std::vector<ZipImageEntry> read_zip_image_entries(JsonView value) {
+  return read_list(value, read_zip_image_entry);
+}
+std::vector<XlsxSheetInput> read_xlsx_sheet_inputs(JsonView value) {
+  return read_list(value, read_xlsx_sheet_input);
+}
+std::vector<PptxSlideInput> read_pptx_slide_inputs(JsonView value) {
+  return read_list(value, read_pptx_slide_input);
+}
 
 }  // namespace rz::payload

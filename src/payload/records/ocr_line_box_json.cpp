@@ -52,7 +52,8 @@ OcrLineBox read_ocr_line_box(JsonView value) {
 
 std::vector<OcrPageBoxes> read_ocr_page_boxes(JsonView value) {
   return read_list(value, [](JsonView pair) {
-    auto [page, boxes] = read_pair(pair, read_u32, [](JsonView list) { return read_list(list, read_ocr_line_box); });
+    auto [page, boxes] =
+        read_pair(pair, read_u32, [](JsonView list) { return read_list(list, read_ocr_line_box); });
     return OcrPageBoxes{page, std::move(boxes)};
   });
 }

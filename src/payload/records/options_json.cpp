@@ -22,7 +22,8 @@ constexpr FieldKey kEncryptFields[] = {{"userPassword", true},
                                        {"allowModify", true}};
 constexpr RecordShape kEncryptShape{"struct EncryptOptions", kEncryptFields};
 
-constexpr FieldKey kMetadataFields[] = {{"title", true}, {"author", true}, {"subject", true}, {"keywords", true}};
+constexpr FieldKey kMetadataFields[] = {
+    {"title", true}, {"author", true}, {"subject", true}, {"keywords", true}};
 constexpr RecordShape kMetadataShape{"struct UpdateMetadataInput", kMetadataFields};
 
 }  // namespace

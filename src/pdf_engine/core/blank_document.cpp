@@ -9,8 +9,8 @@ PdfDocument new_blank_document() {
   PdfDocument document = PdfDocument::create("1.5");
   PdfObject page = PdfObject::dictionary();
   page.set("Type", PdfObject::name("Page"));
-  page.set("MediaBox", PdfObject::array({PdfObject::integer(0), PdfObject::integer(0), PdfObject::integer(595),
-                                         PdfObject::integer(842)}));
+  page.set("MediaBox", PdfObject::array({PdfObject::integer(0), PdfObject::integer(0),
+                                         PdfObject::integer(595), PdfObject::integer(842)}));
   page.set("Resources", PdfObject::dictionary());
   document.set_page_list({document.add_object(page)});
   return document;
