@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "pdf_engine/core/document_io.h"
+#include "pdf_engine/core/engine_error.h"
+#include "pdf_engine/organize/merge.h"
+#include "support/raw_pdf.h"
+#include "support/tools.h"
+
+namespace rz::engine {
+namespace {
+
+using rz::test::RawPdf;
+using rz::test::run_program;
+using rz::test::TempDir;
+
+// Two pages that inherit rotation, boxes and resources from their parent, in a
+// catalog with page labels and an open action.
+RawPdf inherited_pdf(const std::string& word) {
+  RawPdf pdf("1.4");
+  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R /PageLabels << /Nums [0 << /S /r >>] >> "
+                "/OpenAction [3 0 R /Fit] >>");
+  pdf.object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /Rotate 90 /MediaBox [0 0 500 700] "
+                "/CropBox [50 50 450 650] /Resources << /Font << /F1 7 0 R >> >> >>");
+  pdf.object(3, "<< /Type /Page /Parent 2 0 R /Contents 5 0 R >>");
+  pdf.object(4, "<< /Type /Page /Parent 2 0 R /Contents 6 0 R >>");
+  pdf.stream(5, "", "BT /F1 20 Tf 100 300 Td (" + word + " one) Tj ET");
+  pdf.stream(6, "", "BT /F1 20 Tf 100 300 Td (" + word + " two) Tj ET");
+  pdf.object(7, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  pdf.end_revision("/Root 1 0 R");
+  return pdf;
+}
+
+void write_with_object_streams(const std::string& path, const RawPdf& pdf) {
+  const auto plain = path + ".plain.pdf";
+  rz::test::write_file(plain, pdf.bytes());
+  ASSERT_EQ(run_program({"qpdf", "--object-streams=generate", plain, path}).status, 0);
+}
+
+struct OutlineItem {
+  std::string title;
+  int page;
+  bool operator==(const OutlineItem&) const = default;
+};
+
+std::vector<OutlineItem> outline_of(const std::string& path) {
+  const auto r = run_program({"qpdf", "--json=2", "--json-key=outlines", path});
+  std::vector<OutlineItem> items;
+  const auto json = nlohmann::json::parse(r.out);
+  for (const auto& item : json.at("outlines")) {
+    items.push_back({item.at("title").get<std::string>(), item.at("destpageposfrom1").get<int>()});
+    EXPECT_TRUE(item.at("kids").empty());
+  }
+  return items;
+}
+
+// The value of one "Key:   value" line of pdfinfo.
+std::string info_value(const std::string& info, const std::string& key) {
+  const auto at = info.find(key + ":");
+  if (at == std::string::npos) return "";
+  const auto start = info.find_first_not_of(' ', at + key.size() + 1);
+  return info.substr(start, info.find('\n', start) - start);
+}
+
+std::string merge_error(const std::vector<std::string>& inputs, const std::string& output) {
+  try {
+    merge_documents(inputs, output);
+  } catch (const EngineError& e) {
+    return e.display();
+  }
+  return "no error";
+}
+
+TEST(Merge, JoinsThePagesInOrderWithOneOutlineItemPerInput) {
+  TempDir dir;
+  const auto a = dir.file("alpha.pdf"), b = dir.file("beta.final.pdf"), c = dir.file("Überblick ✓.pdf");
+  const auto out = dir.file("merged.pdf");
+  rz::test::write_file(a, inherited_pdf("Alpha").bytes());
+  write_with_object_streams(b, rz::test::simple_pdf(3, 300, 400));
+  rz::test::write_file(c, rz::test::simple_pdf(1, 200, 200).bytes());
+
+  EXPECT_EQ(merge_documents({a, b, c}, out), 6u);
+  std::string report;
+  EXPECT_TRUE(rz::test::qpdf_check(out, &report)) << report;
+
+  const std::vector<std::string> expected_text = {"Alpha one", "Alpha two", "Page 1", "Page 2", "Page 3", "Page 1"};
+  for (int page = 1; page <= 6; ++page) {
+    EXPECT_NE(rz::test::pdftotext(out, page).find(expected_text[page - 1]), std::string::npos) << page;
+  }
+  EXPECT_EQ(outline_of(out), (std::vector<OutlineItem>{{"alpha", 1}, {"beta.final", 3}, {"Überblick ✓", 6}}));
+
+  // The first input's inherited attributes stay on its pages and reach no other.
+  const auto boxes = run_program({"pdfinfo", "-box", "-f", "1", "-l", "6", out}).out;
+  EXPECT_EQ(info_value(boxes, "Page    1 rot"), "90");
+  EXPECT_EQ(info_value(boxes, "Page    2 rot"), "90");
+  EXPECT_NE(boxes.find("Page    2 CropBox:      50.00    50.00   450.00   650.00"), std::string::npos) << boxes;
+  EXPECT_EQ(info_value(boxes, "Page    3 rot"), "0");
+  EXPECT_NE(boxes.find("Page    3 CropBox:       0.00     0.00   300.00   400.00"), std::string::npos) << boxes;
+  EXPECT_EQ(info_value(boxes, "Page    6 rot"), "0");
+
+  // No input's page labels or open action govern the merged document.
+  auto merged = load_document_file(out);
+  EXPECT_FALSE(merged.catalog().has("PageLabels"));
+  EXPECT_FALSE(merged.catalog().has("OpenAction"));
+  EXPECT_FALSE(merged.pages_root().has("Rotate"));
+}
+
+TEST(Merge, SamePathTwiceGivesItsPagesTwice) {
+  TempDir dir;
+  const auto a = dir.file("report.pdf"), out = dir.file("out.pdf");
+  rz::test::write_file(a, rz::test::simple_pdf(2).bytes());
+  EXPECT_EQ(merge_documents({a, a}, out), 4u);
+  EXPECT_TRUE(rz::test::qpdf_check(out));
+  EXPECT_EQ(outline_of(out), (std::vector<OutlineItem>{{"report", 1}, {"report", 3}}));
+  EXPECT_NE(rz::test::pdftotext(out, 4).find("Page 2"), std::string::npos);
+}
+
+TEST(Merge, LinksBetweenPagesOfOneInputLeadToTheCopies) {
+  RawPdf pdf;
+  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 200 200] >>");
+  pdf.object(3, "<< /Type /Page /Parent 2 0 R /Annots [5 0 R] >>");
+  pdf.object(4, "<< /Type /Page /Parent 2 0 R >>");
+  pdf.object(5, "<< /Type /Annot /Subtype /Link /Rect [0 0 50 50] /P 3 0 R /Dest [4 0 R /Fit] >>");
+  pdf.end_revision("/Root 1 0 R");
+  TempDir dir;
+  const auto a = dir.file("a.pdf"), b = dir.file("b.pdf"), out = dir.file("out.pdf");
+  rz::test::write_file(a, rz::test::simple_pdf(1).bytes());
+  rz::test::write_file(b, pdf.bytes());
+  EXPECT_EQ(merge_documents({a, b}, out), 3u);
+  auto merged = load_document_file(out);
+  const auto pages = merged.pages();
+  const auto dest = pages[1].get("Annots").at(0).get("Dest").at(0);
+  EXPECT_TRUE(dest.same_object(pages[2])) << dest.unparse();
+  // And the annotation still knows its page.
+  EXPECT_TRUE(pages[1].get("Annots").at(0).get("P").same_object(pages[1]));
+}
+
+TEST(Merge, InputWithoutPagesAddsNoOutlineItem) {
+  RawPdf empty;
+  empty.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  empty.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  empty.end_revision("/Root 1 0 R");
+  TempDir dir;
+  const auto e = dir.file("empty.pdf"), a = dir.file("a.pdf"), out = dir.file("out.pdf");
+  rz::test::write_file(e, empty.bytes());
+  rz::test::write_file(a, rz::test::simple_pdf(1).bytes());
+  EXPECT_EQ(merge_documents({e, a, e}, out), 1u);
+  EXPECT_EQ(outline_of(out), (std::vector<OutlineItem>{{"a", 1}}));
+}
+
+TEST(Merge, VersionIsTheHighestNeeded) {
+  struct Case {
+    std::vector<std::string> versions;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {{{"1.3", "1.4"}, "1.5"}, {{"1.4", "1.7", "1.6"}, "1.7"}, {{"2.0"}, "2.0"}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    std::vector<std::string> inputs;
+    for (const auto& version : c.versions) {
+      auto pdf = RawPdf(version);
+      pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+      pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+      pdf.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>");
+      pdf.end_revision("/Root 1 0 R");
+      inputs.push_back(dir.file("v" + std::to_string(inputs.size()) + ".pdf"));
+      rz::test::write_file(inputs.back(), pdf.bytes());
+    }
+    const auto out = dir.file("out.pdf");
+    merge_documents(inputs, out);
+    EXPECT_EQ(info_value(rz::test::pdfinfo(out), "PDF version"), c.expected);
+  }
+}
+
+TEST(Merge, FailuresWriteNothing) {
+  TempDir dir;
+  const auto a = dir.file("a.pdf"), out = dir.file("out.pdf");
+  rz::test::write_file(a, rz::test::simple_pdf(1).bytes());
+  rz::test::write_file(dir.file("junk.pdf"), std::string("not a pdf at all"));
+  EXPECT_EQ(merge_error({}, out), "Invalid operation: At least one PDF is required to merge");
+  EXPECT_TRUE(merge_error({a, dir.file("missing.pdf")}, out).starts_with("I/O error: "));
+  EXPECT_TRUE(merge_error({a, dir.file("junk.pdf")}, out).starts_with("PDF engine error: "));
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST(Merge, TitleIsTheFileStem) {
+  struct Case {
+    std::string path, title;
+  };
+  const std::vector<Case> cases = {
+      {"/tmp/report.pdf", "report"}, {"annex.final.pdf", "annex.final"}, {"notes", "notes"},
+      {".hidden", ".hidden"},        {"/tmp/dir/", "Document 4"},        {"/tmp/..", "Document 4"},
+      {"", "Document 4"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(merge_input_title(c.path, 4), c.title) << c.path;
+}
+
+}  // namespace
+}  // namespace rz::engine
