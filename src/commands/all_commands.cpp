@@ -7,6 +7,7 @@ const Registry& command_registry() {
   static const Registry registry = [] {
     Registry r;
     register_file_commands(r);
+    register_document_commands(r);
     return r;
   }();
   return registry;

@@ -8,5 +8,6 @@ namespace rz::commands {
 class Registry;
 
 void register_file_commands(Registry& registry);
+void register_document_commands(Registry& registry);
 
 }  // namespace rz::commands
