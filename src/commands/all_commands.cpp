@@ -4,13 +4,14 @@
 namespace rz::commands {
 
 const Registry& command_registry() {
-  static const Registry registry = [] {
-    Registry r;
+  // Never destroyed: pool threads may still be running commands as the process ends.
+  static const Registry* const registry = [] {
+    Registry& r = *new Registry;
     register_file_commands(r);
     register_document_commands(r);
-    return r;
+    return &r;
   }();
-  return registry;
+  return *registry;
 }
 
 }  // namespace rz::commands
