@@ -38,6 +38,22 @@ TEST(InvokeTool, CreatesABlankPdfAndReadsItBack) {
   EXPECT_EQ(read.out, expected + "\n");
 }
 
+TEST(InvokeTool, WaitsForAsynchronousCommandsOnThePool) {
+  TempDir dir;
+  for (const char* name : {"a.pdf", "b.pdf"}) {
+    ASSERT_EQ(invoke("create_blank_pdf", R"({"outputPath":)" + json_quoted(dir.file(name)) + "}").status, 0);
+  }
+  const auto merged = invoke("merge_pdfs", R"({"inputPaths":[)" + json_quoted(dir.file("a.pdf")) + "," +
+                                               json_quoted(dir.file("b.pdf")) + R"(],"outputPath":)" +
+                                               json_quoted(dir.file("m.pdf")) + "}");
+  EXPECT_EQ(merged.status, 0) << merged.err;
+  EXPECT_EQ(merged.out, "2\n");
+  const auto refused =
+      invoke("merge_pdfs", R"({"inputPaths":[],"outputPath":)" + json_quoted(dir.file("n.pdf")) + "}");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "Invalid operation: At least one PDF is required to merge\n");
+}
+
 TEST(InvokeTool, RejectionsGoToStderrWithStatus1) {
   TempDir dir;
   const struct {
