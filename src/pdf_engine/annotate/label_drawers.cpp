@@ -1,0 +1,116 @@
+// Stamps, sticky notes, dates and text fields: a box and one line of text,
+// drawn upright as the user sees the page.
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+#include "pdf_engine/annotate/annotation_resources.h"
+#include "pdf_engine/annotate/content_template.h"
+#include "pdf_engine/annotate/drawer.h"
+#include "pdf_engine/annotate/upper_case.h"
+#include "pdf_engine/core/unicode.h"
+
+namespace rz::engine {
+namespace {
+
+// The smaller of two values; a value that is not a number loses.
+float min_number(float a, float b) {
+  if (std::isnan(b)) return a;
+  if (std::isnan(a)) return b;
+  return std::min(a, b);
+}
+
+float clamp_number(float value, float low, float high) {
+  return std::min(std::max(value, low), high);
+}
+
+void append_two_digits(std::string& out, int value) {
+  out += static_cast<char>('0' + value / 10 % 10);
+  out += static_cast<char>('0' + value % 10);
+}
+
+// Today in the user's time zone, "YYYY-MM-DD".
+std::string local_date_text() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::string text = std::to_string(local.tm_year + 1900);
+  text += '-';
+  append_two_digits(text, local.tm_mon + 1);
+  text += '-';
+  append_two_digits(text, local.tm_mday);
+  return text;
+}
+
+}  // namespace
+
+DrawOutcome draw_stamp(DrawContext& c) {
+  const std::u32string label = upper_case(c.item.text ? *c.item.text : std::string("APPROVED"));
+  std::string label_utf8;
+  for (const char32_t ch : label) append_utf8(label_utf8, ch);
+  const float n = static_cast<float>(std::max<std::size_t>(label.size(), 1));
+  const UprightBox b = seen_box(c);
+  const float size = clamp_number(min_number(b.h * 0.54f, b.w * 0.84f / (n * 0.68f)), 7.0f, 96.0f);
+  const float lw = clamp_number(b.h * 0.06f, 1.2f, 4.5f);
+  const std::string font = annotation_font_resource(c.state.document, c.frame.page, "Helvetica", true, false);
+  const float tx = b.x + std::max(b.w - n * size * 0.62f, 4.0f) * 0.5f;
+  const float ty = b.y + (b.h - 0.72f * size) * 0.5f;
+  std::string& out = c.frame.content;
+  open_upright(out, b);
+  append_template(out,
+                  "q {:.3} {:.3} {:.3} RG {:.2} w {:.2} {:.2} {:.2} {:.2} re S {:.3} {:.3} {:.3} rg "
+                  "BT /{} {:.1} Tf {:.2} {:.2} Td ({}) Tj ET Q\n",
+                  {c.color.r, c.color.g, c.color.b, lw, b.x, b.y, b.w, b.h, c.color.r, c.color.g, c.color.b,
+                   font, size, tx, ty, encode_pdf_text(label_utf8)});
+  close_upright(out, b);
+  return DrawOutcome::Drawn;
+}
+
+DrawOutcome draw_note(DrawContext& c) {
+  const std::string label = c.item.text ? *c.item.text : std::string("Note");
+  const UprightBox b = seen_box(c);
+  const float bw = std::max(b.w, 120.0f);
+  const float bh = std::max(b.h, 36.0f);
+  // The note hangs down from the mark's top edge, pushed up to stay on the page.
+  const float by = std::max(b.y + b.h - bh, b.floor);
+  std::string& out = c.frame.content;
+  open_upright(out, b);
+  append_template(out,
+                  "q 1.0 0.96 0.65 rg 0.85 0.65 0.10 RG 1 w {:.2} {:.2} {:.2} {:.2} re B 0.15 0.15 0.15 rg "
+                  "BT /QuorvaF1 9 Tf {:.2} {:.2} Td ({}) Tj ET Q\n",
+                  {b.x, by, bw, bh, b.x + 6.0f, by + bh - 14.0f, encode_pdf_text(label)});
+  close_upright(out, b);
+  return DrawOutcome::Drawn;
+}
+
+DrawOutcome draw_date(DrawContext& c) {
+  const std::string label = c.item.text ? *c.item.text : local_date_text();
+  const float size = number_or(c.item.font_size, 12.0f);
+  const UprightBox b = seen_box(c);
+  const float ty = b.y + (b.h - size) * 0.5f + 2.0f;
+  std::string& out = c.frame.content;
+  open_upright(out, b);
+  append_template(out, "q {:.3} {:.3} {:.3} rg BT /QuorvaF1 {:.1} Tf {:.2} {:.2} Td ({}) Tj ET Q\n",
+                  {c.color.r, c.color.g, c.color.b, size, b.x, ty, encode_pdf_text(label)});
+  close_upright(out, b);
+  return DrawOutcome::Drawn;
+}
+
+DrawOutcome draw_textfield(DrawContext& c) {
+  const std::string label = c.item.text ? *c.item.text : std::string();
+  const float size = number_or(c.item.font_size, 11.0f);
+  const UprightBox b = seen_box(c);
+  const float tx = b.x + 5.0f;
+  const float ty = b.y + (b.h - size) * 0.5f + 2.0f;
+  std::string& out = c.frame.content;
+  open_upright(out, b);
+  append_template(
+      out,
+      "q 0.96 0.98 1.0 rg 0.25 0.45 0.78 RG 1 w {:.2} {:.2} {:.2} {:.2} re B {:.3} {:.3} {:.3} rg "
+      "BT /QuorvaF1 {:.1} Tf {:.2} {:.2} Td ({}) Tj ET Q\n",
+      {b.x, b.y, b.w, b.h, c.color.r, c.color.g, c.color.b, size, tx, ty, encode_pdf_text(label)});
+  close_upright(out, b);
+  return DrawOutcome::Drawn;
+}
+
+}  // namespace rz::engine
