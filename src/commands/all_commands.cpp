@@ -9,6 +9,7 @@ const Registry& command_registry() {
     Registry& r = *new Registry;
     register_file_commands(r);
     register_document_commands(r);
+    register_annotation_commands(r);
     return &r;
   }();
   return *registry;

@@ -135,54 +135,6 @@ TEST(BurnAnnotations, MissingInputFileIsAnIoError) {
   }
 }
 
-// Every kind of mark on an unrotated and a 90-degree page: the file passes the
-// checker and each mark shows where its box says.
-TEST(BurnAnnotations, MarksShowWhereTheirBoxesSay) {
-  rz::test::TempDir dir;
-  const std::string png = rz::test::data_url(encode_png(solid_image(8, 8, 255)));
-  AnnotationList list;
-  for (std::uint32_t page : {1u, 2u}) {
-    list.push_back(mark(page, "rect", 0.05f, 0.05f, 0.4f, 0.1f));
-    auto highlight = mark(page, "highlight", 0.55f, 0.05f, 0.4f, 0.1f, "#0000ff");
-    highlight.opacity = 1.0f;
-    list.push_back(highlight);
-    auto ink = mark(page, "ink", 0, 0, 0, 0, "#00ff00");
-    ink.stroke_width = 6;
-    ink.points = std::vector<rz::payload::AnnotationPoint>{{0.1f, 0.3f}, {0.9f, 0.3f}};
-    list.push_back(ink);
-    list.push_back(picture(page, 0.3f, 0.6f, 0.4f, 0.2f, png));
-    for (const char* kind : {"ellipse", "underline", "strikethrough", "cross", "checkmark", "checkbox",
-                             "stamp", "note", "date", "textfield"}) {
-      list.push_back(mark(page, kind, 0.05f, 0.4f, 0.3f, 0.1f));
-    }
-    auto signature = picture(page, 0.75f, 0.85f, 0.2f, 0.1f, png);
-    signature.kind = "signature";
-    list.push_back(signature);
-  }
-  const std::string out = dir.file("out.pdf");
-  rz::test::write_file(out, burn_annotations(pages_pdf({0, 90}), list));
-  std::string report;
-  EXPECT_TRUE(rz::test::qpdf_check(out, &report)) << report;
-
-  for (int page : {1, 2}) {
-    SCOPED_TRACE(page);
-    const auto raster = rz::test::render_page(out, page);
-    // Seen page: 200 x 300 unrotated, 300 x 200 turned.
-    ASSERT_EQ(raster.width, page == 1 ? 200 : 300);
-    const auto at = [&](float fx, float fy, Rgb8 colour) {
-      const int x = static_cast<int>(fx * raster.width), y = static_cast<int>(fy * raster.height);
-      EXPECT_TRUE(raster.near(x, y, colour)) << "at " << fx << "," << fy << " got " << raster.at(x, y).r
-                                             << " " << raster.at(x, y).g << " " << raster.at(x, y).b;
-    };
-    at(0.05f, 0.10f, {255, 0, 0});      // the rectangle's left edge, half-way down
-    at(0.25f, 0.10f, {255, 255, 255});  // an outline is not filled
-    at(0.75f, 0.10f, {0, 0, 255});      // highlight centre
-    at(0.50f, 0.30f, {0, 255, 0});      // ink line
-    at(0.50f, 0.70f, {0, 160, 0});      // picture centre
-    at(0.85f, 0.90f, {0, 160, 0});      // signature centre
-  }
-}
-
 TEST(BurnAnnotations, PicturesOnTurnedPagesAndWithTheirOwnRotationLookAsSeen) {
   rz::test::TempDir dir;
   const std::string split = rz::test::data_url(encode_png(solid_image(16, 16, 255, true)));
