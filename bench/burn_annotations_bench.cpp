@@ -15,7 +15,7 @@
 #include "pdf_engine/core/numbers.h"
 #include "pdf_engine/image/encode.h"
 #include "support/commands.h"
-#include "support/raster.h"
+#include "support/data_url.h"
 #include "support/raw_pdf.h"
 
 namespace {

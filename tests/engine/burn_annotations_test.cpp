@@ -6,6 +6,7 @@
 
 #include "pdf_engine/core/document_io.h"
 #include "pdf_engine/image/encode.h"
+#include "support/data_url.h"
 #include "support/raster.h"
 #include "support/raw_pdf.h"
 #include "support/tools.h"

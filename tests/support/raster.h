@@ -1,6 +1,5 @@
 #pragma once
-// Pages rendered by a second reader (pdftoppm) for checks of what a user sees,
-// and data URLs for picture fixtures.
+// Pages rendered by a second reader (pdftoppm) for checks of what a user sees.
 
 #include <cstdint>
 #include <string>
@@ -25,9 +24,5 @@ struct Raster {
 // Renders one page (1-based) at `dpi` (72: one pixel per point). An empty
 // raster when the renderer fails.
 Raster render_page(const std::string& pdf_path, int page, int dpi = 72);
-
-std::string base64_encode(const Bytes& data);
-// "data:<media>;base64," + the encoded bytes.
-std::string data_url(const Bytes& data, const std::string& media = "image/png");
 
 }  // namespace rz::test
