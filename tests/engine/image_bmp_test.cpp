@@ -58,7 +58,8 @@ test::BmpSpec spec(std::int32_t height, std::uint16_t bits, std::vector<Row> row
 }
 
 std::vector<Case> cases() {
-  Bytes rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 255, 255, 255, 255, 0, 0, 0, 10, 128, 128, 128, 200};
+  Bytes rgba = {255, 0,   0,   255, 0, 255, 0, 128, 0,   0,   255, 0,
+                255, 255, 255, 255, 0, 0,   0, 10,  128, 128, 128, 200};
   auto bgra_rows = [rgba](std::array<std::uint8_t, 4> order) {
     std::vector<Row> rows(2);
     for (int i = 0; i < 6; ++i) {
@@ -91,8 +92,16 @@ std::vector<Case> cases() {
   Bytes opaque_rgb = kRgb;
 
   return {
-      {"24-bit bottom-up", [] { return spec(2, 24, {bgr_row(0), bgr_row(1)}); }, PixelLayout::Rgb, kRgb},
-      {"24-bit top-down", [] { return spec(-2, 24, {bgr_row(0), bgr_row(1)}); }, PixelLayout::Rgb, kRgb},
+      {"24-bit bottom-up",
+       [] {
+         return spec(2, 24, {bgr_row(0), bgr_row(1)});
+       },
+       PixelLayout::Rgb, kRgb},
+      {"24-bit top-down",
+       [] {
+         return spec(-2, 24, {bgr_row(0), bgr_row(1)});
+       },
+       PixelLayout::Rgb, kRgb},
       {"core header 24-bit",
        [] {
          auto s = spec(2, 24, {bgr_row(0), bgr_row(1)});
@@ -100,7 +109,11 @@ std::vector<Case> cases() {
          return s;
        },
        PixelLayout::Rgb, kRgb},
-      {"32-bit with alpha", [=] { return spec(2, 32, bgra_rows({2, 1, 0, 3})); }, PixelLayout::Rgba, rgba},
+      {"32-bit with alpha",
+       [=] {
+         return spec(2, 32, bgra_rows({2, 1, 0, 3}));
+       },
+       PixelLayout::Rgba, rgba},
       {"32-bit with unused fourth byte",
        [=] {
          auto rows = bgra_rows({2, 1, 0, 3});
@@ -130,7 +143,11 @@ std::vector<Case> cases() {
          return s;
        },
        PixelLayout::Rgb, Bytes{255, 255, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0}},
-      {"16-bit 5-5-5", [=] { return spec(2, 16, {rgb555(0), rgb555(1)}); }, PixelLayout::Rgb, rgb5},
+      {"16-bit 5-5-5",
+       [=] {
+         return spec(2, 16, {rgb555(0), rgb555(1)});
+       },
+       PixelLayout::Rgb, rgb5},
       {"16-bit 5-6-5 bit fields after a 40-byte header",
        [=] {
          auto s = spec(2, 16, {rgb565(0), rgb565(1)});

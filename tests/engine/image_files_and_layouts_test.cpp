@@ -61,7 +61,8 @@ TEST_F(ImageFiles, TheExtensionChoosesTheDecoder) {
   // No extension, or an unknown one, is refused even for a valid image.
   EXPECT_NE(image_error_of(write("noextension", png)).find("does not name a supported image format"),
             std::string::npos);
-  EXPECT_NE(image_error_of(write("x.tiff", png)).find("does not name a supported image format"), std::string::npos);
+  EXPECT_NE(image_error_of(write("x.tiff", png)).find("does not name a supported image format"),
+            std::string::npos);
   // A missing file reports the system's reason as an image error.
   EXPECT_EQ(image_error_of(dir_ + "/missing.png"), "No such file or directory (os error 2)");
 }

@@ -19,12 +19,14 @@ using test::pattern_image;
 int max_difference(const Bytes& a, const Bytes& b) {
   EXPECT_EQ(a.size(), b.size());
   int worst = 0;
-  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) worst = std::max(worst, std::abs(int{a[i]} - int{b[i]}));
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    worst = std::max(worst, std::abs(int{a[i]} - int{b[i]}));
   return worst;
 }
 
 TEST(ImageFormats, PngRoundTripsEveryLayoutExactly) {
-  for (PixelLayout layout : {PixelLayout::Gray, PixelLayout::GrayAlpha, PixelLayout::Rgb, PixelLayout::Rgba}) {
+  for (PixelLayout layout :
+       {PixelLayout::Gray, PixelLayout::GrayAlpha, PixelLayout::Rgb, PixelLayout::Rgba}) {
     SCOPED_TRACE(static_cast<int>(layout));
     const DecodedImage source = pattern_image(37, 23, layout);
     const DecodedImage decoded = decode_image_bytes(encode_png(source));
@@ -45,7 +47,8 @@ TEST(ImageFormats, JpegDecodesColourAndGreyWithTheirComponentCount) {
   for (Case c : {Case{PixelLayout::Rgb, 3}, Case{PixelLayout::Gray, 1}}) {
     DecodedImage source = pattern_image(40, 30, c.layout);
     // Smooth content so quality 100 stays close to the source.
-    for (std::size_t i = 0; i < source.pixels.size(); ++i) source.pixels[i] = static_cast<std::uint8_t>(100 + i % 7);
+    for (std::size_t i = 0; i < source.pixels.size(); ++i)
+      source.pixels[i] = static_cast<std::uint8_t>(100 + i % 7);
     const Bytes jpeg = encode_jpeg(source, 100);
     const DecodedImage decoded = decode_image_bytes(jpeg);
     EXPECT_EQ(decoded.format, ImageFormat::Jpeg);
@@ -82,7 +85,8 @@ test::GifSpec small_gif() {
 
 Bytes gif_rgb(const test::GifSpec& spec) {
   Bytes rgb;
-  for (std::uint8_t index : spec.indices) rgb.insert(rgb.end(), spec.palette[index].begin(), spec.palette[index].end());
+  for (std::uint8_t index : spec.indices)
+    rgb.insert(rgb.end(), spec.palette[index].begin(), spec.palette[index].end());
   return rgb;
 }
 
@@ -121,7 +125,8 @@ TEST(ImageFormats, GifTransparencyAndUncoveredCanvasAreAlpha) {
 
 TEST(ImageFormats, WebpLosslessIsExactAndLossyIsClose) {
   DecodedImage rgba_source = pattern_image(19, 13, PixelLayout::Rgba);
-  for (std::size_t i = 3; i < rgba_source.pixels.size(); i += 4) rgba_source.pixels[i] |= 1;  // keep every colour visible
+  for (std::size_t i = 3; i < rgba_source.pixels.size(); i += 4)
+    rgba_source.pixels[i] |= 1;  // keep every colour visible
   const DecodedImage rgba = rgba_source;
   const DecodedImage rgb = pattern_image(19, 13, PixelLayout::Rgb);
   for (const DecodedImage* source : {&rgb, &rgba}) {

@@ -64,7 +64,8 @@ std::vector<Sample> samples() {
 void expect_safe_decode(const Bytes& bytes) {
   try {
     const DecodedImage image = decode_image_bytes(bytes);
-    EXPECT_EQ(image.pixels.size(), std::size_t{image.width} * image.height * static_cast<unsigned>(image.channels()));
+    EXPECT_EQ(image.pixels.size(),
+              std::size_t{image.width} * image.height * static_cast<unsigned>(image.channels()));
   } catch (const EngineError& e) {
     EXPECT_EQ(e.kind(), EngineError::Kind::Image) << e.display();
   }
@@ -92,7 +93,8 @@ TEST(ImageRobustness, CorruptedBytesAreDecodedOrRefused) {
     for (int round = 0; round < 400; ++round) {
       Bytes damaged = s.bytes;
       const int flips = 1 + static_cast<int>(random() % 4);
-      for (int i = 0; i < flips; ++i) damaged[random() % damaged.size()] = static_cast<std::uint8_t>(random());
+      for (int i = 0; i < flips; ++i)
+        damaged[random() % damaged.size()] = static_cast<std::uint8_t>(random());
       expect_safe_decode(damaged);
     }
   }
@@ -109,8 +111,8 @@ TEST(ImageRobustness, UnknownContentIsAnImageError) {
     }
   }
   // A known signature followed by junk fails inside the codec.
-  for (std::string head : {std::string("\x89PNG\r\n\x1a\n", 8), std::string("\xFF\xD8\xFF\xE0"), std::string("GIF89a"),
-                           std::string("RIFF\x10\0\0\0WEBP", 12), std::string("BM")}) {
+  for (std::string head : {std::string("\x89PNG\r\n\x1a\n", 8), std::string("\xFF\xD8\xFF\xE0"),
+                           std::string("GIF89a"), std::string("RIFF\x10\0\0\0WEBP", 12), std::string("BM")}) {
     Bytes junk(head.begin(), head.end());
     junk.resize(64, 0x5A);
     EXPECT_THROW(

@@ -1,12 +1,13 @@
 // Recognising page images through the OCR bridge, as the OCR commands call it.
 
+#include "pdf_engine/annotate/ocr_bridge.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <future>
 #include <optional>
 
-#include "pdf_engine/annotate/ocr_bridge.h"
 #include "pdf_engine/core/engine_error.h"
 #include "pdf_engine/image/convert.h"
 #include "pdf_engine/image/decode.h"
@@ -115,23 +116,26 @@ TEST(OcrBridge, AnImageWithoutTextGivesNoLines) {
 TEST(OcrBridge, FailuresCarryTheirPrefixes) {
   EXPECT_EQ(display_of([] { ocr_image_lines("data:image/png;base64,@@@@"); }),
             "Base64 decode error: Invalid symbol 64, offset 0.");
-  const std::string garbage = test::data_url(Bytes{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
+  const std::string garbage =
+      test::data_url(Bytes{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
   EXPECT_EQ(display_of([&] { ocr_image_text(garbage); }),
             "Invalid operation: OCR image decode error: The image format could not be determined");
   Bytes truncated = page_png();
   truncated.resize(200);
-  EXPECT_EQ(display_of([&] { ocr_image_lines(test::data_url(truncated)); }).rfind(
-                "Invalid operation: OCR image decode error: PNG decode error: ", 0),
+  EXPECT_EQ(display_of([&] {
+              ocr_image_lines(test::data_url(truncated));
+            }).rfind("Invalid operation: OCR image decode error: PNG decode error: ", 0),
             0u);
 }
 
 TEST(OcrBridge, MissingLanguageDataMakesTheEngineUnavailable) {
   test::TempDir empty;
   ScopedEnv prefix("TESSDATA_PREFIX", empty.path().c_str());
-  EXPECT_EQ(display_of([] { ocr_image_lines(test::data_url(page_png())); }),
-            "Invalid operation: OCR engine is unavailable (ensure at least 1 OCR language pack is installed, e.g. "
-            "tesseract-ocr-eng): no Tesseract language data \"eng.traineddata\" in " +
-                empty.path().string());
+  EXPECT_EQ(
+      display_of([] { ocr_image_lines(test::data_url(page_png())); }),
+      "Invalid operation: OCR engine is unavailable (ensure at least 1 OCR language pack is installed, e.g. "
+      "tesseract-ocr-eng): no Tesseract language data \"eng.traineddata\" in " +
+          empty.path().string());
 }
 
 TEST(OcrBridge, ProfileLanguagesWithoutDataFallBackToEnglish) {
@@ -142,7 +146,8 @@ TEST(OcrBridge, ProfileLanguagesWithoutDataFallBackToEnglish) {
 TEST(OcrBridge, CallsMayRunAtTheSameTime) {
   const std::string url = test::data_url(page_png());
   std::vector<std::future<std::vector<OcrLineBox>>> calls;
-  for (int i = 0; i < 3; ++i) calls.push_back(std::async(std::launch::async, [&] { return ocr_image_lines(url); }));
+  for (int i = 0; i < 3; ++i)
+    calls.push_back(std::async(std::launch::async, [&] { return ocr_image_lines(url); }));
   for (auto& call : calls) expect_page_lines(call.get());
 }
 
@@ -154,11 +159,11 @@ TEST(OcrLineBoxes, UnionAndNormalisationFollowTheRules) {
   constexpr float nan = std::numeric_limits<float>::quiet_NaN();
   const std::vector<platform::OcrTextLine> lines = {
       line("two words", {{100, 50, 200, 40}, {320, 45, 100, 50}}),
-      line("tiny", {{1999, 0, 1, 1}}),                        // touches the right edge
-      line(" \t\u3000 ", {{10, 10, 100, 20}}),                 // blank text: dropped
-      line("no words", {}),                                     // no box: dropped
-      line("flat", {{10, 10, 100, 0}}),                        // zero height: dropped
-      line("nan", {{nan, 10, 5, 5}, {20, 10, 80, 10}}),        // the NaN leaves its bound alone
+      line("tiny", {{1999, 0, 1, 1}}),                              // touches the right edge
+      line(" \t\u3000 ", {{10, 10, 100, 20}}),                      // blank text: dropped
+      line("no words", {}),                                         // no box: dropped
+      line("flat", {{10, 10, 100, 0}}),                             // zero height: dropped
+      line("nan", {{nan, 10, 5, 5}, {20, 10, 80, 10}}),             // the NaN leaves its bound alone
       line("two words", {{100, 50, 200, 40}, {320, 45, 100, 50}}),  // duplicates stay
       line("outside", {{-50, 990, 4000, 30}}),
   };

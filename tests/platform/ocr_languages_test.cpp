@@ -1,10 +1,12 @@
 // The locale variables stand for the user's languages when choosing OCR data.
 
+#include "platform/ocr/ocr_languages.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
-#include "platform/ocr/ocr_languages.h"
 #include "platform/ocr/tesseract_ocr.h"
 
 namespace rz::platform {
@@ -40,21 +42,32 @@ TEST(OcrLanguages, LocaleValuesMapToTesseractCodes) {
   }
 }
 
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value, 1);
+  }
+  ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+  void set(const char* value) { ::setenv(name_, value, 1); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
 TEST(OcrLanguages, TheFirstInstalledProfileLanguageMakesTheEngine) {
-  const char* old = std::getenv("LC_ALL");
-  const std::string saved = old ? old : "";
-  ::setenv("LC_ALL", "fr_FR.UTF-8", 1);
-  ::setenv("LANGUAGE", "fr:id:en", 1);
+  ScopedEnv all("LC_ALL", "fr_FR.UTF-8");
+  ScopedEnv language("LANGUAGE", "fr:id:en");
   EXPECT_EQ(user_profile_ocr_languages(), (std::vector<std::string>{"ind", "eng"}));
   auto engine = OcrEngine::try_create_from_user_profile_languages();
   ASSERT_NE(engine, nullptr);
   EXPECT_EQ(engine->language(), "ind");
 
-  ::setenv("LANGUAGE", "fr", 1);
+  language.set("fr");
   EXPECT_TRUE(user_profile_ocr_languages().empty());
   EXPECT_EQ(OcrEngine::try_create_from_user_profile_languages(), nullptr);
-  ::unsetenv("LANGUAGE");
-  old ? ::setenv("LC_ALL", saved.c_str(), 1) : ::unsetenv("LC_ALL");
 }
 
 TEST(OcrLanguages, DataNamesCannotLeaveTheDataFolder) {

@@ -22,7 +22,8 @@ DecodedImage pattern_image(std::uint32_t width, std::uint32_t height, PixelLayou
   for (std::uint32_t y = 0; y < height; ++y) {
     for (std::uint32_t x = 0; x < width; ++x) {
       for (int c = 0; c < channels; ++c) {
-        image.pixels[i++] = static_cast<std::uint8_t>((x * 37 + y * 91 + static_cast<std::uint32_t>(c) * 53) & 0xFF);
+        image.pixels[i++] =
+            static_cast<std::uint8_t>((x * 37 + y * 91 + static_cast<std::uint32_t>(c) * 53) & 0xFF);
       }
     }
   }
@@ -41,7 +42,8 @@ void check(int result, const char* what) {
   if (result == GIF_ERROR) throw std::runtime_error(std::string("GIF fixture: ") + what);
 }
 
-void put_frame(GifFileType* gif, const GifSpec& spec, ColorMapObject* map, const std::vector<std::uint8_t>& indices) {
+void put_frame(GifFileType* gif, const GifSpec& spec, ColorMapObject* map,
+               const std::vector<std::uint8_t>& indices) {
   if (spec.transparent >= 0) {
     GraphicsControlBlock gcb{};
     gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
@@ -61,7 +63,8 @@ void put_frame(GifFileType* gif, const GifSpec& spec, ColorMapObject* map, const
     for (int r = 0; r < spec.height; ++r) order.push_back(r);
   }
   for (int row : order) {
-    std::vector<GifPixelType> line(indices.begin() + row * spec.width, indices.begin() + (row + 1) * spec.width);
+    std::vector<GifPixelType> line(indices.begin() + row * spec.width,
+                                   indices.begin() + (row + 1) * spec.width);
     check(EGifPutLine(gif, line.data(), spec.width), "line");
   }
 }
@@ -121,7 +124,8 @@ Bytes encode_animated_webp(const std::vector<DecodedImage>& frames) {
     picture.width = w;
     picture.height = h;
     WebPPictureImportRGBA(&picture, frame.pixels.data(), w * 4);
-    if (!WebPAnimEncoderAdd(encoder, &picture, timestamp, &config)) throw std::runtime_error("WebP fixture: frame");
+    if (!WebPAnimEncoderAdd(encoder, &picture, timestamp, &config))
+      throw std::runtime_error("WebP fixture: frame");
     WebPPictureFree(&picture);
     timestamp += 100;
   }

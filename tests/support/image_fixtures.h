@@ -40,9 +40,9 @@ struct BmpSpec {
   std::uint16_t bits = 24;
   std::uint32_t compression = 0;
   std::uint32_t header_size = 40;
-  std::vector<std::uint32_t> masks;  // written after a 40-byte header, or into a longer one
+  std::vector<std::uint32_t> masks;                  // written after a 40-byte header, or into a longer one
   std::vector<std::array<std::uint8_t, 4>> palette;  // blue, green, red, reserved
-  Bytes rows;                                         // stored order, each row padded to 4 bytes
+  Bytes rows;                                        // stored order, each row padded to 4 bytes
 };
 Bytes build_bmp(const BmpSpec& spec);
 

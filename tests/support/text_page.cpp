@@ -20,8 +20,8 @@ std::string pdf_string(const std::string& text) {
 }  // namespace
 
 Bytes render_text_page_png(const std::vector<std::string>& lines, const TextPageLayout& layout, int dpi) {
-  std::string content = "BT /F1 " + std::to_string(layout.font_size) + " Tf " + std::to_string(layout.leading_pt) +
-                        " TL " + std::to_string(layout.left_pt) + " " +
+  std::string content = "BT /F1 " + std::to_string(layout.font_size) + " Tf " +
+                        std::to_string(layout.leading_pt) + " TL " + std::to_string(layout.left_pt) + " " +
                         std::to_string(layout.height_pt - layout.top_pt) + " Td\n";
   for (const std::string& line : lines) content += pdf_string(line) + " Tj T*\n";
   content += "ET";

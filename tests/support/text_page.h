@@ -14,8 +14,8 @@ struct TextPageLayout {
   int height_pt = 842;
   int font_size = 24;
   int left_pt = 72;
-  int top_pt = 72;       // from the top edge to the first line's baseline
-  int leading_pt = 40;   // baseline to baseline
+  int top_pt = 72;      // from the top edge to the first line's baseline
+  int leading_pt = 40;  // baseline to baseline
 };
 
 // PNG bytes of the page rendered at `dpi` (RGB, white background). Throws

@@ -18,9 +18,15 @@ constexpr std::string_view kEngineUnavailable =
 constexpr std::string_view kRecognitionError = "OCR recognition error: ";
 
 // Bounds that a NaN leaves unchanged.
-float lower(float bound, float value) { return std::isnan(value) ? bound : std::min(bound, value); }
-float upper(float bound, float value) { return std::isnan(value) ? bound : std::max(bound, value); }
-float clamp(float value, float low, float high) { return std::min(high, std::max(low, value)); }
+float lower(float bound, float value) {
+  return std::isnan(value) ? bound : std::min(bound, value);
+}
+float upper(float bound, float value) {
+  return std::isnan(value) ? bound : std::max(bound, value);
+}
+float clamp(float value, float low, float high) {
+  return std::min(high, std::max(low, value));
+}
 
 DecodedImage decode_for_ocr(const Bytes& bytes) {
   try {
@@ -42,9 +48,8 @@ std::unique_ptr<platform::OcrEngine> make_engine() {
 
 }  // namespace
 
-std::vector<payload::OcrLineBox> line_boxes_from_recognised_lines(const std::vector<platform::OcrTextLine>& lines,
-                                                                  std::uint32_t pixel_width,
-                                                                  std::uint32_t pixel_height) {
+std::vector<payload::OcrLineBox> line_boxes_from_recognised_lines(
+    const std::vector<platform::OcrTextLine>& lines, std::uint32_t pixel_width, std::uint32_t pixel_height) {
   const float pw = static_cast<float>(std::max<std::uint32_t>(pixel_width, 1));
   const float ph = static_cast<float>(std::max<std::uint32_t>(pixel_height, 1));
   constexpr float kLargest = std::numeric_limits<float>::max();

@@ -29,8 +29,7 @@ std::string ocr_image_text(std::string_view data_url);
 // word box of positive size are dropped; the box is the union of the word
 // boxes, divided by the pixel size, clamped to 0..1, at least 0.01 wide and
 // 0.008 high.
-std::vector<payload::OcrLineBox> line_boxes_from_recognised_lines(const std::vector<platform::OcrTextLine>& lines,
-                                                                  std::uint32_t pixel_width,
-                                                                  std::uint32_t pixel_height);
+std::vector<payload::OcrLineBox> line_boxes_from_recognised_lines(
+    const std::vector<platform::OcrTextLine>& lines, std::uint32_t pixel_width, std::uint32_t pixel_height);
 
 }  // namespace rz::engine

@@ -16,10 +16,16 @@ namespace {
 
 constexpr std::uint32_t kRgb = 0, kBitFields = 3, kAlphaBitFields = 6;
 
-[[noreturn]] void fail(const std::string& message) { throw EngineError::image("BMP decode error: " + message); }
+[[noreturn]] void fail(const std::string& message) {
+  throw EngineError::image("BMP decode error: " + message);
+}
 
-std::uint32_t le16(Input d, std::size_t at) { return std::uint32_t{d[at]} | std::uint32_t{d[at + 1]} << 8; }
-std::uint32_t le32(Input d, std::size_t at) { return le16(d, at) | le16(d, at + 2) << 16; }
+std::uint32_t le16(Input d, std::size_t at) {
+  return std::uint32_t{d[at]} | std::uint32_t{d[at + 1]} << 8;
+}
+std::uint32_t le32(Input d, std::size_t at) {
+  return le16(d, at) | le16(d, at + 2) << 16;
+}
 
 struct Layout {
   std::uint64_t data_offset = 0;
@@ -129,7 +135,8 @@ DecodedImage decode_bmp(Input d) {
   if (l.bits <= 8) {
     std::size_t count = l.colours_used ? l.colours_used : (std::size_t{1} << l.bits);
     count = std::min<std::size_t>(count, std::size_t{1} << l.bits);
-    const std::size_t room = d.size() > l.palette_offset ? (d.size() - l.palette_offset) / l.palette_entry : 0;
+    const std::size_t room =
+        d.size() > l.palette_offset ? (d.size() - l.palette_offset) / l.palette_entry : 0;
     count = std::min(count, room);
     for (std::size_t i = 0; i < count; ++i) {
       const std::uint8_t* e = d.data() + l.palette_offset + i * l.palette_entry;

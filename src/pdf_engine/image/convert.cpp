@@ -5,7 +5,9 @@
 namespace rz::engine {
 namespace {
 
-std::size_t pixel_count(const DecodedImage& image) { return std::size_t{image.width} * image.height; }
+std::size_t pixel_count(const DecodedImage& image) {
+  return std::size_t{image.width} * image.height;
+}
 
 // Rewrites every pixel into a new buffer of `layout` with `convert(src, dst)`.
 template <typename Convert>
@@ -37,12 +39,12 @@ DecodedImage image_to_rgb8(DecodedImage image) {
   switch (image.layout) {
     case PixelLayout::Rgb: return image;
     case PixelLayout::Rgba:
-      return reshape(image, PixelLayout::Rgb, [](const std::uint8_t* s, std::uint8_t* d) {
-        d[0] = s[0], d[1] = s[1], d[2] = s[2];
-      });
+      return reshape(image, PixelLayout::Rgb,
+                     [](const std::uint8_t* s, std::uint8_t* d) { d[0] = s[0], d[1] = s[1], d[2] = s[2]; });
     case PixelLayout::Gray:
     case PixelLayout::GrayAlpha:
-      return reshape(image, PixelLayout::Rgb, [](const std::uint8_t* s, std::uint8_t* d) { d[0] = d[1] = d[2] = s[0]; });
+      return reshape(image, PixelLayout::Rgb,
+                     [](const std::uint8_t* s, std::uint8_t* d) { d[0] = d[1] = d[2] = s[0]; });
   }
   return image;
 }
@@ -55,13 +57,11 @@ DecodedImage image_to_rgba8(DecodedImage image) {
         d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
       });
     case PixelLayout::Gray:
-      return reshape(image, PixelLayout::Rgba, [](const std::uint8_t* s, std::uint8_t* d) {
-        d[0] = d[1] = d[2] = s[0], d[3] = 255;
-      });
+      return reshape(image, PixelLayout::Rgba,
+                     [](const std::uint8_t* s, std::uint8_t* d) { d[0] = d[1] = d[2] = s[0], d[3] = 255; });
     case PixelLayout::GrayAlpha:
-      return reshape(image, PixelLayout::Rgba, [](const std::uint8_t* s, std::uint8_t* d) {
-        d[0] = d[1] = d[2] = s[0], d[3] = s[1];
-      });
+      return reshape(image, PixelLayout::Rgba,
+                     [](const std::uint8_t* s, std::uint8_t* d) { d[0] = d[1] = d[2] = s[0], d[3] = s[1]; });
   }
   return image;
 }

@@ -19,7 +19,8 @@ struct Reader {
 int read_from_memory(GifFileType* gif, GifByteType* buffer, int length) {
   auto* reader = static_cast<Reader*>(gif->UserData);
   if (length <= 0) return 0;
-  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(length), reader->data.size() - reader->pos);
+  const std::size_t n =
+      std::min<std::size_t>(static_cast<std::size_t>(length), reader->data.size() - reader->pos);
   if (n > 0) std::memcpy(buffer, reader->data.data() + reader->pos, n);
   reader->pos += n;
   return static_cast<int>(n);
@@ -30,7 +31,9 @@ int read_from_memory(GifFileType* gif, GifByteType* buffer, int length) {
   throw EngineError::image(std::string("GIF decode error: ") + (text ? text : "unknown error"));
 }
 
-[[noreturn]] void fail(std::string message) { throw EngineError::image("GIF decode error: " + message); }
+[[noreturn]] void fail(std::string message) {
+  throw EngineError::image("GIF decode error: " + message);
+}
 
 class GifFile {
  public:
@@ -108,7 +111,8 @@ DecodedImage decode_gif(Input data) {
   out.height = canvas.height;
   out.layout = PixelLayout::Rgba;
   out.pixels.assign(std::size_t{out.width} * out.height * 4, 0);
-  bool any_transparent = frame.Width < static_cast<int>(out.width) || frame.Height < static_cast<int>(out.height);
+  bool any_transparent =
+      frame.Width < static_cast<int>(out.width) || frame.Height < static_cast<int>(out.height);
 
   if (frame.Width > 0 && frame.Height > 0) {
     std::vector<GifPixelType> line(static_cast<std::size_t>(frame.Width));

@@ -21,10 +21,11 @@ void check_image_size(std::uint64_t width, std::uint64_t height) {
 
 void check_pixel_buffer(const DecodedImage& image) {
   check_image_size(image.width, image.height);
-  const std::uint64_t expected = std::uint64_t{image.width} * image.height * static_cast<unsigned>(image.channels());
+  const std::uint64_t expected =
+      std::uint64_t{image.width} * image.height * static_cast<unsigned>(image.channels());
   if (image.pixels.size() != expected) {
-    throw EngineError::image("The pixel buffer holds " + std::to_string(image.pixels.size()) + " bytes, expected " +
-                             std::to_string(expected));
+    throw EngineError::image("The pixel buffer holds " + std::to_string(image.pixels.size()) +
+                             " bytes, expected " + std::to_string(expected));
   }
 }
 

@@ -5,9 +5,11 @@
 // Warnings (corrupt but recoverable data) are not printed: the decoder goes on.
 
 #include <csetjmp>
+// jpeglib.h uses FILE and size_t without including their headers.
+// clang-format off
 #include <cstdio>
-
 #include <jpeglib.h>
+// clang-format on
 
 namespace rz::engine::codecs {
 

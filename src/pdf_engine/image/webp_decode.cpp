@@ -24,7 +24,9 @@ const char* status_text(VP8StatusCode status) {
   return "unknown error";
 }
 
-[[noreturn]] void fail(const std::string& message) { throw EngineError::image("WebP decode error: " + message); }
+[[noreturn]] void fail(const std::string& message) {
+  throw EngineError::image("WebP decode error: " + message);
+}
 
 WebPBitstreamFeatures read_features(Input data) {
   WebPBitstreamFeatures features{};

@@ -54,7 +54,8 @@ std::string code_for_tag(std::string_view tag) {
     if (language == short_code) return std::string(code);
   }
   // Three-letter tags are taken to be Tesseract codes already.
-  if (language.size() == 3 && std::all_of(language.begin(), language.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+  if (language.size() == 3 &&
+      std::all_of(language.begin(), language.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
     return language;
   }
   return "";
@@ -83,8 +84,9 @@ std::string tessdata_directory() {
     while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
     return prefix;
   }
-  static constexpr const char* kFolders[] = {"/usr/share/tesseract-ocr/5/tessdata", "/usr/share/tesseract-ocr/4.00/tessdata",
-                                             "/usr/share/tessdata", "/usr/local/share/tessdata"};
+  static constexpr const char* kFolders[] = {"/usr/share/tesseract-ocr/5/tessdata",
+                                             "/usr/share/tesseract-ocr/4.00/tessdata", "/usr/share/tessdata",
+                                             "/usr/local/share/tessdata"};
   for (const char* folder : kFolders) {
     if (is_directory(folder)) return folder;
   }
@@ -112,7 +114,8 @@ std::vector<std::string> ocr_languages_for_locale(std::string_view language, std
   std::vector<std::string> codes;
   for (std::string_view tag : tags) {
     std::string code = code_for_tag(tag);
-    if (!code.empty() && std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(std::move(code));
+    if (!code.empty() && std::find(codes.begin(), codes.end(), code) == codes.end())
+      codes.push_back(std::move(code));
   }
   return codes;
 }

@@ -66,7 +66,8 @@ std::vector<OcrTextLine> read_lines(tesseract::ResultIterator& it) {
     do {
       const OwnedText word{it.GetUTF8Text(RIL_WORD)};
       int left = 0, top = 0, right = 0, bottom = 0;
-      if (word.text == nullptr || word.text[0] == '\0' || !it.BoundingBox(RIL_WORD, &left, &top, &right, &bottom)) {
+      if (word.text == nullptr || word.text[0] == '\0' ||
+          !it.BoundingBox(RIL_WORD, &left, &top, &right, &bottom)) {
         continue;
       }
       if (!line.text.empty()) line.text += ' ';
@@ -84,7 +85,9 @@ std::vector<OcrTextLine> read_lines(tesseract::ResultIterator& it) {
 OcrEngine::OcrEngine(std::unique_ptr<State> state) : state_(std::move(state)) {}
 OcrEngine::~OcrEngine() = default;
 
-const std::string& OcrEngine::language() const { return state_->language; }
+const std::string& OcrEngine::language() const {
+  return state_->language;
+}
 
 std::unique_ptr<OcrEngine> OcrEngine::create_for_language(const std::string& code) {
   const std::string folder = tessdata_directory();
@@ -112,7 +115,8 @@ std::unique_ptr<OcrEngine> OcrEngine::try_create_from_user_profile_languages() {
 }
 
 std::vector<OcrTextLine> OcrEngine::recognise(const OcrBitmap& bitmap, std::chrono::milliseconds deadline) {
-  if (bitmap.pixels == nullptr || bitmap.width == 0 || bitmap.height == 0) throw OcrError("the image is empty");
+  if (bitmap.pixels == nullptr || bitmap.width == 0 || bitmap.height == 0)
+    throw OcrError("the image is empty");
   if (bitmap.channels != 1 && bitmap.channels != 3) throw OcrError("unsupported pixel layout");
   // Leptonica images are addressed with 32-bit signed sizes.
   constexpr std::uint64_t kMaxSide = 1u << 30;
@@ -121,8 +125,8 @@ std::vector<OcrTextLine> OcrEngine::recognise(const OcrBitmap& bitmap, std::chro
   keep_recognition_on_calling_thread();
   tesseract::TessBaseAPI& api = state_->api;
   api.SetPageSegMode(tesseract::PSM_AUTO);
-  api.SetImage(bitmap.pixels, static_cast<int>(bitmap.width), static_cast<int>(bitmap.height), bitmap.channels,
-               static_cast<int>(bitmap.width) * bitmap.channels);
+  api.SetImage(bitmap.pixels, static_cast<int>(bitmap.width), static_cast<int>(bitmap.height),
+               bitmap.channels, static_cast<int>(bitmap.width) * bitmap.channels);
 
   Deadline limit{std::chrono::steady_clock::now() + deadline};
   tesseract::ETEXT_DESC monitor;
@@ -132,7 +136,8 @@ std::vector<OcrTextLine> OcrEngine::recognise(const OcrBitmap& bitmap, std::chro
   if (limit.passed) {
     api.Clear();
     throw OcrError("recognition did not finish within " +
-                   std::to_string(std::chrono::duration_cast<std::chrono::seconds>(deadline).count()) + " seconds");
+                   std::to_string(std::chrono::duration_cast<std::chrono::seconds>(deadline).count()) +
+                   " seconds");
   }
   if (status != 0) {
     api.Clear();
