@@ -10,6 +10,7 @@ const Registry& command_registry() {
     register_file_commands(r);
     register_document_commands(r);
     register_annotation_commands(r);
+    register_page_build_commands(r);
     return &r;
   }();
   return *registry;

@@ -10,5 +10,6 @@ class Registry;
 void register_file_commands(Registry& registry);
 void register_document_commands(Registry& registry);
 void register_annotation_commands(Registry& registry);
+void register_page_build_commands(Registry& registry);
 
 }  // namespace rz::commands

@@ -1,0 +1,147 @@
+#include "pdf_engine/annotate/text_pages.h"
+
+#include "pdf_engine/core/document_io.h"
+#include "pdf_engine/core/text_encoding.h"
+#include "pdf_engine/core/unicode.h"
+
+namespace rz::engine {
+namespace {
+
+constexpr std::size_t kLineBytesLimit = 87;  // a wrapped line stays below this
+constexpr std::size_t kPageTextLines = 48;
+constexpr std::size_t kPdfPageLines = 52;
+
+bool blank(std::string_view line) {
+  return trim_unicode_white_space(line).empty();
+}
+
+// The words of a line: maximal runs without Unicode white space.
+std::vector<std::string_view> words_of(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t pos = 0;
+  std::size_t start = std::string_view::npos;
+  while (pos < line.size()) {
+    const std::size_t at = pos;
+    const char32_t c = next_code_point(line, pos);
+    if (is_unicode_white_space(c)) {
+      if (start != std::string_view::npos) words.push_back(line.substr(start, at - start));
+      start = std::string_view::npos;
+    } else if (start == std::string_view::npos) {
+      start = at;
+    }
+  }
+  if (start != std::string_view::npos) words.push_back(line.substr(start));
+  return words;
+}
+
+// The page text's content: "BT /F1 11 Tf 14 TL 45 795 Td (first) Tj T* (next) Tj ... ET\n".
+std::string page_content(const std::vector<std::string>& lines, std::size_t begin, std::size_t end) {
+  std::string content = "BT /F1 11 Tf 14 TL 45 795 Td ";
+  for (std::size_t i = begin; i < end; ++i) {
+    if (i != begin) content += "T* ";
+    content += '(';
+    content += encode_pdf_text(lines[i]);
+    content += ") Tj ";
+  }
+  content += "ET\n";
+  return content;
+}
+
+}  // namespace
+
+std::vector<std::string> wrap_line(std::string_view line) {
+  std::vector<std::string> lines;
+  std::string current;
+  for (std::string_view word : words_of(line)) {
+    if (current.empty()) {
+      current = word;
+    } else if (current.size() + 1 + word.size() >= kLineBytesLimit) {
+      lines.push_back(std::move(current));
+      current = word;
+    } else {
+      current += ' ';
+      current += word;
+    }
+  }
+  if (!current.empty()) lines.push_back(std::move(current));
+  if (lines.empty()) lines.emplace_back();
+  return lines;
+}
+
+std::vector<std::string> wrapped_text_lines(std::string_view text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (next != end && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (blank(line)) {
+      out.emplace_back();
+    } else {
+      for (std::string& wrapped : wrap_line(line)) out.push_back(std::move(wrapped));
+    }
+    start = next;
+  }
+  return out;
+}
+
+std::vector<std::string> chunk_lines(const std::vector<std::string>& lines, std::size_t group_size) {
+  std::vector<std::string> groups;
+  if (group_size == 0) return groups;
+  for (std::size_t begin = 0; begin < lines.size(); begin += group_size) {
+    std::string group;
+    const std::size_t end = std::min(lines.size(), begin + group_size);
+    for (std::size_t i = begin; i < end; ++i) {
+      if (i != begin) group += '\n';
+      group += lines[i];
+    }
+    groups.push_back(std::move(group));
+  }
+  return groups;
+}
+
+std::vector<std::string> paginate_text(std::string_view text) {
+  const std::vector<std::string> lines = wrapped_text_lines(text);
+  if (lines.empty()) return {std::string{}};
+  return chunk_lines(lines, kPageTextLines);
+}
+
+Bytes build_text_pages_pdf(const std::vector<std::string>& page_texts) {
+  PdfDocument document = PdfDocument::create("1.5");
+  PdfObject font = PdfObject::dictionary();
+  font.set("Type", PdfObject::name("Font"));
+  font.set("Subtype", PdfObject::name("Type1"));
+  font.set("BaseFont", PdfObject::name("Helvetica"));
+  font.set("Encoding", PdfObject::name("WinAnsiEncoding"));
+  font = document.add_object(font);
+
+  std::vector<PdfObject> pages;
+  auto add_page = [&](std::string content) {
+    PdfObject fonts = PdfObject::dictionary();
+    fonts.set("F1", font);
+    PdfObject resources = PdfObject::dictionary();
+    resources.set("Font", fonts);
+    PdfObject page = PdfObject::dictionary();
+    page.set("Type", PdfObject::name("Page"));
+    page.set("MediaBox", PdfObject::array({PdfObject::integer(0), PdfObject::integer(0), PdfObject::integer(595),
+                                           PdfObject::integer(842)}));
+    page.set("Contents", document.new_stream(std::move(content)));
+    page.set("Resources", resources);
+    pages.push_back(document.add_object(page));
+  };
+
+  const std::vector<std::string> texts = page_texts.empty() ? std::vector<std::string>{""} : page_texts;
+  for (const std::string& text : texts) {
+    const std::vector<std::string> lines = wrapped_text_lines(text);
+    if (lines.empty()) add_page(page_content(lines, 0, 0));
+    for (std::size_t begin = 0; begin < lines.size(); begin += kPdfPageLines) {
+      add_page(page_content(lines, begin, std::min(lines.size(), begin + kPdfPageLines)));
+    }
+  }
+  document.set_page_list(pages);
+  return save_document_to_bytes(document);
+}
+
+}  // namespace rz::engine

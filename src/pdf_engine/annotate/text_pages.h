@@ -1,0 +1,36 @@
+#pragma once
+// Plain text as PDF pages of 11-point Helvetica on A4: lines wrapped at 86
+// bytes of UTF-8 (words are never broken), 48 lines to a page text, and at
+// most 52 lines to a PDF page.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "payload/bytes.h"
+
+namespace rz::engine {
+
+// Words (split at runs of Unicode white space) joined by single spaces into
+// lines shorter than 87 bytes; a longer word stands alone. Never empty: a line
+// without words gives one empty line.
+std::vector<std::string> wrap_line(std::string_view line);
+
+// The wrapped lines of a whole text: its lines end at line feeds (a carriage
+// return just before one is dropped; a final line feed starts no line); a
+// blank line gives one empty line.
+std::vector<std::string> wrapped_text_lines(std::string_view text);
+
+// Consecutive groups of `group_size` lines, each joined with line feeds.
+std::vector<std::string> chunk_lines(const std::vector<std::string>& lines, std::size_t group_size);
+
+// Page texts of at most 48 wrapped lines; one empty page text for a text
+// without lines.
+std::vector<std::string> paginate_text(std::string_view text);
+
+// A PDF with each page text starting a new page (an empty list: one empty
+// page). Characters outside WinAnsi are drawn as "?".
+Bytes build_text_pages_pdf(const std::vector<std::string>& page_texts);
+
+}  // namespace rz::engine
