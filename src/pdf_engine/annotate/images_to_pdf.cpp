@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kPageWidth = 595;
 constexpr int kPageHeight = 842;
-constexpr float kBoxWidth = 547;   // page width less two 24-point margins
+constexpr float kBoxWidth = 547;  // page width less two 24-point margins
 constexpr float kBoxHeight = 794;
 
 // "W 0 0 H X Y": the picture scaled to fit the box (enlarged or reduced, the
@@ -51,8 +51,8 @@ PdfObject add_rgb_image(PdfDocument& document, const std::string& path) {
   const std::uint32_t height = image.height;
   std::string compressed = rz::pdf::flate_compress(image.pixels);
   image.pixels = Bytes{};
-  PdfObject stream =
-      document.new_stream(std::string{}, image_xobject_dictionary(width, height, PdfObject::name("DeviceRGB")));
+  PdfObject stream = document.new_stream(
+      std::string{}, image_xobject_dictionary(width, height, PdfObject::name("DeviceRGB")));
   stream.set_raw_stream_data(std::move(compressed), PdfObject::name("FlateDecode"), PdfObject::null());
   return stream;
 }

@@ -59,9 +59,9 @@ void add_jpeg_page(PdfDocument& document, PicturePages& pages, const std::string
   image.set_raw_stream_data(std::string(jpeg.begin(), jpeg.end()), PdfObject::name("DCTDecode"),
                             PdfObject::null());
 
-  const float page_height =
-      std::max(kPageWidth * (static_cast<float>(height) / static_cast<float>(std::max<std::uint32_t>(width, 1))),
-               kMinPageHeight);
+  const float page_height = std::max(
+      kPageWidth * (static_cast<float>(height) / static_cast<float>(std::max<std::uint32_t>(width, 1))),
+      kMinPageHeight);
   std::string matrix = "595.00 0 0 ";
   append_fixed(matrix, page_height, 2);
   matrix += " 0 0";
@@ -78,7 +78,8 @@ PdfDocument jpeg_pages_document(const std::vector<std::string>& jpeg_data_urls) 
 
 }  // namespace
 
-std::uint64_t write_jpeg_pages_pdf(const std::vector<std::string>& jpeg_data_urls, const std::string& output_path) {
+std::uint64_t write_jpeg_pages_pdf(const std::vector<std::string>& jpeg_data_urls,
+                                   const std::string& output_path) {
   if (jpeg_data_urls.empty()) throw EngineError::invalid("No pages provided for compression");
   PdfDocument document = jpeg_pages_document(jpeg_data_urls);
   save_document_to_path(document, output_path);

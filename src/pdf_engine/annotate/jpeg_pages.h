@@ -14,7 +14,8 @@ namespace rz::engine {
 // Writes the PDF to `output_path` through the safe save and returns the size
 // of the file written. An empty list: EngineError::invalid "No pages provided
 // for compression".
-std::uint64_t write_jpeg_pages_pdf(const std::vector<std::string>& jpeg_data_urls, const std::string& output_path);
+std::uint64_t write_jpeg_pages_pdf(const std::vector<std::string>& jpeg_data_urls,
+                                   const std::string& output_path);
 
 // The PDF as bytes. An empty list: EngineError::invalid "No pages provided".
 Bytes build_jpeg_pages_pdf(const std::vector<std::string>& jpeg_data_urls);

@@ -30,12 +30,10 @@ LinePlacement place_line(const payload::OcrLineBox& box, float x1, float y1, flo
   switch (rotation) {
     case 90:  // shown top is the user-space left edge, shown left the bottom edge
       return {"0 1 -1 0", x1 + bottom * w, y1 + bx * h, bh * w};
-    case 180:
-      return {"-1 0 0 -1", x1 + (1 - bx) * w, y1 + bottom * h, bh * h};
+    case 180: return {"-1 0 0 -1", x1 + (1 - bx) * w, y1 + bottom * h, bh * h};
     case 270:  // shown top is the user-space right edge, shown left the top edge
       return {"0 -1 1 0", x1 + (1 - bottom) * w, y1 + (1 - bx) * h, bh * w};
-    default:
-      return {"1 0 0 1", x1 + bx * w, (y1 + h) - by * h - bh * h, bh * h};
+    default: return {"1 0 0 1", x1 + bx * w, (y1 + h) - by * h - bh * h, bh * h};
   }
 }
 
@@ -71,7 +69,8 @@ std::string page_layer(const std::vector<payload::OcrLineBox>& boxes, const Page
 
 }  // namespace
 
-Bytes add_ocr_text_layer(std::span<const std::uint8_t> pdf, const std::vector<payload::OcrPageBoxes>& page_boxes) {
+Bytes add_ocr_text_layer(std::span<const std::uint8_t> pdf,
+                         const std::vector<payload::OcrPageBoxes>& page_boxes) {
   PdfDocument document = load_document_bytes(pdf);
   const std::vector<PdfObject> pages = document.pages();
   for (const payload::OcrPageBoxes& pair : page_boxes) {

@@ -125,8 +125,8 @@ Bytes build_text_pages_pdf(const std::vector<std::string>& page_texts) {
     resources.set("Font", fonts);
     PdfObject page = PdfObject::dictionary();
     page.set("Type", PdfObject::name("Page"));
-    page.set("MediaBox", PdfObject::array({PdfObject::integer(0), PdfObject::integer(0), PdfObject::integer(595),
-                                           PdfObject::integer(842)}));
+    page.set("MediaBox", PdfObject::array({PdfObject::integer(0), PdfObject::integer(0),
+                                           PdfObject::integer(595), PdfObject::integer(842)}));
     page.set("Contents", document.new_stream(std::move(content)));
     page.set("Resources", resources);
     pages.push_back(document.add_object(page));

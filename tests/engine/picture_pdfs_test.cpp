@@ -1,0 +1,199 @@
+// New documents of picture pages: image files to A4 pages, and JPEG page
+// images to pages as wide as A4 and as tall as their aspect asks. Checked by
+// rendering with a second reader.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "pdf_engine/annotate/images_to_pdf.h"
+#include "pdf_engine/annotate/jpeg_pages.h"
+#include "pdf_engine/core/document_io.h"
+#include "pdf_engine/core/engine_error.h"
+#include "pdf_engine/image/encode.h"
+#include "support/data_url.h"
+#include "support/image_fixtures.h"
+#include "support/raster.h"
+#include "support/tools.h"
+
+namespace rz::engine {
+namespace {
+
+using test::Rgb8;
+
+constexpr Rgb8 kWhite{255, 255, 255};
+
+DecodedImage solid(std::uint32_t width, std::uint32_t height, Rgb8 colour) {
+  DecodedImage image;
+  image.width = width;
+  image.height = height;
+  image.layout = PixelLayout::Rgb;
+  for (std::size_t i = 0; i < std::size_t{width} * height; ++i) {
+    image.pixels.insert(image.pixels.end(),
+                        {static_cast<std::uint8_t>(colour.r), static_cast<std::uint8_t>(colour.g),
+                         static_cast<std::uint8_t>(colour.b)});
+  }
+  return image;
+}
+
+std::string display_of(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const EngineError& e) {
+    return e.display();
+  }
+  return "no error";
+}
+
+std::string page_size_line(const std::string& pdf_path) {
+  const std::string info = test::pdfinfo(pdf_path);
+  const auto at = info.find("Page size:");
+  return at == std::string::npos ? "" : info.substr(at, info.find('\n', at) - at);
+}
+
+TEST(ImagesToPdf, TransparentPixelsBecomeWhiteAndOrderAndDuplicatesAreKept) {
+  test::TempDir dir;
+  // Left half opaque blue, right half fully transparent black.
+  DecodedImage half;
+  half.width = 40;
+  half.height = 20;
+  half.layout = PixelLayout::Rgba;
+  for (std::uint32_t y = 0; y < 20; ++y) {
+    for (std::uint32_t x = 0; x < 40; ++x) {
+      if (x < 20) {
+        half.pixels.insert(half.pixels.end(), {0, 0, 255, 255});
+      } else {
+        half.pixels.insert(half.pixels.end(), {0, 0, 0, 0});
+      }
+    }
+  }
+  const std::string png = dir.file("half.png");
+  test::write_file(png, encode_png(half));
+  const std::string green = dir.file("green.jpg");
+  test::write_file(green, encode_jpeg(solid(30, 30, {0, 200, 0})));
+  const std::string out = dir.file("out.pdf");
+
+  EXPECT_EQ(write_images_pdf({png, green, png}, out), 3u);
+  EXPECT_TRUE(test::qpdf_check(out));
+  // 40 x 20 fills the width: 547 x 273.5 at (24, 284.25); the right half is white.
+  for (int page : {1, 3}) {
+    const test::Raster r = test::render_page(out, page);
+    EXPECT_TRUE(r.near(150, 421, {0, 0, 255})) << page;
+    EXPECT_TRUE(r.near(450, 421, kWhite)) << page;
+  }
+  EXPECT_TRUE(test::render_page(out, 2).near(297, 421, {0, 200, 0}));
+}
+
+TEST(ImagesToPdf, RefusalsLeaveTheTargetAsItWas) {
+  test::TempDir dir;
+  const std::string out = dir.file("out.pdf");
+  test::write_file(out, std::string("old contents"));
+  const std::string good = dir.file("good.png");
+  test::write_file(good, encode_png(solid(4, 4, {9, 9, 9})));
+  const std::string no_extension = dir.file("picture");
+  test::write_file(no_extension, encode_png(solid(4, 4, {9, 9, 9})));
+  const std::string broken = dir.file("broken.png");
+  test::write_file(broken, std::string("not a png"));
+
+  EXPECT_EQ(display_of([&] { write_images_pdf({}, out); }),
+            "Invalid operation: Please select at least one image file");
+  for (const std::string& bad : {no_extension, broken, dir.file("missing.png")}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(display_of([&] {
+                write_images_pdf({good, bad}, out);
+              }).rfind("Image processing error: ", 0),
+              0u);
+  }
+  EXPECT_EQ(test::as_string(test::read_file(out)), "old contents");
+  // A folder that does not exist: an I/O error, and nothing is left behind.
+  EXPECT_EQ(
+      display_of([&] { write_images_pdf({good}, dir.file("no/such/out.pdf")); }).rfind("I/O error: ", 0), 0u);
+}
+
+std::string jpeg_url(const DecodedImage& image) {
+  return test::data_url(encode_jpeg(image, 95), "image/jpeg");
+}
+
+TEST(JpegPages, PagesAre595WideInTheImagesAspectWithTheJpegEmbeddedUnchanged) {
+  test::TempDir dir;
+  const Bytes tall = encode_jpeg(solid(255, 330, {200, 0, 0}), 95);  // 595 x 770
+  const std::string tall_url = test::data_url(tall, "image/jpeg");
+  const std::string wide_url = test::base64_encode(encode_jpeg(solid(400, 20, {0, 0, 200})));  // no comma
+  const std::string out = dir.file("out.pdf");
+
+  const std::uint64_t size = write_jpeg_pages_pdf({tall_url, wide_url}, out);
+  EXPECT_EQ(size, std::filesystem::file_size(out));
+  EXPECT_TRUE(test::qpdf_check(out));
+  EXPECT_NE(test::pdfinfo(out).find("Pages:           2"), std::string::npos);
+  const test::Raster first = test::render_page(out, 1);
+  EXPECT_EQ(first.width, 595);
+  EXPECT_EQ(first.height, 770);
+  EXPECT_TRUE(first.near(2, 2, {200, 0, 0}));
+  EXPECT_TRUE(first.near(592, 767, {200, 0, 0}));
+  // 400 x 20 would be 29.75 points tall; the page is raised to 100 and the picture stretched.
+  const test::Raster second = test::render_page(out, 2);
+  EXPECT_EQ(second.height, 100);
+  EXPECT_TRUE(second.near(297, 97, {0, 0, 200}));
+
+  PdfDocument document = load_document_file(out);
+  const PdfObject image = document.pages()[0].get("Resources").get("XObject").get("Im1");
+  EXPECT_TRUE(image.stream_dict().get("Filter").is_name("DCTDecode"));
+  const std::string raw = image.raw_stream_data();
+  EXPECT_EQ(Bytes(raw.begin(), raw.end()), tall);
+
+  const Bytes bytes = build_jpeg_pages_pdf({tall_url});
+  test::write_file(dir.file("mem.pdf"), bytes);
+  EXPECT_NE(page_size_line(dir.file("mem.pdf")).find("595 x 770"), std::string::npos);
+}
+
+TEST(JpegPages, ColourSpaceFollowsTheComponentCount) {
+  test::TempDir dir;
+  const DecodedImage grey{16, 16, PixelLayout::Gray, Bytes(256, 90)};
+  // Adobe CMYK stores 255 for no ink: full cyan, no magenta, yellow or black.
+  Bytes cmyk;
+  for (int i = 0; i < 256; ++i) cmyk.insert(cmyk.end(), {0, 255, 255, 255});
+  const std::string out = dir.file("out.pdf");
+  test::write_file(
+      out, build_jpeg_pages_pdf({jpeg_url(grey), test::data_url(test::encode_cmyk_jpeg(16, 16, cmyk))}));
+
+  EXPECT_TRUE(test::render_page(out, 1).near(297, 297, {90, 90, 90}, 8));
+  const Rgb8 cyan = test::render_page(out, 2).at(297, 297);
+  EXPECT_LT(cyan.r, 60);
+  EXPECT_GT(cyan.g, 140);
+  EXPECT_GT(cyan.b, 200);
+  PdfDocument document = load_document_file(out);
+  EXPECT_TRUE(document.pages()[0]
+                  .get("Resources")
+                  .get("XObject")
+                  .get("Im1")
+                  .stream_dict()
+                  .get("ColorSpace")
+                  .is_name("DeviceGray"));
+}
+
+TEST(JpegPages, RefusesWhatIsNotAJpegBeforeWritingAnything) {
+  test::TempDir dir;
+  const std::string out = dir.file("out.pdf");
+  test::write_file(out, std::string("old contents"));
+  const std::string good = jpeg_url(solid(8, 8, {1, 2, 3}));
+  const std::string png = test::data_url(encode_png(solid(8, 8, {1, 2, 3})));
+  const std::string truncated = test::data_url(Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 16}, "image/jpeg");
+
+  EXPECT_EQ(display_of([&] { write_jpeg_pages_pdf({}, out); }),
+            "Invalid operation: No pages provided for compression");
+  EXPECT_EQ(display_of([&] { build_jpeg_pages_pdf({}); }), "Invalid operation: No pages provided");
+  EXPECT_EQ(display_of([&] {
+              write_jpeg_pages_pdf({good, png}, out);
+            }),
+            "Image processing error: the page image is a PNG image, not a JPEG");
+  EXPECT_EQ(display_of([&] {
+              build_jpeg_pages_pdf({good, truncated});
+            }).rfind("Image processing error: ", 0),
+            0u);
+  EXPECT_EQ(display_of([&] { build_jpeg_pages_pdf({"data:image/jpeg;base64,@@@@"}); }),
+            "Base64 decode error: Invalid symbol 64, offset 0.");
+  EXPECT_EQ(test::as_string(test::read_file(out)), "old contents");
+}
+
+}  // namespace
+}  // namespace rz::engine
