@@ -1,0 +1,11 @@
+export { invoke, isDesktopShell, listenShellEvent, NO_SHELL_MESSAGE } from './bridge';
+export type { ShellBridge } from './bridge';
+export { backendApi } from './api';
+export type { BackendApi } from './api';
+export { pickFolder, pickImageFiles, pickPdfFiles, pickSavePath, pickSupportedFiles, SUPPORTED_FILE_FILTERS } from './pickers';
+export type { DialogFilter } from './pickers';
+export { withWorkingPdf } from './workingPdf';
+export type { WorkingPdfSource } from './workingPdf';
+export { openExternalLink, USER_GUIDE_ADDRESS } from './links';
+export { APP_VERSION, checkForUpdate } from './updates';
+export * from './records';
