@@ -36,6 +36,7 @@ Drawer find_drawer(std::string_view kind) {
       {"highlight", draw_highlight}, {"underline", draw_underline}, {"strikethrough", draw_strikethrough},
       {"cross", draw_cross},         {"checkmark", draw_checkmark}, {"checkbox", draw_checkbox},
       {"stamp", draw_stamp},         {"image", draw_picture},       {"signature", draw_picture},
+      {"text", draw_text},           {"redact", draw_redact},
   };
   const auto found = kDrawers.find(kind);
   return found == kDrawers.end() ? nullptr : found->second;

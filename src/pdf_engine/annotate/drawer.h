@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "payload/records/annotation.h"
 #include "pdf_engine/annotate/burn_frame.h"
@@ -59,5 +61,11 @@ DrawOutcome draw_note(DrawContext& context);
 DrawOutcome draw_date(DrawContext& context);
 DrawOutcome draw_textfield(DrawContext& context);
 DrawOutcome draw_picture(DrawContext& context);
+DrawOutcome draw_text(DrawContext& context);
+DrawOutcome draw_redact(DrawContext& context);
+
+// The text of a text mark in lines of at most `capacity` bytes: one line per
+// paragraph at least, words joined by one space, a longer word alone.
+std::vector<std::string> wrap_text_lines(std::string_view text, std::size_t capacity);
 
 }  // namespace rz::engine

@@ -1,0 +1,35 @@
+// Redaction: what lies under the box is taken out of the document (text
+// strings, image pixels, in the page and in the forms it draws), then the box
+// is filled, with an optional label. A redaction that cannot remove what it
+// covers fails; it is never saved as a cover over content still in the file.
+#include <algorithm>
+
+#include "pdf_engine/annotate/content_template.h"
+#include "pdf_engine/annotate/drawer.h"
+#include "pdf_engine/annotate/text_erase.h"
+#include "pdf_engine/core/unicode.h"
+
+namespace rz::engine {
+
+DrawOutcome draw_redact(DrawContext& c) {
+  redact_content_in_box(c.state.document, c.frame.page, c.frame.content, c.rect, c.color);
+  std::string& out = c.frame.content;
+  append_template(out, "q {:.3} {:.3} {:.3} rg {:.2} {:.2} {:.2} {:.2} re f ",
+                  {c.color.r, c.color.g, c.color.b, c.rect.llx, c.rect.lly, c.rect.pw, c.rect.ph});
+  const std::string_view label = c.item.text ? trim_unicode_white_space(*c.item.text) : std::string_view();
+  if (!label.empty()) {
+    // The label reads upright as the user sees the page.
+    const UprightBox b = seen_box(c);
+    const float size = std::min(std::max(b.h * 0.55f, 7.0f), 14.0f);
+    const double grey = (c.color.r + c.color.g + c.color.b > 1.8f) ? 0.1 : 1.0;
+    open_upright(out, b);
+    append_template(
+        out, "{:.2} {:.2} {:.2} rg BT /QuorvaF1 {:.1} Tf {:.2} {:.2} Td ({}) Tj ET ",
+        {grey, grey, grey, size, b.x + 4.0f, b.y + (b.h - size) * 0.5f + 1.5f, encode_pdf_text(label)});
+    close_upright(out, b);
+  }
+  out += "Q\n";
+  return DrawOutcome::Drawn;
+}
+
+}  // namespace rz::engine

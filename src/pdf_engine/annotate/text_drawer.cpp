@@ -1,0 +1,130 @@
+// Text the user types onto a page, and edits of a line the page already
+// shows: the old line is taken out of the content, then the new text is drawn
+// wrapped and aligned in the mark's box, upright as the user sees the page.
+#include <algorithm>
+#include <cmath>
+
+#include "pdf_engine/annotate/annotation_resources.h"
+#include "pdf_engine/annotate/content_template.h"
+#include "pdf_engine/annotate/drawer.h"
+#include "pdf_engine/annotate/text_erase.h"
+#include "pdf_engine/core/unicode.h"
+
+namespace rz::engine {
+namespace {
+
+bool flag(const std::optional<bool>& value) {
+  return value.value_or(false);
+}
+
+// Splits at runs of white space (never empty words).
+std::vector<std::string> words_of(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t pos = 0;
+  std::string word;
+  while (pos < text.size()) {
+    const char32_t c = next_code_point(text, pos);
+    if (is_unicode_white_space(c)) {
+      if (!word.empty()) words.push_back(std::move(word));
+      word.clear();
+    } else {
+      append_utf8(word, c);
+    }
+  }
+  if (!word.empty()) words.push_back(std::move(word));
+  return words;
+}
+
+}  // namespace
+
+std::vector<std::string> wrap_text_lines(std::string_view text, std::size_t capacity) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = text.find('\n', start);
+    const std::string_view paragraph =
+        trim_unicode_white_space(text.substr(start, end == std::string_view::npos ? text.npos : end - start));
+    if (paragraph.empty()) {
+      lines.emplace_back();
+    } else {
+      std::string line;
+      for (auto& word : words_of(paragraph)) {
+        if (line.empty()) {
+          line = std::move(word);
+        } else if (line.size() + word.size() + 1 <= capacity) {
+          line += ' ';
+          line += word;
+        } else {
+          lines.push_back(std::move(line));
+          line = std::move(word);
+        }
+      }
+      lines.push_back(std::move(line));
+    }
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+DrawOutcome draw_text(DrawContext& c) {
+  const rz::payload::AnnotationItem& item = c.item;
+  const std::string text = item.text.value_or(std::string());
+  const float size = number_or(item.font_size, 14.0f);
+
+  MappedRect erase_box = c.rect;
+  if (item.orig_x && item.orig_y && item.orig_width && item.orig_height) {
+    const auto mapped = map_box(c.frame, *item.orig_x, *item.orig_y, *item.orig_width, *item.orig_height);
+    if (mapped) erase_box = *mapped;
+  }
+  bool removed = false;
+  if (item.original_text) removed = erase_text_in_box(c.state.document, c.frame.page, erase_box);
+
+  std::string& out = c.frame.content;
+  out += "q ";
+  if (!removed && flag(item.opaque_bg)) {
+    const Rgb bg = item.bg_color ? parse_hex_color(*item.bg_color) : Rgb{1, 1, 1};
+    // Symmetric about the box, so it needs no turning on a rotated page.
+    append_template(
+        out, "{:.3} {:.3} {:.3} rg {:.2} {:.2} {:.2} {:.2} re f ",
+        {bg.r, bg.g, bg.b, erase_box.llx - 2, erase_box.lly - 2, erase_box.pw + 4, erase_box.ph + 4});
+  }
+  if (trim_unicode_white_space(text).empty()) {
+    out += "Q\n";
+    return DrawOutcome::Drawn;
+  }
+
+  // Wrapped to the box as the user sees it, so lines run along the seen page.
+  const UprightBox b = seen_box(c);
+  const float cw = std::max(size * 0.5f, 3.5f);
+  const float quotient = std::floor(b.w / cw);
+  const std::size_t fit =
+      (std::isfinite(quotient) && quotient > 0) ? static_cast<std::size_t>(std::min(quotient, 1.0e9f)) : 0;
+  const std::vector<std::string> lines = wrap_text_lines(text, std::max<std::size_t>(fit, 8));
+
+  const std::string font =
+      annotation_font_resource(c.state.document, c.frame.page, item.font_family.value_or("Helvetica"),
+                               flag(item.bold), flag(item.italic));
+  const std::string align = item.text_align.value_or("left");
+  open_upright(out, b);
+  append_template(out, "{:.3} {:.3} {:.3} rg ", {c.color.r, c.color.g, c.color.b});
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string encoded = encode_pdf_text(lines[i]);
+    const float y = b.y + b.h - size - static_cast<float>(i) * size * 1.25f;
+    const float est = static_cast<float>(encoded.size()) * cw;
+    float x = b.x;
+    if (align == "right") x = b.x + std::max(b.w - est, 0.0f);
+    if (align == "center") x = b.x + std::max(b.w - est, 0.0f) * 0.5f;
+    append_template(out, "BT /{} {:.1} Tf {:.2} {:.2} Td ({}) Tj ET ", {font, size, x, y, encoded});
+    if (flag(item.underline) && !lines[i].empty()) {
+      append_template(
+          out, "{:.3} {:.3} {:.3} RG 0.9 w {:.2} {:.2} m {:.2} {:.2} l S ",
+          {c.color.r, c.color.g, c.color.b, x, y - 2, x + std::max(std::min(est, b.w), 8.0f), y - 2});
+    }
+  }
+  close_upright(out, b);
+  out += "Q\n";
+  return DrawOutcome::Drawn;
+}
+
+}  // namespace rz::engine

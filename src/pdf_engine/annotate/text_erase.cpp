@@ -1,0 +1,586 @@
+#include "pdf_engine/annotate/text_erase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "pdf_engine/annotate/content_geometry.h"
+#include "pdf_engine/annotate/font_metrics.h"
+#include "pdf_engine/annotate/image_redaction.h"
+#include "pdf_engine/core/engine_error.h"
+#include "pdf_engine/core/page_attributes.h"
+#include "pdf_engine/core/page_content.h"
+#include "pdf_engine/pdf/content_stream.h"
+
+namespace rz::engine {
+namespace {
+
+using rz::pdf::ContentOperation;
+using rz::pdf::PdfDocument;
+using rz::pdf::PdfObject;
+
+// Forms drawing forms deeper than this are refused (a form that draws itself
+// would never end).
+constexpr int kMaxFormDepth = 12;
+
+// Something under the box that cannot be dealt with. The text edit passes
+// over it; a redaction fails with it.
+struct Unreadable {
+  std::string what;
+};
+
+struct Interval {
+  double lo = 0, hi = 0;
+  void shift(double by) { lo += by, hi += by; }
+  void widen(const Interval& by) { lo += by.lo, hi += by.hi; }
+};
+
+Interval sorted(double a, double b) {
+  return a <= b ? Interval{a, b} : Interval{b, a};
+}
+Interval scaled(const Interval& v, double k) {
+  return sorted(v.lo * k, v.hi * k);
+}
+
+struct TextState {
+  double char_spacing = 0, word_spacing = 0, scale = 1, leading = 0, rise = 0, size = 0;
+  const FontMetrics* font = nullptr;
+};
+
+struct GraphicsState {
+  Matrix ctm;
+  TextState text;
+};
+
+// What showing one string does: how far it moves the text position, and
+// whether that distance is known exactly.
+struct Advance {
+  Interval distance;
+  bool exact = true;
+};
+
+const FontMetrics& unknown_font() {
+  static const FontMetrics metrics = read_font_metrics(PdfObject());
+  return metrics;
+}
+
+Advance advance_of(const TextState& t, const std::string& bytes) {
+  const FontMetrics& f = t.font ? *t.font : unknown_font();
+  Advance result;
+  auto add_glyph = [&](double width, bool word_space) {
+    Interval glyph;
+    if (std::isnan(width)) {
+      glyph = sorted(0, f.max_width * t.size);
+      result.exact = false;
+    } else {
+      glyph = {width * t.size, width * t.size};
+    }
+    glyph.shift(t.char_spacing + (word_space ? t.word_spacing : 0));
+    if (!f.vertical) glyph = scaled(glyph, t.scale);
+    result.distance.widen(glyph);
+  };
+  switch (f.codes) {
+    case FontMetrics::Codes::OneByte:
+      for (const char byte : bytes) {
+        const auto code = static_cast<unsigned char>(byte);
+        add_glyph(f.widths[code], code == 32);
+      }
+      break;
+    case FontMetrics::Codes::TwoByte:
+      for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const std::uint32_t cid = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 8 |
+                                  static_cast<unsigned char>(bytes[i + 1]);
+        const auto found = f.cid_widths.find(cid);
+        add_glyph(found == f.cid_widths.end() ? f.default_width : found->second, false);
+      }
+      break;
+    case FontMetrics::Codes::Unknown:
+      // Each byte may be a glyph of its own; spacing may or may not apply.
+      for (std::size_t i = 0; i < bytes.size(); ++i) {
+        Interval glyph = sorted(0, f.max_width * t.size);
+        glyph.lo += std::min({0.0, t.char_spacing, t.char_spacing + t.word_spacing});
+        glyph.hi += std::max({0.0, t.char_spacing, t.char_spacing + t.word_spacing});
+        if (!f.vertical) glyph = scaled(glyph, t.scale);
+        result.distance.widen(glyph);
+      }
+      result.exact = false;
+      break;
+  }
+  if (f.vertical) result.exact = false;
+  return result;
+}
+
+bool numbers(const ContentOperation& op, std::size_t count, double* out) {
+  if (op.operands.size() < count) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!op.operands[i].is_number()) return false;
+    out[i] = op.operands[i].number_value();
+  }
+  return true;
+}
+
+ContentOperation operation(std::string op, std::vector<PdfObject> operands = {}) {
+  ContentOperation result;
+  result.op = std::move(op);
+  result.operands = std::move(operands);
+  return result;
+}
+
+bool is_nonempty_string(const PdfObject& value) {
+  return value.is_string() && !value.string_bytes().empty();
+}
+
+// One XObject of a content that was replaced by a changed copy.
+struct Replacement {
+  std::string old_name;
+  std::string new_name;
+  PdfObject object;
+};
+
+struct Rewritten {
+  std::vector<ContentOperation> ops;
+  bool changed = false;
+  std::vector<Replacement> replaced;
+};
+
+// The XObject names a content draws.
+std::set<std::string> drawn_names(const std::vector<ContentOperation>& ops) {
+  std::set<std::string> names;
+  for (const auto& op : ops) {
+    if (op.op == "Do" && !op.operands.empty() && op.operands.back().is_name()) {
+      names.insert(op.operands.back().name_value());
+    }
+  }
+  return names;
+}
+
+// Registers the copies in an XObject dictionary (owned by the caller) and
+// drops the entries of the originals the content no longer draws, so they do
+// not stay in the file through it.
+void register_replacements(PdfObject xobjects, const std::vector<Replacement>& replaced,
+                           const std::set<std::string>& still_drawn) {
+  for (const auto& r : replaced) xobjects.set(r.new_name, r.object);
+  for (const auto& r : replaced) {
+    if (!still_drawn.count(r.old_name)) xobjects.remove(r.old_name);
+  }
+}
+
+class Eraser {
+ public:
+  Eraser(PdfDocument& document, const MappedRect& box, bool redact, Rgb paint)
+      : document_(document), redact_(redact), paint_(paint) {
+    box_ = {std::min(box.llx, box.llx + box.pw), std::min(box.lly, box.lly + box.ph),
+            std::max(box.llx, box.llx + box.pw), std::max(box.lly, box.lly + box.ph)};
+  }
+
+  // Walks one content (page, form or pending marks) drawn with `resources`
+  // under `ctm`.
+  Rewritten run(const std::vector<ContentOperation>& ops, const PdfObject& resources, const Matrix& ctm,
+                int depth) {
+    Rewritten out;
+    std::vector<GraphicsState> stack{{ctm, {}}};
+    Matrix line;                // the text line matrix
+    Interval along_x, along_y;  // how far the text position has moved from it
+    // Indices in out.ops of the marked-content sequences open at this point.
+    std::vector<std::size_t> marked;
+    std::set<std::string> taken_names;
+    double v[6];
+
+    auto new_line = [&](const Matrix& m) {
+      line = m;
+      along_x = along_y = {};
+    };
+    // Whether a string showing `advance` from the current position may reach
+    // into the box; moves the position past it.
+    auto show = [&](const Advance& advance) {
+      const GraphicsState& g = stack.back();
+      const TextState& t = g.text;
+      const FontMetrics& f = t.font ? *t.font : unknown_font();
+      const double size = std::fabs(t.size);
+      Rect extent;
+      if (!f.vertical) {
+        const double slack = 0.05 * size * std::fabs(t.scale);  // overhang of slanted glyphs
+        extent.x0 = std::min(along_x.lo, along_x.lo + advance.distance.lo) - slack;
+        extent.x1 = std::max(along_x.hi, along_x.hi + advance.distance.hi) + slack;
+        const Interval height = sorted(f.descent * t.size, f.ascent * t.size);
+        extent.y0 = along_y.lo + t.rise + height.lo;
+        extent.y1 = along_y.hi + t.rise + height.hi;
+        along_x.widen(advance.distance);
+      } else {
+        // Vertical writing: glyphs hang below their origin, centred on it.
+        extent.x0 = along_x.lo - size;
+        extent.x1 = along_x.hi + size;
+        extent.y0 = along_y.lo - std::max(advance.distance.hi, 0.0) - size;
+        extent.y1 = along_y.hi + size;
+        along_y.lo -= std::max(advance.distance.hi, 0.0);
+        along_y.hi -= std::min(advance.distance.lo, 0.0);
+      }
+      return quad_meets_rect(transform_rect(multiply(line, g.ctm), extent), box_);
+    };
+    // A TJ number that stands for a removed string: the same displacement.
+    auto gap_for = [&](const Advance& advance) -> std::optional<PdfObject> {
+      const TextState& t = stack.back().text;
+      const double unit = t.size * t.scale;
+      if (!advance.exact || !std::isfinite(unit) || std::fabs(unit) < 1e-9) return std::nullopt;
+      const double n = -advance.distance.lo * 1000.0 / unit;
+      if (!std::isfinite(n)) return std::nullopt;
+      return PdfObject::real(n, 3);
+    };
+    auto hide_marked_text = [&] {
+      // Replacement texts of the marked content around a removed string
+      // would give the removed words away.
+      for (const std::size_t index : marked) {
+        if (index >= out.ops.size()) continue;
+        auto& operands = out.ops[index].operands;
+        if (operands.size() < 2 || !operands[1].is_dictionary()) continue;
+        PdfObject properties = operands[1].copy();
+        for (const char* key : {"ActualText", "Alt", "E"}) properties.remove(key);
+        operands[1] = properties;
+      }
+      out.changed = true;
+    };
+    // Replaces a string shown by Tj (after `prefix`, the line moves of ' and ").
+    auto replace_shown = [&](const PdfObject& text, std::vector<ContentOperation> prefix,
+                             const ContentOperation& original) {
+      const Advance advance = advance_of(stack.back().text, text.string_bytes());
+      if (!show(advance) || !is_nonempty_string(text)) {
+        out.ops.push_back(original);
+        return;
+      }
+      hide_marked_text();
+      if (const auto gap = gap_for(advance)) {
+        for (auto& p : prefix) out.ops.push_back(std::move(p));
+        out.ops.push_back(operation("TJ", {PdfObject::array({*gap})}));
+      } else {
+        ContentOperation emptied = original;
+        emptied.operands.back() = PdfObject::string("");
+        out.ops.push_back(std::move(emptied));
+      }
+    };
+
+    for (const ContentOperation& op : ops) {
+      GraphicsState& g = stack.back();
+      const std::string& name = op.op;
+      if (name == "q") {
+        stack.push_back(g);
+      } else if (name == "Q") {
+        if (stack.size() > 1) stack.pop_back();
+      } else if (name == "cm") {
+        if (numbers(op, 6, v)) g.ctm = multiply({v[0], v[1], v[2], v[3], v[4], v[5]}, g.ctm);
+      } else if (name == "BT") {
+        new_line({});
+      } else if (name == "Tm") {
+        if (numbers(op, 6, v)) new_line({v[0], v[1], v[2], v[3], v[4], v[5]});
+      } else if (name == "Td" || name == "TD") {
+        if (numbers(op, 2, v)) {
+          new_line(multiply({1, 0, 0, 1, v[0], v[1]}, line));
+          if (name == "TD") g.text.leading = -v[1];
+        }
+      } else if (name == "T*") {
+        new_line(multiply({1, 0, 0, 1, 0, -g.text.leading}, line));
+      } else if (name == "TL" || name == "Tc" || name == "Tw" || name == "Tz" || name == "Ts") {
+        if (numbers(op, 1, v) && std::isfinite(v[0])) {
+          if (name == "TL") g.text.leading = v[0];
+          if (name == "Tc") g.text.char_spacing = v[0];
+          if (name == "Tw") g.text.word_spacing = v[0];
+          if (name == "Tz") g.text.scale = v[0] / 100.0;
+          if (name == "Ts") g.text.rise = v[0];
+        }
+      } else if (name == "Tf") {
+        if (op.operands.size() >= 2 && op.operands[0].is_name() && op.operands[1].is_number()) {
+          g.text.font = font(resources, op.operands[0].name_value());
+          g.text.size = op.operands[1].number_value();
+          if (!std::isfinite(g.text.size)) g.text.size = 0;
+        }
+      } else if (name == "Tj" && !op.operands.empty() && op.operands.back().is_string()) {
+        replace_shown(op.operands.back(), {}, op);
+        continue;
+      } else if (name == "'" && !op.operands.empty() && op.operands.back().is_string()) {
+        new_line(multiply({1, 0, 0, 1, 0, -g.text.leading}, line));
+        replace_shown(op.operands.back(), {operation("T*")}, op);
+        continue;
+      } else if (name == "\"" && op.operands.size() >= 3 && op.operands.back().is_string()) {
+        if (numbers(op, 2, v)) {
+          g.text.word_spacing = v[0];
+          g.text.char_spacing = v[1];
+        }
+        new_line(multiply({1, 0, 0, 1, 0, -g.text.leading}, line));
+        replace_shown(op.operands.back(),
+                      {operation("Tw", {op.operands[0]}), operation("Tc", {op.operands[1]}), operation("T*")},
+                      op);
+        continue;
+      } else if (name == "TJ" && !op.operands.empty() && op.operands[0].is_array()) {
+        out.ops.push_back(show_array(op, stack.back(), show, gap_for, hide_marked_text, along_x, along_y));
+        continue;
+      } else if (name == "BDC" || name == "BMC") {
+        marked.push_back(out.ops.size());
+      } else if (name == "EMC") {
+        if (!marked.empty()) marked.pop_back();
+      } else if (name == "Do" && !op.operands.empty() && op.operands.back().is_name()) {
+        out.ops.push_back(draw_xobject(op, resources, g.ctm, depth, out, taken_names));
+        continue;
+      } else if (name == "BI" && redact_ && inline_image_meets(g.ctm)) {
+        throw Unreadable{"an inline image lies under the box"};
+      }
+      out.ops.push_back(op);
+    }
+    return out;
+  }
+
+ private:
+  template <class Show, class Gap, class Hide>
+  ContentOperation show_array(const ContentOperation& op, const GraphicsState& g, Show& show, Gap& gap_for,
+                              Hide& hide_marked_text, Interval& along_x, Interval& along_y) {
+    const TextState& t = g.text;
+    const FontMetrics& f = t.font ? *t.font : unknown_font();
+    PdfObject kept = PdfObject::array();
+    bool removed = false;
+    for (const PdfObject& element : op.operands[0].items()) {
+      if (element.is_number()) {
+        const double shift = -element.number_value() / 1000.0 * t.size;
+        if (std::isfinite(shift)) {
+          if (f.vertical) {
+            along_y.lo -= std::fabs(shift);
+            along_y.hi += std::fabs(shift);
+          } else {
+            along_x.shift(shift * t.scale);
+          }
+        }
+        kept.push_back(element);
+        continue;
+      }
+      if (!element.is_string()) {
+        kept.push_back(element);
+        continue;
+      }
+      const Advance advance = advance_of(t, element.string_bytes());
+      if (!show(advance) || !is_nonempty_string(element)) {
+        kept.push_back(element);
+        continue;
+      }
+      removed = true;
+      if (const auto gap = gap_for(advance)) kept.push_back(*gap);
+    }
+    if (!removed) return op;
+    hide_marked_text();
+    ContentOperation result = op;
+    result.operands[0] = kept;
+    return result;
+  }
+
+  bool inline_image_meets(const Matrix& ctm) const {
+    return quad_meets_rect(transform_rect(ctm, {0, 0, 1, 1}), box_, 1e-9);
+  }
+
+  const FontMetrics* font(const PdfObject& resources, const std::string& name) {
+    const PdfObject font = resources.get("Font").get(name);
+    if (font.is_indirect()) {
+      auto& cached = fonts_by_id_[font.id()];
+      if (!cached) cached = std::make_unique<FontMetrics>(read_font_metrics(font));
+      return cached.get();
+    }
+    direct_fonts_.push_back(std::make_unique<FontMetrics>(read_font_metrics(font)));
+    return direct_fonts_.back().get();
+  }
+
+  std::string fresh_name(const PdfObject& resources, std::set<std::string>& taken) {
+    const PdfObject xobjects = resources.get("XObject");
+    while (true) {
+      std::string name = "QuorvaRedact" + std::to_string(++name_counter_);
+      if (!xobjects.has(name) && !taken.count(name)) {
+        taken.insert(name);
+        return name;
+      }
+    }
+  }
+
+  ContentOperation draw_xobject(const ContentOperation& op, const PdfObject& resources, const Matrix& ctm,
+                                int depth, Rewritten& out, std::set<std::string>& taken) {
+    const std::string name = op.operands.back().name_value();
+    const PdfObject xobject = resources.get("XObject").get(name);
+    if (!xobject.is_stream()) return op;
+    const PdfObject dict = xobject.stream_dict();
+    std::optional<PdfObject> copy;
+    if (dict.get("Subtype").is_name("Image")) {
+      if (!redact_) return op;
+      copy = redact_image(document_, xobject, ctm, box_, paint_);
+    } else if (dict.get("Subtype").is_name("Form")) {
+      copy = rewrite_form(xobject, resources, ctm, depth);
+    }
+    if (!copy) return op;
+    const std::string new_name = fresh_name(resources, taken);
+    out.replaced.push_back({name, new_name, *copy});
+    out.changed = true;
+    ContentOperation renamed = op;
+    renamed.operands.back() = PdfObject::name(new_name);
+    return renamed;
+  }
+
+  // A changed copy of a form the box reaches into, or nothing.
+  std::optional<PdfObject> rewrite_form(const PdfObject& form, const PdfObject& parent_resources,
+                                        const Matrix& ctm, int depth) {
+    const PdfObject dict = form.stream_dict();
+    Matrix m = ctm;
+    double v[6];
+    const PdfObject matrix = dict.get("Matrix");
+    if (matrix.size() == 6) {
+      bool ok = true;
+      for (std::size_t i = 0; i < 6; ++i) {
+        ok = ok && matrix.at(i).is_number();
+        v[i] = ok ? matrix.at(i).number_value() : 0;
+      }
+      if (ok) m = multiply({v[0], v[1], v[2], v[3], v[4], v[5]}, ctm);
+    }
+    const PdfObject bbox = dict.get("BBox");
+    if (bbox.size() == 4) {
+      PageBox b;
+      if (read_box(bbox, b)) {
+        const Rect local{std::min(b.x0, b.x1), std::min(b.y0, b.y1), std::max(b.x0, b.x1),
+                         std::max(b.y0, b.y1)};
+        if (!quad_meets_rect(transform_rect(m, local), box_)) return std::nullopt;
+      }
+    }
+    // Editing text passes over a form it cannot look into (the old line is
+    // then covered); a redaction may not.
+    if (depth >= kMaxFormDepth) {
+      if (!redact_) return std::nullopt;
+      throw Unreadable{"forms are nested too deeply"};
+    }
+    std::vector<ContentOperation> ops;
+    try {
+      ops = rz::pdf::parse_content_stream(form.stream_data());
+    } catch (const EngineError& e) {
+      if (!redact_) return std::nullopt;
+      throw Unreadable{"a form's content cannot be read (" + e.message() + ")"};
+    }
+    const PdfObject own = dict.get("Resources");
+    const PdfObject resources = own.is_dictionary() ? own : parent_resources;
+    Rewritten inner = run(ops, resources, m, depth + 1);
+    if (!inner.changed) return std::nullopt;
+
+    PdfObject copy_dict = dict.copy();
+    for (const char* key : {"Length", "Filter", "DecodeParms"}) copy_dict.remove(key);
+    if (!inner.replaced.empty()) {
+      PdfObject res = resources.is_dictionary() ? resources.copy() : PdfObject::dictionary();
+      const PdfObject old_xobjects = res.get("XObject");
+      PdfObject xobjects = old_xobjects.is_dictionary() ? old_xobjects.copy() : PdfObject::dictionary();
+      register_replacements(xobjects, inner.replaced, drawn_names(inner.ops));
+      res.set("XObject", xobjects);
+      copy_dict.set("Resources", res);
+    }
+    return document_.new_stream(encode(inner.ops), copy_dict);
+  }
+
+  static std::string encode(const std::vector<ContentOperation>& ops) {
+    try {
+      return rz::pdf::encode_content_stream(ops);
+    } catch (const EngineError& e) {
+      throw Unreadable{"the content cannot be written again (" + e.message() + ")"};
+    }
+  }
+
+ public:
+  static std::vector<ContentOperation> parse(std::string_view data) {
+    try {
+      return rz::pdf::parse_content_stream(data);
+    } catch (const EngineError& e) {
+      throw Unreadable{"the page content cannot be read (" + e.message() + ")"};
+    }
+  }
+  static std::string write(const std::vector<ContentOperation>& ops) { return encode(ops); }
+
+ private:
+  PdfDocument& document_;
+  Rect box_;
+  bool redact_;
+  Rgb paint_;
+  std::map<rz::pdf::PdfObjectId, std::unique_ptr<FontMetrics>> fonts_by_id_;
+  std::vector<std::unique_ptr<FontMetrics>> direct_fonts_;
+  std::uint32_t name_counter_ = 0;
+};
+
+// The page's content streams decoded and joined, a line break between two
+// (a stream may end in the middle of a token's surroundings, never inside one).
+std::string page_content_text(const PdfObject& page) {
+  const PdfObject contents = page.get("Contents");
+  std::vector<PdfObject> streams;
+  if (contents.is_stream()) streams.push_back(contents);
+  if (contents.is_array()) {
+    for (const auto& item : contents.items()) {
+      if (item.is_stream())
+        streams.push_back(item);
+      else if (!item.is_null())
+        throw Unreadable{"the page's content list holds something that is not a stream"};
+    }
+  }
+  std::string text;
+  for (std::size_t i = 0; i < streams.size(); ++i) {
+    if (i > 0) text += '\n';
+    try {
+      text += streams[i].stream_data();
+    } catch (const EngineError& e) {
+      throw Unreadable{"the page content cannot be decoded (" + e.message() + ")"};
+    }
+  }
+  return text;
+}
+
+// Erases in the page's content; true when it changed. The new content goes
+// into a new stream, so a stream shared with another page stays as it was.
+bool erase_in_page(PdfDocument& document, PdfObject& page, std::string* pending, Eraser& eraser) {
+  const PdfObject resources = page_resources(page);
+  Rewritten in_page;
+  if (page.has("Contents")) in_page = eraser.run(Eraser::parse(page_content_text(page)), resources, {}, 0);
+  Rewritten in_pending;
+  if (pending && !pending->empty()) {
+    // The marks of this burn-in start from the page's initial state: the old
+    // content is wrapped in its own save and restore when they are added.
+    in_pending = eraser.run(Eraser::parse(*pending), resources, {}, 0);
+  }
+  if (!in_page.changed && !in_pending.changed) return false;
+  const std::string page_bytes = in_page.changed ? Eraser::write(in_page.ops) : std::string();
+  const std::string pending_bytes = in_pending.changed ? Eraser::write(in_pending.ops) : std::string();
+
+  if (!in_page.replaced.empty() || !in_pending.replaced.empty()) {
+    std::set<std::string> still_drawn = drawn_names(in_page.ops);
+    for (const auto& name : drawn_names(in_pending.ops)) still_drawn.insert(name);
+    if (!in_page.changed) still_drawn.merge(drawn_names(Eraser::parse(page_content_text(page))));
+    std::vector<Replacement> all = in_page.replaced;
+    all.insert(all.end(), in_pending.replaced.begin(), in_pending.replaced.end());
+    register_replacements(own_resource_category(page, "XObject"), all, still_drawn);
+  }
+  if (in_page.changed) page.set("Contents", document.new_stream(page_bytes));
+  if (in_pending.changed) *pending = pending_bytes;
+  return true;
+}
+
+}  // namespace
+
+bool erase_text_in_box(PdfDocument& document, PdfObject& page, const MappedRect& box) {
+  try {
+    Eraser eraser(document, box, false, {});
+    return erase_in_page(document, page, nullptr, eraser);
+  } catch (const Unreadable&) {
+    return false;
+  } catch (const EngineError&) {
+    return false;
+  }
+}
+
+void redact_content_in_box(PdfDocument& document, PdfObject& page, std::string& pending,
+                           const MappedRect& box, Rgb paint) {
+  try {
+    Eraser eraser(document, box, true, paint);
+    if (erase_in_page(document, page, &pending, eraser)) {
+      // A thumbnail would still show the page as it was.
+      page.remove("Thumb");
+    }
+  } catch (const Unreadable& failure) {
+    throw EngineError::invalid("Cannot redact this page: " + failure.what +
+                               "; nothing under the redaction could be removed safely");
+  }
+}
+
+}  // namespace rz::engine

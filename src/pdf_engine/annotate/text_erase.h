@@ -1,0 +1,30 @@
+#pragma once
+// Taking existing content out from under a box of a page: the strings of
+// text-showing operators whose drawn extent may reach into the box (for a
+// redaction also the covered pixels of images), in the page's content and in
+// the form XObjects it draws. The content is rewritten into new stream
+// objects; a form or image that is changed is copied for this page first, so
+// other pages and other uses keep theirs.
+
+#include <string>
+
+#include "pdf_engine/annotate/burn_frame.h"
+#include "pdf_engine/core/text_encoding.h"
+#include "pdf_engine/pdf/pdf_document.h"
+
+namespace rz::engine {
+
+// For replacing a line of the page's own text. True when at least one string
+// was taken out; false, with the page untouched, when there was none or the
+// content could not be read or rewritten (the caller then covers the old text).
+bool erase_text_in_box(rz::pdf::PdfDocument& document, rz::pdf::PdfObject& page, const MappedRect& box);
+
+// For a redaction: takes out the text under the box and paints the covered
+// pixels of images with `paint`, in the page's content and in `pending`
+// (content drawn earlier in the same burn-in and not yet on the page). Throws
+// EngineError::invalid when anything under the box cannot be read or
+// rewritten: a redaction must never leave covered content in the file.
+void redact_content_in_box(rz::pdf::PdfDocument& document, rz::pdf::PdfObject& page, std::string& pending,
+                           const MappedRect& box, Rgb paint);
+
+}  // namespace rz::engine

@@ -1,0 +1,197 @@
+// Taking text out from under a box: which strings go, which stay, and how the
+// page content is rewritten.
+#include "pdf_engine/annotate/text_erase.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "pdf_engine/core/document_io.h"
+#include "pdf_engine/pdf/content_stream.h"
+#include "support/raw_pdf.h"
+
+namespace rz::engine {
+namespace {
+
+using rz::pdf::PdfObject;
+using rz::test::RawPdf;
+
+// One page of 600 x 800 points showing `content`, with fonts F1 (Helvetica
+// without a Widths array) and F2 (a font with its own widths: every glyph half
+// an em), and whatever `extra` objects the case needs.
+PdfDocument page_with(const std::string& content, const std::string& resources_extra = "",
+                      const std::function<void(RawPdf&)>& extra = {}) {
+  RawPdf pdf;
+  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.object(
+      3,
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Resources << /Font << /F1 5 0 R /F2 6 0 R >> " +
+          resources_extra + " >> /Contents 4 0 R >>");
+  pdf.stream(4, "", content);
+  pdf.object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  std::string widths;
+  for (int i = 32; i < 127; ++i) widths += "500 ";
+  pdf.object(6, "<< /Type /Font /Subtype /TrueType /BaseFont /Plain /FirstChar 32 /LastChar 126 /Widths [" +
+                    widths + "] /FontDescriptor << /Ascent 800 /Descent -200 >> >>");
+  if (extra) extra(pdf);
+  pdf.end_revision("/Root 1 0 R");
+  return load_document(pdf.bytes());
+}
+
+// The page's content as the reader would see it, joined.
+std::string content_of(PdfDocument& document) {
+  const PdfObject contents = document.pages()[0].get("Contents");
+  if (contents.is_stream()) return contents.stream_data();
+  std::string text;
+  for (const auto& s : contents.items()) text += s.stream_data() + "\n";
+  return text;
+}
+
+bool erase(PdfDocument& document, float x, float y, float w, float h) {
+  PdfObject page = document.pages()[0];
+  return erase_text_in_box(document, page, {x, y, w, h});
+}
+
+TEST(TextErase, StringsWhoseExtentReachesIntoTheBoxGoAndOthersStay) {
+  struct Case {
+    const char* name;
+    std::string content;
+    MappedRect box;
+    std::vector<std::string> gone;
+    std::vector<std::string> kept;
+  };
+  const std::vector<Case> cases = {
+      {"start inside", "BT /F1 12 Tf 100 700 Td (Hello) Tj ET", {90, 690, 50, 20}, {"Hello"}, {}},
+      {"starts left of the box and runs into it",
+       "BT /F2 10 Tf 40 700 Td (Runaway) Tj ET",  // 35 points wide: 40..75
+       {70, 695, 50, 15},
+       {"Runaway"},
+       {}},
+      {"ends just before the box",
+       "BT /F2 10 Tf 40 700 Td (Runaway) Tj ET",
+       {78, 695, 50, 15},
+       {},
+       {"Runaway"}},
+      {"words beside the box in the same line",
+       "BT /F1 12 Tf 100 700 Td (Left ) Tj (Secret) Tj ( Right) Tj ET",
+       // Helvetica at 12 points: "Left " runs to 123.35, "Secret" to 158.03.
+       {127, 697, 28, 12},
+       {"Secret"},
+       {"Left", "Right"}},
+      {"kerned pieces of a TJ",
+       "BT /F2 10 Tf 100 700 Td [(Alpha) -500 (Beta) 200 (Gamma)] TJ ET",  // Beta at 130..150
+       {132, 698, 10, 8},
+       {"Beta"},
+       {"Alpha", "Gamma"}},
+      {"scaled by cm", "q 2 0 0 2 0 0 cm BT /F1 12 Tf 50 350 Td (x) Tj ET Q", {98, 698, 6, 6}, {"(x)"}, {}},
+      {"moved by TL and T*",
+       "BT /F1 12 Tf 100 700 Td 14 TL (first) Tj T* (second) Tj ET",
+       {100, 684, 30, 8},
+       {"second"},
+       {"first"}},
+      {"moved by TD and the quote",
+       "BT /F1 12 Tf 100 700 Td 0 -14 TD (one) Tj (two) ' ET",
+       {100, 670, 30, 8},
+       {"two"},
+       {"one"}},
+      {"the double quote sets spacing and moves",
+       "BT /F1 12 Tf 100 700 Td 14 TL 1 0.5 (quoted) \" ET",
+       {100, 684, 30, 8},
+       {"quoted"},
+       {}},
+      {"the next line stays",
+       "BT /F1 12 Tf 100 700 Td 14 TL (upper) Tj T* (lower) Tj ET",
+       {98, 697, 60, 12},
+       {"upper"},
+       {"lower"}},
+      {"text rise lifts a string out of the box",
+       "BT /F1 12 Tf 5 Ts 100 700 Td (raised) Tj ET",
+       {98, 690, 60, 12},
+       {},
+       {"raised"}},
+      {"text matrix", "BT /F1 1 Tf 12 0 0 12 300 400 Tm (placed) Tj ET", {310, 398, 5, 5}, {"placed"}, {}},
+      {"more Q than q keeps the last matrix",
+       "Q Q BT /F1 12 Tf 100 700 Td (kept) Tj ET",
+       {400, 100, 10, 10},
+       {},
+       {"kept"}},
+      {"a cm with a name is passed over",
+       "/a 2 0 0 2 0 0 cm BT /F1 12 Tf 100 700 Td (one) Tj ET",
+       {98, 698, 10, 8},
+       {"one"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    PdfDocument document = page_with(c.content);
+    const bool changed = erase(document, c.box.llx, c.box.lly, c.box.pw, c.box.ph);
+    EXPECT_EQ(changed, !c.gone.empty()) << c.name;
+    const std::string after = content_of(document);
+    for (const auto& word : c.gone) EXPECT_EQ(after.find(word), std::string::npos) << c.name << ": " << after;
+    for (const auto& word : c.kept) EXPECT_NE(after.find(word), std::string::npos) << c.name << ": " << after;
+  }
+}
+
+TEST(TextErase, RemovedStringsLeaveTheirWidthSoTheRestKeepsItsPlace) {
+  // Helvetica's "Secret" is 2.890 em wide; the gap is written in thousandths
+  // of the font size, negative to move right.
+  PdfDocument document = page_with("BT /F1 12 Tf 100 700 Td (Secret) Tj ( Right) Tj ET");
+  ASSERT_TRUE(erase(document, 110, 698, 10, 6));
+  const auto ops = rz::pdf::parse_content_stream(content_of(document));
+  std::vector<std::string> names;
+  for (const auto& op : ops) names.push_back(op.op);
+  ASSERT_EQ(names, (std::vector<std::string>{"BT", "Tf", "Td", "TJ", "Tj", "ET"}));
+  const PdfObject gap = ops[3].operands[0];
+  ASSERT_EQ(gap.size(), 1u);
+  EXPECT_NEAR(gap.at(0).number_value(), -2890, 0.01);
+}
+
+TEST(TextErase, NothingToTakeLeavesThePageAsItWas) {
+  // An empty string, text beside the box, and content that cannot be read
+  // (the caller then covers the old text).
+  for (const std::string content : {"BT /F1 12 Tf 100 700 Td () Tj ET", "BT /F1 12 Tf 300 300 Td (x) Tj ET",
+                                    "BT /F1 12 Tf 100 700 Td (broken Tj ET"}) {
+    PdfDocument document = page_with(content);
+    const PdfObject before = document.pages()[0].get("Contents");
+    EXPECT_FALSE(erase(document, 90, 690, 50, 20)) << content;
+    EXPECT_TRUE(document.pages()[0].get("Contents").same_object(before)) << content;
+  }
+}
+
+TEST(TextErase, ReplacementTextOfMarkedContentGoesWithTheString) {
+  PdfDocument document = page_with(
+      "/Span << /ActualText (Secret) /Lang (en) >> BDC BT /F1 12 Tf 100 700 Td <536563726574> Tj ET EMC");
+  ASSERT_TRUE(erase(document, 100, 698, 10, 6));
+  const std::string after = content_of(document);
+  EXPECT_EQ(after.find("ActualText"), std::string::npos) << after;
+  EXPECT_NE(after.find("/Lang"), std::string::npos) << after;
+}
+
+TEST(TextErase, TextInAFormIsErasedInACopyForThisPage) {
+  PdfDocument document =
+      page_with("q 1 0 0 1 100 600 cm /Fm1 Do Q", "/XObject << /Fm1 7 0 R >>", [](RawPdf& pdf) {
+        pdf.stream(7,
+                   "/Type /XObject /Subtype /Form /BBox [0 0 200 50] /Resources << /Font << /F1 5 0 R >> >>",
+                   "BT /F1 12 Tf 10 10 Td (InForm) Tj ET");
+      });
+  const PdfObject original = document.object({7, 0});
+  ASSERT_TRUE(erase(document, 105, 605, 30, 10));
+  EXPECT_NE(original.stream_data().find("InForm"), std::string::npos);  // other users keep it
+  const PdfObject xobjects = document.pages()[0].get("Resources").get("XObject");
+  EXPECT_FALSE(xobjects.has("Fm1"));
+  ASSERT_EQ(xobjects.keys().size(), 1u);
+  const PdfObject copy = xobjects.get(xobjects.keys()[0]);
+  EXPECT_EQ(copy.stream_data().find("InForm"), std::string::npos);
+  EXPECT_NE(content_of(document).find("/" + xobjects.keys()[0] + " Do"), std::string::npos);
+
+  // A box away from the form's box leaves the form alone.
+  PdfDocument away =
+      page_with("q 1 0 0 1 100 600 cm /Fm1 Do Q", "/XObject << /Fm1 7 0 R >>", [](RawPdf& pdf) {
+        pdf.stream(7, "/Type /XObject /Subtype /Form /BBox [0 0 200 50]",
+                   "BT /F1 12 Tf 10 10 Td (InForm) Tj ET");
+      });
+  EXPECT_FALSE(erase(away, 10, 10, 30, 10));
+}
+
+}  // namespace
+}  // namespace rz::engine
