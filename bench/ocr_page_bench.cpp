@@ -1,6 +1,7 @@
-// OCR of one A4 page scanned at 300 dpi through ocr_image_lines (data URL in,
-// line boxes out), against the tesseract command line reading the same PNG.
-// Prints the median seconds of each and the ratio.
+// OCR of one A4 page scanned at 300 dpi through the command
+// windows_native_ocr_boxes, called as the page calls it (JSON with the data URL
+// in, line boxes as JSON out, on the blocking pool), against the tesseract
+// command line reading the same PNG. Prints the median seconds of each and the ratio.
 //
 //   ocr_page_bench [runs]   (default 3)
 
@@ -11,9 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "pdf_engine/annotate/ocr_bridge.h"
+#include "payload/json/parse.h"
+#include "payload/json/writer.h"
 #include "pdf_engine/image/decode.h"
 #include "pdf_engine/image/encode.h"
+#include "support/commands.h"
 #include "support/data_url.h"
 #include "support/text_page.h"
 #include "support/tools.h"
@@ -72,7 +75,9 @@ int main(int argc, char** argv) {
   rz::test::TempDir dir;
   const std::string path = dir.file("page.png");
   rz::test::write_file(path, png);
-  const std::string url = rz::test::data_url(png);
+  std::string args = "{\"pngDataUrl\":";
+  rz::payload::append_json_string(args, rz::test::data_url(png));
+  args += "}";
 
   // Tesseract's OpenMP workers spin while idle; the library side runs each
   // recognition on its calling thread, so the like-for-like figure is the
@@ -91,7 +96,14 @@ int main(int argc, char** argv) {
   };
   std::vector<double> ours_times, cli_one_thread_times;
   for (int i = 0; i < runs; ++i) {
-    ours_times.push_back(median_seconds(1, [&] { lines = rz::engine::ocr_image_lines(url).size(); }));
+    ours_times.push_back(median_seconds(1, [&] {
+      const auto answer = rz::test::call_command("windows_native_ocr_boxes", args);
+      if (!answer.ok) {
+        std::fprintf(stderr, "windows_native_ocr_boxes failed: %s\n", answer.text.c_str());
+        std::exit(1);
+      }
+      lines = rz::payload::JsonView(rz::payload::parse_json(answer.text)).array_size();
+    }));
     cli_one_thread_times.push_back(median_seconds(1, [&] { tesseract_cli(true); }));
   }
   const double ours = median(ours_times);
@@ -100,7 +112,7 @@ int main(int argc, char** argv) {
 
   const auto cli_lines = std::count_if(cli_text.begin(), cli_text.end(), [](char c) { return c == '\n'; });
   std::printf("page: 2480 x 3508 pixels, 40 lines of 11-point text; median of %d runs\n", runs);
-  std::printf("ocr_image_lines:                          %.3f s (%zu lines)\n", ours, lines);
+  std::printf("windows_native_ocr_boxes command:         %.3f s (%zu lines)\n", ours, lines);
   std::printf("tesseract command line, 1 OpenMP thread: %.3f s (%ld text lines with blanks)\n",
               cli_one_thread, static_cast<long>(cli_lines));
   std::printf("tesseract command line, OpenMP default:  %.3f s\n", cli);
