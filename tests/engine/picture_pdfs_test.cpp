@@ -84,6 +84,29 @@ TEST(ImagesToPdf, TransparentPixelsBecomeWhiteAndOrderAndDuplicatesAreKept) {
   EXPECT_TRUE(test::render_page(out, 2).near(297, 421, {0, 200, 0}));
 }
 
+TEST(ImagesToPdf, ScalesUpOrDownToTheMarginBox) {
+  test::TempDir dir;
+  const std::pair<std::uint32_t, std::uint32_t> sizes[] = {{1000, 500}, {100, 100}, {2480, 3508}};
+  std::vector<std::string> paths;
+  for (const auto& [w, h] : sizes) {
+    paths.push_back(dir.file(std::to_string(w) + ".png"));
+    test::write_file(paths.back(),
+                     encode_png(DecodedImage{w, h, PixelLayout::Gray, Bytes(std::size_t{w} * h, 128)}));
+  }
+  const std::string out = dir.file("out.pdf");
+  ASSERT_EQ(write_images_pdf(paths, out), 3u);
+  PdfDocument document = load_document_file(out);
+  const auto pages = document.pages();
+  EXPECT_EQ(pages[0].get("Contents").stream_data(), "q 547.00 0 0 273.50 24.00 284.25 cm /Im1 Do Q\n");
+  EXPECT_EQ(pages[1].get("Contents").stream_data(), "q 547.00 0 0 547.00 24.00 147.50 cm /Im2 Do Q\n");
+  EXPECT_EQ(pages[2].get("Contents").stream_data(), "q 547.00 0 0 773.74 24.00 34.13 cm /Im3 Do Q\n");
+  // Grey pixels are written as 8-bit RGB at full size.
+  const PdfObject image = pages[2].get("Resources").get("XObject").get("Im3");
+  EXPECT_TRUE(image.stream_dict().get("ColorSpace").is_name("DeviceRGB"));
+  EXPECT_EQ(image.stream_dict().get("Width").integer_value(), 2480);
+  EXPECT_EQ(image.stream_data().size(), 2480u * 3508 * 3);
+}
+
 TEST(ImagesToPdf, RefusalsLeaveTheTargetAsItWas) {
   test::TempDir dir;
   const std::string out = dir.file("out.pdf");
@@ -141,6 +164,7 @@ TEST(JpegPages, PagesAre595WideInTheImagesAspectWithTheJpegEmbeddedUnchanged) {
   const std::string raw = image.raw_stream_data();
   EXPECT_EQ(Bytes(raw.begin(), raw.end()), tall);
 
+  EXPECT_EQ(document.pages()[0].get("Contents").stream_data(), "q 595.00 0 0 770.00 0 0 cm /Im1 Do Q\n");
   const Bytes bytes = build_jpeg_pages_pdf({tall_url});
   test::write_file(dir.file("mem.pdf"), bytes);
   EXPECT_NE(page_size_line(dir.file("mem.pdf")).find("595 x 770"), std::string::npos);
