@@ -11,6 +11,8 @@ const Registry& command_registry() {
     register_document_commands(r);
     register_annotation_commands(r);
     register_page_build_commands(r);
+    register_info_commands(r);
+    register_page_commands(r);
     return &r;
   }();
   return *registry;

@@ -11,5 +11,7 @@ void register_file_commands(Registry& registry);
 void register_document_commands(Registry& registry);
 void register_annotation_commands(Registry& registry);
 void register_page_build_commands(Registry& registry);
+void register_info_commands(Registry& registry);
+void register_page_commands(Registry& registry);
 
 }  // namespace rz::commands

@@ -317,3 +317,9 @@ void PdfDocument::write_to_fd(int fd, const WriteOptions& options) const {
 }
 
 }  // namespace rz::pdf
+
+namespace rz::pdf {
+
+QPDF& DocumentAccess::qpdf(const PdfDocument& document) { return *document.impl_->qpdf; }
+
+}  // namespace rz::pdf

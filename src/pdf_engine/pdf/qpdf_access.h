@@ -50,3 +50,15 @@ auto guarded(F&& f) -> decltype(f()) {
 }
 
 }  // namespace rz::pdf
+
+namespace rz::pdf {
+
+class PdfDocument;
+
+// The library document behind a PdfDocument, for adapter files other than
+// pdf_document.cpp.
+struct DocumentAccess {
+  static QPDF& qpdf(const PdfDocument& document);
+};
+
+}  // namespace rz::pdf

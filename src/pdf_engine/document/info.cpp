@@ -1,0 +1,153 @@
+#include "pdf_engine/document/info.h"
+
+#include <cmath>
+
+#include "pdf_engine/core/document_io.h"
+#include "pdf_engine/core/engine_error.h"
+#include "pdf_engine/core/files.h"
+#include "pdf_engine/core/page_attributes.h"
+#include "pdf_engine/core/unicode.h"
+#include "pdf_engine/pdf/text_strings.h"
+
+namespace rz::engine {
+namespace {
+
+using rz::pdf::PdfObject;
+
+bool is_valid_utf8(std::string_view bytes) {
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    const std::size_t at = pos;
+    // U+FFFD also stands for a bad sequence; only its own three bytes are valid.
+    if (next_code_point(bytes, pos) == 0xFFFD && bytes.substr(at, 3) != "\xEF\xBF\xBD") return false;
+  }
+  return true;
+}
+
+std::string decode_utf16be(std::string_view bytes) {
+  std::string out;
+  const std::size_t units = bytes.size() / 2;  // a final odd byte is dropped
+  const auto unit = [&](std::size_t i) {
+    return static_cast<char32_t>((static_cast<unsigned char>(bytes[2 * i]) << 8) |
+                                 static_cast<unsigned char>(bytes[2 * i + 1]));
+  };
+  for (std::size_t i = 0; i < units; ++i) {
+    const char32_t u = unit(i);
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
+      const char32_t low = unit(i + 1);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+        ++i;
+        continue;
+      }
+    }
+    append_utf8(out, (u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : u);
+  }
+  return out;
+}
+
+std::string decode_utf8_lossy(std::string_view bytes) {
+  std::string out;
+  for (std::size_t pos = 0; pos < bytes.size();) append_utf8(out, next_code_point(bytes, pos));
+  return out;
+}
+
+// The information dictionary, when the trailer's Info names one (by reference
+// or, against the rule but seen in files, held directly).
+PdfObject info_dictionary(const PdfDocument& document) {
+  PdfObject info = document.trailer().get("Info");
+  return info.is_dictionary() ? info : PdfObject();
+}
+
+}  // namespace
+
+const char* const kProducerLabel = "RovoziRov";
+
+std::string decode_text_string(std::string_view bytes) {
+  if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF') return decode_utf16be(bytes.substr(2));
+  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return decode_utf8_lossy(bytes.substr(3));
+  if (is_valid_utf8(bytes)) return std::string(bytes);
+  return rz::pdf::pdf_doc_encoding_to_utf8(bytes);
+}
+
+std::string read_info_text(const PdfObject& info, std::string_view key) {
+  const PdfObject value = info.get(key);
+  if (!value.is_string()) return "";
+  return decode_text_string(value.string_bytes());
+}
+
+std::string info_file_name(std::string_view path) {
+  // The last named component: trailing separators and "." steps do not name one.
+  std::string_view rest = path;
+  for (;;) {
+    while (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
+    const auto slash = rest.rfind('/');
+    const std::string_view last = slash == std::string_view::npos ? rest : rest.substr(slash + 1);
+    if (last == "." && slash != std::string_view::npos) {
+      rest = rest.substr(0, slash);
+      continue;
+    }
+    if (last.empty() || last == "." || last == "..") return "Untitled.pdf";
+    return decode_utf8_lossy(last);
+  }
+}
+
+rz::payload::PdfInfoResult read_document_info(const std::string& path) {
+  rz::payload::PdfInfoResult result;
+  result.path = path;
+  result.file_size = file_size(path);
+  result.file_name = info_file_name(path);
+
+  Bytes bytes = read_whole_file(path);
+  bool locked = false;
+  PdfDocument document = [&] {
+    try {
+      return load_document_bytes(bytes);
+    } catch (const rz::pdf::PasswordRequired&) {
+      // Still answer what the unencrypted structure tells: pages and sizes.
+      locked = true;
+      return load_document_structure_only(std::move(bytes));
+    }
+  }();
+
+  const auto pages = document.pages();
+  result.page_count = static_cast<std::uint32_t>(pages.size());
+  result.pdf_version = document.version();
+  result.is_encrypted = locked || document.encryption().encrypted;
+  result.page_dimensions.reserve(pages.size());
+  for (const auto& page : pages) {
+    const PageBox box = page_media_box(page);
+    result.page_dimensions.push_back({std::fabs(box.x1 - box.x0), std::fabs(box.y1 - box.y0)});
+  }
+  if (!locked) {
+    const PdfObject info = info_dictionary(document);
+    result.title = read_info_text(info, "Title");
+    result.author = read_info_text(info, "Author");
+    result.subject = read_info_text(info, "Subject");
+    result.keywords = read_info_text(info, "Keywords");
+    result.creator = read_info_text(info, "Creator");
+    result.producer = read_info_text(info, "Producer");
+  }
+  return result;
+}
+
+void write_document_info(const std::string& input_path, const std::string& output_path,
+                         const rz::payload::UpdateMetadataInput& metadata) {
+  PdfDocument document = load_document_file(input_path);
+  PdfObject trailer = document.trailer();
+  PdfObject info = trailer.get("Info");
+  if (!info.is_dictionary() || !info.is_indirect()) {
+    // A missing or broken entry gets a new dictionary; one held directly is
+    // moved into its own object with all its entries (Creator, dates ...).
+    PdfObject fresh = info.is_dictionary() ? info.copy() : PdfObject::dictionary();
+    info = document.add_object(fresh);
+    trailer.set("Info", info);
+  }
+  info.set("Title", PdfObject::text_string(metadata.title));
+  info.set("Author", PdfObject::text_string(metadata.author));
+  info.set("Subject", PdfObject::text_string(metadata.subject));
+  info.set("Keywords", PdfObject::text_string(metadata.keywords));
+  info.set("Producer", PdfObject::text_string(kProducerLabel));
+  save_document_to_path(document, output_path);
+}
+
+}  // namespace rz::engine

@@ -1,0 +1,423 @@
+#include "pdf_engine/organize/removed_pages.h"
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "pdf_engine/core/page_attributes.h"
+#include "pdf_engine/pdf/page_helpers.h"
+
+namespace rz::engine {
+namespace {
+
+using rz::pdf::PdfDocument;
+using rz::pdf::PdfObject;
+using rz::pdf::PdfObjectId;
+using IdSet = std::set<PdfObjectId>;
+
+// Deep or looping structures (outlines, name trees) are walked this far at most.
+constexpr int kMaxDepth = 64;
+constexpr std::size_t kMaxItems = 1'000'000;
+
+bool in(const IdSet& set, const PdfObject& object) {
+  return object.is_indirect() && set.count(object.id());
+}
+
+// Calls `visit(key bytes, value)` for every entry of a name tree.
+template <class Visit>
+void walk_name_tree(const PdfObject& node, int depth, IdSet& seen, Visit&& visit) {
+  if (depth > kMaxDepth || !node.is_dictionary()) return;
+  if (node.is_indirect() && !seen.insert(node.id()).second) return;
+  const PdfObject names = node.get("Names");
+  for (std::size_t i = 0; i + 1 < names.size(); i += 2) {
+    if (names.at(i).is_string()) visit(names.at(i).string_bytes(), names.at(i + 1));
+  }
+  const PdfObject kids = node.get("Kids");
+  for (std::size_t i = 0; i < kids.size(); ++i) walk_name_tree(kids.at(i), depth + 1, seen, visit);
+}
+
+// Removes the entries of a name tree for which `drop(value)` holds.
+template <class Drop>
+void filter_name_tree(const PdfObject& node, int depth, IdSet& seen, Drop&& drop) {
+  if (depth > kMaxDepth || !node.is_dictionary()) return;
+  if (node.is_indirect() && !seen.insert(node.id()).second) return;
+  PdfObject names = node.get("Names");
+  if (names.is_array()) {
+    for (std::size_t i = 0; i + 1 < names.size();) {
+      if (drop(names.at(i + 1))) {
+        names.erase_at(i + 1);
+        names.erase_at(i);
+      } else {
+        i += 2;
+      }
+    }
+  }
+  const PdfObject kids = node.get("Kids");
+  for (std::size_t i = 0; i < kids.size(); ++i) filter_name_tree(kids.at(i), depth + 1, seen, drop);
+}
+
+// Named destinations of a document: the catalog's Dests dictionary (names)
+// and the Dests name tree (strings). Both spaces are searched for either form.
+class NamedDestinations {
+ public:
+  explicit NamedDestinations(const PdfDocument& document) {
+    const PdfObject catalog = document.catalog();
+    const PdfObject dests = catalog.get("Dests");
+    if (dests.is_dictionary()) {
+      for (const auto& key : dests.keys()) by_name_.emplace(key, dests.get(key));
+    }
+    IdSet seen;
+    walk_name_tree(catalog.get("Names").get("Dests"), 0, seen,
+                   [&](const std::string& key, const PdfObject& value) { by_name_.emplace(key, value); });
+  }
+
+  PdfObject find(const PdfObject& name) const {
+    const std::string key = name.is_name() ? name.name_value() : name.string_bytes();
+    const auto found = by_name_.find(key);
+    return found == by_name_.end() ? PdfObject() : found->second;
+  }
+
+ private:
+  std::map<std::string, PdfObject> by_name_;
+};
+
+PdfObject destination_page_in(const NamedDestinations& names, const PdfObject& target, int depth) {
+  if (depth > 8) return {};
+  if (target.is_array()) {
+    const PdfObject page = target.at(0);
+    return page.is_indirect() && page.is_dictionary() ? page : PdfObject();
+  }
+  if (target.is_name() || target.is_string())
+    return destination_page_in(names, names.find(target), depth + 1);
+  if (target.is_dictionary()) {
+    // A GoTo action, or the dictionary form of a named destination.
+    if (target.has("S") && !target.get("S").is_name("GoTo")) return {};
+    return destination_page_in(names, target.get("D"), depth + 1);
+  }
+  return {};
+}
+
+// What an outline item or a link leads to: its Dest, else its GoTo action.
+PdfObject link_target(const PdfObject& item) {
+  const PdfObject dest = item.get("Dest");
+  return dest.is_null() ? item.get("A") : dest;
+}
+
+class Forgetter {
+ public:
+  Forgetter(PdfDocument& document, const std::vector<PdfObject>& removed)
+      : document_(document), names_(document) {
+    for (const auto& page : removed) {
+      if (page.is_indirect()) removed_.insert(page.id());
+    }
+  }
+
+  bool leads_to_removed(const PdfObject& target) const {
+    return in(removed_, destination_page_in(names_, target, 0));
+  }
+
+  void outline() {
+    PdfObject root = document_.catalog().get("Outlines");
+    if (!root.is_dictionary()) return;
+    IdSet seen;
+    clean_outline_children(root, 0, seen);
+    const auto visible = visible_count(root, 0);
+    if (visible > 0) {
+      root.set("Count", PdfObject::integer(visible));
+    } else {
+      root.remove("Count");
+    }
+  }
+
+  void named_destinations() {
+    PdfObject catalog = document_.catalog();
+    PdfObject dests = catalog.get("Dests");
+    if (dests.is_dictionary()) {
+      for (const auto& key : dests.keys()) {
+        if (leads_to_removed(dests.get(key))) dests.remove(key);
+      }
+    }
+    IdSet seen;
+    filter_name_tree(catalog.get("Names").get("Dests"), 0, seen,
+                     [&](const PdfObject& value) { return leads_to_removed(value); });
+  }
+
+  void open_action() {
+    PdfObject catalog = document_.catalog();
+    if (leads_to_removed(catalog.get("OpenAction"))) catalog.remove("OpenAction");
+  }
+
+  // Links of the remaining pages that lead to removed pages are dropped; other
+  // annotations lose such an action.
+  void links(const std::vector<PdfObject>& kept) {
+    for (auto page : kept) {
+      const PdfObject annots = page.get("Annots");
+      if (!annots.is_array()) continue;
+      PdfObject remaining = PdfObject::array();
+      bool changed = false;
+      for (const auto& annot : annots.items()) {
+        if (annot.is_dictionary() && leads_to_removed(link_target(annot))) {
+          if (annot.get("Subtype").is_name("Link")) {
+            changed = true;
+            continue;
+          }
+          PdfObject kept_annot = annot;
+          kept_annot.remove(annot.has("Dest") ? "Dest" : "A");
+        }
+        remaining.push_back(annot);
+      }
+      if (changed) page.set("Annots", remaining);
+    }
+  }
+
+  // Fields whose widgets were all on removed pages leave the form.
+  void form_fields(const std::vector<PdfObject>& removed) {
+    for (const auto& page : removed) {
+      const PdfObject annots = page.get("Annots");
+      for (std::size_t i = 0; i < annots.size(); ++i) {
+        if (annots.at(i).is_indirect()) removed_widgets_.insert(annots.at(i).id());
+      }
+    }
+    PdfObject form = document_.catalog().get("AcroForm");
+    if (!form.is_dictionary()) return;
+    IdSet seen;
+    prune_fields(form.get("Fields"), 0, seen);
+    PdfObject order = form.get("CO");
+    for (std::size_t i = 0; i < order.size();) {
+      if (in(removed_widgets_, order.at(i))) {
+        order.erase_at(i);
+      } else {
+        ++i;
+      }
+    }
+  }
+
+  // Every reference to a removed page still reachable from the trailer (a
+  // structure element's page, an article bead ...) is cut: a dictionary loses
+  // the entry, an array holds null in its place.
+  void cut_remaining_references() {
+    IdSet visited(removed_);
+    std::vector<PdfObject> work{document_.trailer()};
+    std::size_t steps = 0;
+    while (!work.empty() && ++steps < 50 * kMaxItems) {
+      PdfObject object = work.back();
+      work.pop_back();
+      PdfObject container = object.is_stream() ? object.stream_dict() : object;
+      const auto follow = [&](const PdfObject& value) {
+        if (value.is_indirect()) {
+          if (visited.insert(value.id()).second) work.push_back(value);
+        } else if (value.is_dictionary() || value.is_array()) {
+          work.push_back(value);
+        }
+      };
+      if (container.is_dictionary()) {
+        for (const auto& key : container.keys()) {
+          const PdfObject value = container.get(key);
+          if (in(removed_, value)) {
+            container.remove(key);
+          } else {
+            follow(value);
+          }
+        }
+      } else if (container.is_array()) {
+        const std::size_t size = container.size();
+        for (std::size_t i = 0; i < size; ++i) {
+          const PdfObject value = container.at(i);
+          if (in(removed_, value)) {
+            container.set_at(i, PdfObject::null());
+          } else {
+            follow(value);
+          }
+        }
+      }
+    }
+  }
+
+ private:
+  // Returns whether the item keeps anything below it.
+  bool clean_outline_children(PdfObject parent, int depth, IdSet& seen) {
+    std::vector<PdfObject> children;
+    for (PdfObject item = parent.get("First"); item.is_dictionary() && children.size() < kMaxItems;
+         item = item.get("Next")) {
+      if (item.is_indirect() && !seen.insert(item.id()).second) break;
+      children.push_back(item);
+    }
+    std::vector<PdfObject> remaining;
+    for (auto& item : children) {
+      const bool has_children = depth < kMaxDepth && clean_outline_children(item, depth + 1, seen);
+      if (leads_to_removed(link_target(item))) {
+        // An item that still groups others stays, as a heading that opens nothing.
+        if (!has_children) continue;
+        item.remove("Dest");
+        item.remove("A");
+      }
+      remaining.push_back(item);
+    }
+    if (remaining.size() != children.size()) {
+      for (std::size_t i = 0; i < remaining.size(); ++i) {
+        if (i == 0) {
+          remaining[i].remove("Prev");
+        } else {
+          remaining[i].set("Prev", remaining[i - 1]);
+        }
+        if (i + 1 == remaining.size()) {
+          remaining[i].remove("Next");
+        } else {
+          remaining[i].set("Next", remaining[i + 1]);
+        }
+      }
+      if (remaining.empty()) {
+        parent.remove("First");
+        parent.remove("Last");
+      } else {
+        parent.set("First", remaining.front());
+        parent.set("Last", remaining.back());
+      }
+    }
+    if (depth > 0) {
+      // An item's Count: its visible descendants, negative while it is closed.
+      const bool open = parent.get("Count").is_integer() && parent.get("Count").integer_value() > 0;
+      const auto visible = visible_count(parent, depth);
+      if (remaining.empty()) {
+        parent.remove("Count");
+      } else {
+        parent.set("Count", PdfObject::integer(open ? visible : -visible));
+      }
+    }
+    return !remaining.empty();
+  }
+
+  // Items shown below `node` when it is open.
+  std::int64_t visible_count(const PdfObject& node, int depth) const {
+    std::int64_t count = 0;
+    IdSet seen;
+    for (PdfObject item = node.get("First");
+         item.is_dictionary() && count < static_cast<std::int64_t>(kMaxItems); item = item.get("Next")) {
+      if (item.is_indirect() && !seen.insert(item.id()).second) break;
+      ++count;
+      const PdfObject own = item.get("Count");
+      if (depth < kMaxDepth && own.is_integer() && own.integer_value() > 0)
+        count += visible_count(item, depth + 1);
+    }
+    return count;
+  }
+
+  // Returns whether `field` is to be taken out of its parent's list.
+  bool prune_fields(PdfObject list, int depth, IdSet& seen) {
+    if (!list.is_array() || depth > kMaxDepth) return false;
+    for (std::size_t i = 0; i < list.size();) {
+      const PdfObject field = list.at(i);
+      bool drop = in(removed_widgets_, field) || in(removed_, field.get("P"));
+      if (!drop && field.is_dictionary() && (!field.is_indirect() || seen.insert(field.id()).second)) {
+        const PdfObject kids = field.get("Kids");
+        if (kids.is_array() && kids.size() > 0) {
+          prune_fields(kids, depth + 1, seen);
+          drop = kids.size() == 0;
+        }
+      }
+      if (drop) {
+        if (field.is_indirect()) removed_widgets_.insert(field.id());
+        list.erase_at(i);
+      } else {
+        ++i;
+      }
+    }
+    return list.size() == 0;
+  }
+
+  PdfDocument& document_;
+  NamedDestinations names_;
+  IdSet removed_;
+  IdSet removed_widgets_;
+};
+
+// Objects the removed pages name as fonts and images.
+IdSet drawn_by(const std::vector<PdfObject>& pages) {
+  IdSet ids;
+  for (const auto& page : pages) {
+    const PdfObject resources = page_resources(page);
+    for (const char* category : {"Font", "XObject"}) {
+      const PdfObject entries = resources.get(category);
+      if (!entries.is_dictionary()) continue;
+      for (const auto& key : entries.keys()) {
+        const PdfObject value = entries.get(key);
+        if (value.is_indirect()) ids.insert(value.id());
+      }
+    }
+  }
+  return ids;
+}
+
+bool names_any(const PdfObject& page, const IdSet& ids) {
+  const PdfObject resources = page_resources(page);
+  for (const char* category : {"Font", "XObject"}) {
+    const PdfObject entries = resources.get(category);
+    if (!entries.is_dictionary()) continue;
+    for (const auto& key : entries.keys()) {
+      if (in(ids, entries.get(key))) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+PdfObject destination_page(const PdfDocument& document, const PdfObject& target) {
+  const NamedDestinations names(document);
+  return destination_page_in(names, target, 0);
+}
+
+void forget_removed_pages(PdfDocument& document, const std::vector<PdfObject>& removed,
+                          const std::vector<PdfObject>& kept) {
+  if (removed.empty()) return;
+  // Resources first, while the removed pages still reach what they inherit.
+  // Only pages that share fonts or images with a removed page are looked at:
+  // pages with resources of their own have nothing of the others to shed.
+  const IdSet shared = drawn_by(removed);
+  for (auto page : kept) {
+    if (!shared.empty() && names_any(page, shared)) rz::pdf::remove_unreferenced_resources(page);
+  }
+
+  Forgetter forgetter(document, removed);
+  forgetter.outline();
+  forgetter.links(kept);
+  forgetter.open_action();
+  forgetter.form_fields(removed);
+  forgetter.named_destinations();
+  forgetter.cut_remaining_references();
+}
+
+void make_link_destinations_explicit(PdfDocument& document, const std::vector<PdfObject>& pages) {
+  const NamedDestinations names(document);
+  for (auto page : pages) {
+    const PdfObject annots = page.get("Annots");
+    if (!annots.is_array()) continue;
+    PdfObject remaining = PdfObject::array();
+    bool changed = false;
+    for (const auto& annot : annots.items()) {
+      if (annot.is_dictionary() && annot.get("Subtype").is_name("Link")) {
+        PdfObject link = annot;
+        const PdfObject dest = link.get("Dest");
+        const PdfObject action = link.get("A");
+        const bool by_name = dest.is_name() || dest.is_string();
+        const bool action_by_name =
+            action.get("S").is_name("GoTo") && (action.get("D").is_name() || action.get("D").is_string());
+        if (by_name || action_by_name) {
+          changed = true;
+          const PdfObject page_target = destination_page_in(names, by_name ? dest : action, 0);
+          if (page_target.is_null()) continue;
+          // The explicit form of the name: the array it stands for.
+          PdfObject explicit_dest = names.find(by_name ? dest : action.get("D"));
+          if (explicit_dest.is_dictionary()) explicit_dest = explicit_dest.get("D");
+          if (!explicit_dest.is_array()) continue;
+          link.remove("A");
+          link.set("Dest", explicit_dest.copy());
+        }
+      }
+      remaining.push_back(annot);
+    }
+    if (changed) page.set("Annots", remaining);
+  }
+}
+
+}  // namespace rz::engine

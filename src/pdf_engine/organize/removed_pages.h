@@ -1,0 +1,33 @@
+#pragma once
+// What must happen when pages leave a document, so that nothing keeps them
+// (and everything only they used) inside the file: outline items, named
+// destinations, the open action, links and form fields that lead to them are
+// dropped, every other reference to them is cut, and resources the remaining
+// pages shared with them but never draw are taken off those pages.
+//
+// The writer keeps only what the trailer reaches, so once nothing refers to a
+// removed page, its content, images and fonts are left out of the saved file.
+
+#include <vector>
+
+#include "pdf_engine/pdf/pdf_document.h"
+
+namespace rz::engine {
+
+// Call after the page tree lists only `kept`, before saving. `removed` are the
+// page objects that left the tree.
+void forget_removed_pages(rz::pdf::PdfDocument& document, const std::vector<rz::pdf::PdfObject>& removed,
+                          const std::vector<rz::pdf::PdfObject>& kept);
+
+// The page an explicit destination, a named one (resolved through the
+// document's Dests and Names), or a GoTo action leads to; the null object for
+// none.
+rz::pdf::PdfObject destination_page(const rz::pdf::PdfDocument& document, const rz::pdf::PdfObject& target);
+
+// Links of `pages` whose destination is a name get the explicit destination
+// the name stands for, since they are about to leave the document whose names
+// they use; links whose name leads nowhere are dropped.
+void make_link_destinations_explicit(rz::pdf::PdfDocument& document,
+                                     const std::vector<rz::pdf::PdfObject>& pages);
+
+}  // namespace rz::engine

@@ -1,0 +1,54 @@
+#include "pdf_engine/core/document_io.h"
+#include "pdf_engine/core/engine_error.h"
+#include "pdf_engine/core/page_attributes.h"
+#include "pdf_engine/organize/page_edits.h"
+
+namespace rz::engine {
+namespace {
+
+using rz::pdf::PdfObject;
+
+void check_degrees(std::int64_t degrees) {
+  // Any other angle makes a page readers show unturned (Rotate must be a
+  // multiple of 90).
+  if (degrees % 90 != 0) throw EngineError::invalid("Rotation must be a multiple of 90 degrees");
+}
+
+void rotate_pages(PdfDocument& document, const std::vector<std::uint32_t>& page_numbers,
+                  std::int64_t degrees) {
+  auto pages = document.pages();
+  std::vector<std::uint32_t> targets = page_numbers;
+  if (targets.empty()) {
+    for (std::uint32_t n = 1; n <= pages.size(); ++n) targets.push_back(n);
+  }
+  // Reduced first, so no sum can overflow.
+  const auto turn = static_cast<int>(((degrees % 360) + 360) % 360);
+  for (const std::uint32_t number : targets) {
+    if (number < 1 || number > pages.size()) continue;
+    PdfObject& page = pages[number - 1];
+    if (!page.is_dictionary()) continue;
+    // From the rotation the page shows, inherited or its own.
+    const int rotation = (page_rotation(page) + turn) % 360;
+    page.set("Rotate", PdfObject::integer(rotation));
+  }
+}
+
+}  // namespace
+
+void rotate_pages_file(const std::string& input_path, const std::string& output_path,
+                       const std::vector<std::uint32_t>& page_numbers, std::int64_t degrees) {
+  check_degrees(degrees);
+  PdfDocument document = load_document_file(input_path);
+  rotate_pages(document, page_numbers, degrees);
+  save_document_to_path(document, output_path);
+}
+
+Bytes rotate_pages_bytes(std::span<const std::uint8_t> pdf, const std::vector<std::uint32_t>& page_numbers,
+                         std::int64_t degrees) {
+  check_degrees(degrees);
+  PdfDocument document = load_document_bytes(pdf);
+  rotate_pages(document, page_numbers, degrees);
+  return save_document_to_bytes(document);
+}
+
+}  // namespace rz::engine

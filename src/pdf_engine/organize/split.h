@@ -1,0 +1,17 @@
+#pragma once
+// Cutting a file into new files in a folder.
+
+#include <string>
+#include <vector>
+
+namespace rz::engine {
+
+// Mode "every_n": parts of N pages (`range_or_step`, white space around it
+// allowed, an optional "+", digits only), named STEM_partK_pFIRST-LAST.pdf.
+// Any other mode: one file STEM_extracted.pdf with the pages of the range
+// text, in its order. STEM is the input's file stem ("document" without one).
+// Returns the paths written, in order. Parts written before a failure stay.
+std::vector<std::string> split_document(const std::string& input_path, const std::string& output_dir,
+                                        const std::string& mode, const std::string& range_or_step);
+
+}  // namespace rz::engine

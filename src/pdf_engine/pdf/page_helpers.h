@@ -1,0 +1,28 @@
+#pragma once
+// Page-level library facilities for the page-tree edits: duplicating a page
+// inside its document, bringing a copied page's annotations (and the form
+// fields behind them) along, and dropping resources a page never draws.
+
+#include "pdf_engine/pdf/pdf_document.h"
+
+namespace rz::pdf {
+
+// A new page object drawing the same content with the same boxes and
+// resources as `page`, with its own Rotate, Contents array and annotations
+// (copies, form fields included), so that changing one never changes the
+// other. It is not placed in the page tree.
+PdfObject duplicate_page(PdfDocument& document, const PdfObject& page);
+
+// `copied` is the import into `target` of `original`, a page of `source`
+// imported without its Annots. Gives it copies of the original's annotations;
+// their form fields join the target's form (renamed where a name is taken).
+void import_page_annotations(PdfDocument& target, PdfObject& copied, const PdfDocument& source,
+                             const PdfObject& original);
+
+// Removes from the page's Font and XObject resources (and those of the forms
+// it draws) every entry its content never names. Dictionaries shared with
+// other pages are copied onto the page first, never changed. A page whose
+// content cannot be read is left as it is.
+void remove_unreferenced_resources(PdfObject& page);
+
+}  // namespace rz::pdf

@@ -1,0 +1,206 @@
+// Pages between documents (inserting a file's pages, copying one page) and
+// splitting, read back with qpdf and poppler.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "pdf_engine/core/engine_error.h"
+#include "pdf_engine/organize/split.h"
+#include "pdf_engine/organize/transfer_pages.h"
+#include "support/page_fixtures.h"
+#include "support/pdf_json.h"
+#include "support/raw_pdf.h"
+#include "support/tools.h"
+
+namespace rz::engine {
+namespace {
+
+using nlohmann::json;
+using rz::test::PdfJson;
+using rz::test::TempDir;
+using Texts = std::vector<std::string>;
+
+std::string error_of(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const EngineError& e) {
+    return e.display();
+  }
+  return "no error";
+}
+
+std::string checked(const TempDir& dir, const Bytes& bytes, const std::string& name = "out.pdf") {
+  const auto path = dir.file(name);
+  rz::test::write_file(path, bytes);
+  std::string report;
+  EXPECT_TRUE(rz::test::qpdf_check(path, &report)) << report;
+  return path;
+}
+
+TEST(InsertPdfPages, PlacesTheFilesPagesAfterTheGivenPage) {
+  TempDir dir;
+  const auto target = rz::test::simple_pdf(3).bytes();
+  const auto source = dir.file("source.pdf");
+  rz::test::write_file(source, rz::test::self_linked_pdf(2).bytes());
+  struct Case {
+    std::uint32_t after;
+    Texts texts;
+  };
+  const std::vector<Case> cases = {
+      {1, {"Page 1", "Page 1", "Page 2", "Page 2", "Page 3"}},
+      {0, {"Page 1", "Page 2", "Page 1", "Page 2", "Page 3"}},
+      {3, {"Page 1", "Page 2", "Page 3", "Page 1", "Page 2"}},
+      {99, {"Page 1", "Page 2", "Page 3", "Page 1", "Page 2"}},
+  };
+  for (const auto& c : cases) {
+    const auto [bytes, count] = insert_pdf_pages_bytes(target, source, c.after);
+    EXPECT_EQ(count, 5u);
+    const auto path = checked(dir, bytes);
+    EXPECT_EQ(rz::test::page_texts(path), c.texts);
+    // Both links of the incoming first page lead to the incoming second page,
+    // the named one made explicit (the source's names stay behind).
+    const PdfJson pdf(path);
+    const std::size_t first = std::min<std::size_t>(c.after, 3);
+    const auto annots = pdf.page(static_cast<int>(first) + 1).at("/Annots");
+    ASSERT_EQ(annots.size(), 2u);
+    for (const auto& link : annots) {
+      EXPECT_EQ(pdf.resolve(link).at("/Dest").at(0), pdf.page_refs().at(first + 1));
+    }
+    EXPECT_EQ(pdf.count_type("/Pages"), 1);
+  }
+}
+
+TEST(InsertPdfPages, TakesTheHigherVersionAndCopiesASelfInsertAsSeparatePages) {
+  TempDir dir;
+  const auto newer = dir.file("newer.pdf");
+  rz::test::write_file(newer, rz::test::self_linked_pdf(1, "1.7").bytes());
+  const auto [bytes, count] = insert_pdf_pages_bytes(rz::test::self_linked_pdf(2, "1.4").bytes(), newer, 0);
+  EXPECT_EQ(count, 3u);
+  const auto path = checked(dir, bytes);
+  EXPECT_NE(rz::test::pdfinfo(path).find("PDF version:     1.7"), std::string::npos);
+
+  const auto same = dir.file("same.pdf");
+  rz::test::write_file(same, rz::test::simple_pdf(2).bytes());
+  const auto [doubled, total] = insert_pdf_pages_bytes(rz::test::read_file(same), same, 2);
+  EXPECT_EQ(total, 4u);
+  const auto twice = checked(dir, doubled, "twice.pdf");
+  EXPECT_EQ(rz::test::page_texts(twice), (Texts{"Page 1", "Page 2", "Page 1", "Page 2"}));
+  const auto refs = PdfJson(twice).page_refs();
+  EXPECT_EQ(std::set<std::string>(refs.begin(), refs.end()).size(), 4u);
+
+  EXPECT_EQ(error_of([&] { insert_pdf_pages_bytes(rz::test::read_file(same), dir.file("missing.pdf"), 0); }),
+            "I/O error: No such file or directory (os error 2)");
+}
+
+TEST(CopyPage, AppendsThePageWithOnlyWhatItUses) {
+  TempDir dir;
+  const auto source = rz::test::linked_pdf().bytes();
+  const auto target = rz::test::linked_pdf().bytes();
+  {
+    const auto [bytes, count] = copy_page_between_documents(source, 1, rz::test::simple_pdf(4).bytes());
+    EXPECT_EQ(count, 5u);
+    const auto path = checked(dir, bytes);
+    EXPECT_EQ(rz::test::page_texts(path), (Texts{"Page 1", "Page 2", "Page 3", "Page 4", "Page 1"}));
+    EXPECT_EQ(rz::test::page_sizes(path).back(), "500x700");
+    const PdfJson pdf(path);
+    // Its links led to pages that stayed behind; one image, not four.
+    EXPECT_FALSE(pdf.page(5).contains("/Annots") && !pdf.page(5).at("/Annots").empty());
+    EXPECT_EQ(pdf.count_images(), 1);
+    EXPECT_EQ(pdf.count_type("/Page"), 5);
+  }
+  {
+    // Into a document with an outline: the target's own stays as it was.
+    const auto [bytes, count] = copy_page_between_documents(rz::test::simple_pdf(3).bytes(), 2, target);
+    EXPECT_EQ(count, 5u);
+    const auto path = checked(dir, bytes, "into_linked.pdf");
+    EXPECT_EQ(rz::test::page_texts(path).back(), "Page 2");
+    EXPECT_EQ(PdfJson(path).outline(),
+              (std::vector<std::pair<std::string, int>>{{"One", 1}, {"Three", 3}, {"Named", 3}}));
+    EXPECT_EQ(rz::test::rotations(path), (std::vector<int>{0, 90, 90, 90, 0}));
+  }
+  {
+    // A page with a form field brings the field along into the target's form.
+    const auto [bytes, count] = copy_page_between_documents(source, 3, rz::test::simple_pdf(1).bytes());
+    const auto path = checked(dir, bytes, "field.pdf");
+    const PdfJson pdf(path);
+    EXPECT_EQ(pdf.resolve(pdf.resolve(pdf.catalog().at("/AcroForm")).at("/Fields")).size(), 1u);
+    EXPECT_EQ(rz::test::rotations(path), (std::vector<int>{0, 90}));
+  }
+}
+
+TEST(CopyPage, RefusesAPageTheSourceLacksBeforeReadingTheTarget) {
+  const auto source = rz::test::simple_pdf(3).bytes();
+  const Bytes not_a_pdf{'x', 'y'};
+  EXPECT_EQ(error_of([&] { copy_page_between_documents(source, 4, not_a_pdf); }),
+            "Invalid operation: Page 4 out of range (1..=3)");
+  EXPECT_EQ(error_of([&] { copy_page_between_documents(source, 0, not_a_pdf); }),
+            "Invalid operation: Page 0 out of range (1..=3)");
+  EXPECT_EQ(
+      error_of([&] { copy_page_between_documents(source, 1, not_a_pdf); }).rfind("PDF engine error: ", 0),
+      0u);
+}
+
+TEST(Split, CutsIntoPartsOfNPagesNamedAfterTheInput) {
+  TempDir dir;
+  const auto input = dir.file("report.pdf");
+  rz::test::write_file(input, rz::test::simple_pdf(25).bytes());
+  const auto parts = split_document(input, dir.path().string(), "every_n", "10");
+  ASSERT_EQ(parts.size(), 3u);
+  const Texts names{"report_part1_p1-10.pdf", "report_part2_p11-20.pdf", "report_part3_p21-25.pdf"};
+  const std::vector<std::pair<std::string, std::string>> ends{
+      {"Page 1", "Page 10"}, {"Page 11", "Page 20"}, {"Page 21", "Page 25"}};
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    EXPECT_EQ(parts[i], dir.file(names[i]));
+    EXPECT_TRUE(rz::test::qpdf_check(parts[i]));
+    const auto texts = rz::test::page_texts(parts[i]);
+    EXPECT_EQ(texts.front(), ends[i].first);
+    EXPECT_EQ(texts.back(), ends[i].second);
+  }
+  // A step at least the page count: one part with every page; step 1: one page each.
+  EXPECT_EQ(split_document(input, dir.path().string(), "every_n", "25"),
+            Texts{dir.file("report_part1_p1-25.pdf")});
+  const auto singles = split_document(input, dir.path().string(), "every_n", "1");
+  ASSERT_EQ(singles.size(), 25u);
+  EXPECT_EQ(singles[2], dir.file("report_part3_p3-3.pdf"));
+}
+
+TEST(Split, ReadsTheStepStrictly) {
+  TempDir dir;
+  const auto input = dir.file("three.pdf");
+  rz::test::write_file(input, rz::test::simple_pdf(3).bytes());
+  for (const std::string step : {" 7 ", "+7", "\t2\n"}) {
+    EXPECT_FALSE(split_document(input, dir.path().string(), "every_n", step).empty()) << step;
+  }
+  for (const std::string step : {"-7", "7.0", "seven", "", "+", "++7", "4294967296", "1 2"}) {
+    EXPECT_EQ(error_of([&] { split_document(input, dir.path().string(), "every_n", step); }),
+              "Invalid operation: Step must be a positive integer")
+        << step;
+  }
+  EXPECT_EQ(error_of([&] { split_document(input, dir.path().string(), "every_n", "0"); }),
+            "Invalid operation: Step must be >= 1");
+}
+
+TEST(Split, ExtractsARangeInItsOrderForAnyOtherMode) {
+  TempDir dir;
+  const auto input = dir.file("deck.final.pdf");
+  rz::test::write_file(input, rz::test::simple_pdf(3).bytes());
+  for (const std::string mode : {"range", "EVERY_N"}) {
+    const auto written = split_document(input, dir.path().string(), mode, "3,1-2");
+    ASSERT_EQ(written, Texts{dir.file("deck.final_extracted.pdf")});
+    EXPECT_TRUE(rz::test::qpdf_check(written[0]));
+    EXPECT_EQ(rz::test::page_texts(written[0]), (Texts{"Page 3", "Page 1", "Page 2"}));
+  }
+  const auto twice = split_document(input, dir.path().string(), "range", "2,2");
+  EXPECT_EQ(rz::test::page_texts(twice[0]), (Texts{"Page 2", "Page 2"}));
+  EXPECT_EQ(error_of([&] {
+              split_document(input, dir.path().string(), "range", "5");
+            }).rfind("Invalid operation: ", 0),
+            0u);
+  EXPECT_EQ(error_of([&] { split_document(input, dir.file("no/such/folder"), "range", "1"); }),
+            "I/O error: No such file or directory (os error 2)");
+}
+
+}  // namespace
+}  // namespace rz::engine
