@@ -232,7 +232,9 @@ TEST(OcrCommands, RecognisedBoxesMakeAPictureOnlyPageSearchable) {
       EXPECT_GE(v, 0.0f);
       EXPECT_LE(v, 1.0f);
     }
-    if (i > 0) EXPECT_GT(boxes[i].y, boxes[i - 1].y + boxes[i - 1].height);
+    if (i > 0) {
+      EXPECT_GT(boxes[i].y, boxes[i - 1].y + boxes[i - 1].height);
+    }
   }
   const auto text = invoke_stdin("windows_native_ocr", R"({"pngDataUrl":)" + quoted(url) + "}");
   ASSERT_EQ(text.status, 0) << text.err;

@@ -97,6 +97,7 @@ PdfObject PdfObject::parse(std::string_view text) {
 PdfObject::Type PdfObject::type() const {
   auto h = H(*this);
   switch (h.getTypeCode()) {
+    case ::ot_uninitialized:
     case ::ot_null: return Type::Null;
     case ::ot_boolean: return Type::Boolean;
     case ::ot_integer: return Type::Integer;
@@ -111,7 +112,11 @@ PdfObject::Type PdfObject::type() const {
 }
 
 std::string PdfObject::type_name() const { return H(*this).getTypeName(); }
-bool PdfObject::is_null() const { return H(*this).isNull(); }
+// A default-constructed handle holds no object yet; it stands for null.
+bool PdfObject::is_null() const {
+  auto h = H(*this);
+  return !h.isInitialized() || h.isNull();
+}
 bool PdfObject::is_boolean() const { return H(*this).isBool(); }
 bool PdfObject::is_integer() const { return H(*this).isInteger(); }
 bool PdfObject::is_real() const { return H(*this).isReal(); }
