@@ -194,27 +194,27 @@ TEST(Redaction, CoveredPixelsArePaintedInTheImageItself) {
   const Bytes jpeg = engine::encode_jpeg(green, 95);
   struct Case {
     const char* name;
-    std::string entries;
-    std::string data;
+    Bytes pdf;
     Rgb8 seen;
   };
   const std::vector<Case> cases = {
-      {"RGB samples", "/ColorSpace /DeviceRGB /BitsPerComponent 8", rgb, {0, 160, 0}},
+      {"RGB samples", image_page("/ColorSpace /DeviceRGB /BitsPerComponent 8", rgb), {0, 160, 0}},
       {"JPEG",
-       "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode",
-       std::string(jpeg.begin(), jpeg.end()),
+       image_page("/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode",
+                  std::string(jpeg.begin(), jpeg.end())),
        {0, 160, 0}},
       {"grey samples of 4 bits",
-       "/ColorSpace /DeviceGray /BitsPerComponent 4",
-       std::string(400, '\xaa'),
+       image_page("/ColorSpace /DeviceGray /BitsPerComponent 4", std::string(400, '\xaa')),
        {170, 170, 170}},
+      {"an inline image",
+       document({"q 200 0 0 100 50 50 cm BI /W 40 /H 20 /CS /RGB /BPC 8 ID " + rgb + " EI Q"}),
+       {0, 160, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     // Over the image's left half, in red.
-    const auto burned =
-        apply(dir, image_page(c.entries, c.data), {mark(1, "redact", 40, 40, 150, 160, "", "#ff0000")});
+    const auto burned = apply(dir, c.pdf, {mark(1, "redact", 40, 40, 150, 160, "", "#ff0000")});
     ASSERT_EQ(burned.result.status, 0) << burned.result.err;
     EXPECT_TRUE(rz::test::qpdf_check(burned.path));
     const auto raster = render_without_fill(burned.path);
@@ -224,6 +224,14 @@ TEST(Redaction, CoveredPixelsArePaintedInTheImageItself) {
       EXPECT_FALSE(raster.near(x, top, c.seen, 30)) << x << ": " << p.r << " " << p.g << " " << p.b;
     }
     for (int x : {160, 200, 240}) EXPECT_TRUE(raster.near(x, top, c.seen, 30)) << x;
+
+    // Only the painted copy is left in the file.
+    const auto saved = rz::engine::load_document(rz::test::read_file(burned.path));
+    int images = 0;
+    for (const auto& object : saved.all_objects()) {
+      images += object.is_stream() && object.stream_dict().get("Subtype").is_name("Image");
+    }
+    EXPECT_EQ(images, 1);
   }
 }
 
@@ -236,8 +244,8 @@ TEST(Redaction, WhatCannotBeRemovedFailsTheCallAndWritesNothing) {
       {"content that cannot be read", document({"BT /F1 12 Tf 50 200 Td (Unclosed Tj ET"})},
       {"an image that cannot be decoded",
        image_page("/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /JPXDecode", "not a picture")},
-      {"an inline image under the box",
-       document({"q 100 0 0 100 50 100 cm BI /W 2 /H 2 /CS /G /BPC 8 ID \x01\x02\x03\x04 EI Q"})},
+      {"an inline image that cannot be decoded",
+       document({"q 100 0 0 100 50 100 cm BI /W 2 /H 2 /CS /G /BPC 8 /F /DCT ID \x01\x02\x03\x04 EI Q"})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -26,7 +26,8 @@ PdfDocument page_with(const std::string& content, const std::string& resources_e
   pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   pdf.object(
       3,
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Resources << /Font << /F1 5 0 R /F2 6 0 R >> " +
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Resources << /Font << /F1 5 0 R /F2 6 0 R "
+      "/F3 8 0 R /F4 9 0 R >> " +
           resources_extra + " >> /Contents 4 0 R >>");
   pdf.stream(4, "", content);
   pdf.object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
@@ -34,6 +35,13 @@ PdfDocument page_with(const std::string& content, const std::string& resources_e
   for (int i = 32; i < 127; ++i) widths += "500 ";
   pdf.object(6, "<< /Type /Font /Subtype /TrueType /BaseFont /Plain /FirstChar 32 /LastChar 126 /Widths [" +
                     widths + "] /FontDescriptor << /Ascent 800 /Descent -200 >> >>");
+  // F3: two-byte codes, CID 1 is 1000 units wide, the others 500.
+  pdf.object(8,
+             "<< /Type /Font /Subtype /Type0 /BaseFont /Cid /Encoding /Identity-H /DescendantFonts "
+             "[<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Cid /DW 500 /W [1 [1000]] >>] >>");
+  // F4: Helvetica with codes renamed, whose widths are therefore unknown.
+  pdf.object(
+      9, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences [65 /B /C /D] >> >>");
   if (extra) extra(pdf);
   pdf.end_revision("/Root 1 0 R");
   return load_document(pdf.bytes());
@@ -110,6 +118,18 @@ TEST(TextErase, StringsWhoseExtentReachesIntoTheBoxGoAndOthersStay) {
        {98, 690, 60, 12},
        {},
        {"raised"}},
+      {"two-byte codes advance by their CIDs' widths",
+       // 0001 is 10 points, 0041 5: the second string starts at 115.
+       "BT /F3 10 Tf 100 700 Td <00010041> Tj <0042> Tj ET",
+       {116, 698, 3, 5},
+       {"<0042>"},
+       {"<00010041>"}},
+      {"unknown widths reach far: a later string may be under the box",
+       // "ABC" may be 0 to 33 points wide, so "Later" may start anywhere up to 133.
+       "BT /F4 10 Tf 100 700 Td (ABC) Tj (Later) Tj ET",
+       {135, 698, 3, 5},
+       {"Later"},
+       {"ABC"}},
       {"text matrix", "BT /F1 1 Tf 12 0 0 12 300 400 Tm (placed) Tj ET", {310, 398, 5, 5}, {"placed"}, {}},
       {"more Q than q keeps the last matrix",
        "Q Q BT /F1 12 Tf 100 700 Td (kept) Tj ET",

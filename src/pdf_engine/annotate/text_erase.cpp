@@ -9,6 +9,7 @@
 #include "pdf_engine/annotate/content_geometry.h"
 #include "pdf_engine/annotate/font_metrics.h"
 #include "pdf_engine/annotate/image_redaction.h"
+#include "pdf_engine/annotate/inline_image.h"
 #include "pdf_engine/core/engine_error.h"
 #include "pdf_engine/core/page_attributes.h"
 #include "pdf_engine/core/page_content.h"
@@ -132,7 +133,8 @@ bool is_nonempty_string(const PdfObject& value) {
   return value.is_string() && !value.string_bytes().empty();
 }
 
-// One XObject of a content that was replaced by a changed copy.
+// One XObject of a content that was replaced by a changed copy (an inline
+// image has no old name).
 struct Replacement {
   std::string old_name;
   std::string new_name;
@@ -163,7 +165,7 @@ void register_replacements(PdfObject xobjects, const std::vector<Replacement>& r
                            const std::set<std::string>& still_drawn) {
   for (const auto& r : replaced) xobjects.set(r.new_name, r.object);
   for (const auto& r : replaced) {
-    if (!still_drawn.count(r.old_name)) xobjects.remove(r.old_name);
+    if (!r.old_name.empty() && !still_drawn.count(r.old_name)) xobjects.remove(r.old_name);
   }
 }
 
@@ -322,7 +324,8 @@ class Eraser {
         out.ops.push_back(draw_xobject(op, resources, g.ctm, depth, out, taken_names));
         continue;
       } else if (name == "BI" && redact_ && inline_image_meets(g.ctm)) {
-        throw Unreadable{"an inline image lies under the box"};
+        out.ops.push_back(redact_inline_image(op, resources, g.ctm, out, taken_names));
+        continue;
       }
       out.ops.push_back(op);
     }
@@ -368,6 +371,23 @@ class Eraser {
     ContentOperation result = op;
     result.operands[0] = kept;
     return result;
+  }
+
+  // An inline image under the box becomes a painted image XObject drawn in its place.
+  ContentOperation redact_inline_image(const ContentOperation& op, const PdfObject& resources,
+                                       const Matrix& ctm, Rewritten& out, std::set<std::string>& taken) {
+    PdfObject image;
+    try {
+      image = inline_image_to_xobject(document_, op.inline_image, resources);
+    } catch (const EngineError& e) {
+      throw Unreadable{"an inline image under the box cannot be read (" + e.message() + ")"};
+    }
+    const auto painted = redact_image(document_, image, ctm, box_, paint_);
+    if (!painted) return op;
+    const std::string name = fresh_name(resources, taken);
+    out.replaced.push_back({"", name, *painted});
+    out.changed = true;
+    return operation("Do", {PdfObject::name(name)});
   }
 
   bool inline_image_meets(const Matrix& ctm) const {
