@@ -43,9 +43,10 @@ std::string mark(int page, const std::string& kind, float x0, float y0, float x1
 
 // Pages of 400 x 300 points: each entry of `contents` is a page's content
 // stream (pages whose entry is "=" share the previous page's stream). F1 is
-// Helvetica; `more` adds objects and `resources` entries to every page.
+// Helvetica; `more` adds objects, `resources` and `page_entries` entries to
+// every page.
 Bytes document(const std::vector<std::string>& contents, const std::string& resources = "",
-               const std::function<void(RawPdf&)>& more = {}) {
+               const std::function<void(RawPdf&)>& more = {}, const std::string& page_entries = "") {
   RawPdf pdf;
   std::string kids;
   int stream = 0;
@@ -58,7 +59,7 @@ Bytes document(const std::vector<std::string>& contents, const std::string& reso
     kids += std::to_string(page) + " 0 R ";
     pdf.object(page,
                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Resources << /Font << /F1 3 0 R >> " +
-                   resources + " >> /Contents " + std::to_string(stream) + " 0 R >>");
+                   resources + " >> /Contents " + std::to_string(stream) + " 0 R " + page_entries + ">>");
   }
   pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   pdf.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(contents.size()) + " >>");
@@ -265,6 +266,38 @@ TEST(Redaction, MarksDrawnEarlierInTheSameCallAreTakenOutToo) {
   ASSERT_EQ(burned.result.status, 0) << burned.result.err;
   EXPECT_FALSE(has(rz::test::pdftotext(burned.path), "secret"));
   EXPECT_FALSE(has(readable_file(burned.path), "secret"));
+}
+
+TEST(Redaction, AnnotationsUnderTheBoxLeaveThePageAndTheForm) {
+  TempDir dir;
+  const Bytes input = document(
+      {"0 g"}, "",
+      [](RawPdf& pdf) {
+        pdf.object(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R 9 0 R] >> >>");
+        pdf.object(5,
+                   "<< /Type /Annot /Subtype /FreeText /Rect [60 190 160 210] /Contents (AnnotSecret) /DA "
+                   "(/F1 9 Tf) >>");
+        pdf.object(
+            6,
+            "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (FieldSecret) /Rect [60 150 160 170] >>");
+        pdf.object(
+            7,
+            "<< /Type /Annot /Subtype /Text /Rect [100 160 120 180] /Contents (NoteSecret) /Popup 8 0 R >>");
+        pdf.object(8, "<< /Type /Annot /Subtype /Popup /Rect [250 50 350 120] /Parent 7 0 R >>");
+        pdf.object(9,
+                   "<< /Type /Annot /Subtype /Widget /FT /Tx /T (other) /V (FieldPublic) /Rect [250 150 350 "
+                   "170] >>");
+      },
+      "/Annots [5 0 R 6 0 R 7 0 R 8 0 R 9 0 R]");
+  const auto burned = apply(dir, input, {mark(1, "redact", 50, 140, 200, 220)});
+  ASSERT_EQ(burned.result.status, 0) << burned.result.err;
+  EXPECT_TRUE(rz::test::qpdf_check(burned.path));
+  const std::string file = readable_file(burned.path);
+  for (const char* gone : {"AnnotSecret", "FieldSecret", "NoteSecret"}) EXPECT_FALSE(has(file, gone)) << gone;
+  EXPECT_TRUE(has(file, "FieldPublic"));
+  const auto saved = rz::engine::load_document(rz::test::read_file(burned.path));
+  EXPECT_EQ(saved.pages()[0].get("Annots").size(), 1u);  // the widget beside the box
+  EXPECT_EQ(saved.catalog().get("AcroForm").get("Fields").size(), 1u);
 }
 
 TEST(TextEdit, AReplacedLineShowsTheNewTextAndNotTheOld) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 
+#include "pdf_engine/annotate/annotation_removal.h"
 #include "pdf_engine/annotate/content_geometry.h"
 #include "pdf_engine/annotate/font_metrics.h"
 #include "pdf_engine/annotate/image_redaction.h"
@@ -593,7 +594,10 @@ void redact_content_in_box(PdfDocument& document, PdfObject& page, std::string& 
                            const MappedRect& box, Rgb paint) {
   try {
     Eraser eraser(document, box, true, paint);
-    if (erase_in_page(document, page, &pending, eraser)) {
+    const bool erased = erase_in_page(document, page, &pending, eraser);
+    const Rect area{std::min(box.llx, box.llx + box.pw), std::min(box.lly, box.lly + box.ph),
+                    std::max(box.llx, box.llx + box.pw), std::max(box.lly, box.lly + box.ph)};
+    if (remove_annotations_in_box(document, page, area) > 0 || erased) {
       // A thumbnail would still show the page as it was.
       page.remove("Thumb");
     }

@@ -21,7 +21,8 @@ bool erase_text_in_box(rz::pdf::PdfDocument& document, rz::pdf::PdfObject& page,
 
 // For a redaction: takes out the text under the box and paints the covered
 // pixels of images with `paint`, in the page's content and in `pending`
-// (content drawn earlier in the same burn-in and not yet on the page). Throws
+// (content drawn earlier in the same burn-in and not yet on the page), and
+// removes the interactive annotations under the box. Throws
 // EngineError::invalid when anything under the box cannot be read or
 // rewritten: a redaction must never leave covered content in the file.
 void redact_content_in_box(rz::pdf::PdfDocument& document, rz::pdf::PdfObject& page, std::string& pending,
