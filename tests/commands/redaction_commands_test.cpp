@@ -317,5 +317,20 @@ TEST(TextEdit, AReplacedLineShowsTheNewTextAndNotTheOld) {
   EXPECT_TRUE(has(text, "Other line")) << text;
 }
 
+TEST(TextMark, WrapsInTheChosenStandardFace) {
+  TempDir dir;
+  // 60 points wide at 14 points: eight bytes to a line.
+  const auto burned =
+      apply(dir, document({"0 g"}),
+            {mark(1, "text", 100, 150, 160, 250,
+                  R"("text":"one two three","fontSize":14,"fontFamily":"Georgia","bold":true,)"
+                  R"("italic":true,"underline":true)")});
+  ASSERT_EQ(burned.result.status, 0) << burned.result.err;
+  EXPECT_EQ(burned.result.out, "1\n");
+  EXPECT_TRUE(has(rz::test::pdftotext(burned.path), "one two\nthree\n"));
+  const auto fonts = rz::test::run_program({"pdffonts", burned.path});
+  EXPECT_TRUE(has(fonts.out, "Times-BoldItalic")) << fonts.out;
+}
+
 }  // namespace
 }  // namespace rz::commands

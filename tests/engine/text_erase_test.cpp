@@ -213,5 +213,29 @@ TEST(TextErase, TextInAFormIsErasedInACopyForThisPage) {
   EXPECT_FALSE(erase(away, 10, 10, 30, 10));
 }
 
+TEST(TextErase, SeveralContentStreamsAreReadAsOneAndReplacedByANewOne) {
+  // The first stream ends right after an operator: joined without a break,
+  // "Tj" and "ET" would run together.
+  RawPdf pdf;
+  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.object(3,
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Resources << /Font << /F1 5 0 R >> >> "
+             "/Contents [4 0 R 6 0 R] >>");
+  pdf.stream(4, "", "BT /F1 12 Tf 100 700 Td (Split) Tj");
+  pdf.stream(6, "", "ET BT /F1 12 Tf 300 700 Td (Other) Tj ET");
+  pdf.object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  pdf.end_revision("/Root 1 0 R");
+  PdfDocument document = load_document(pdf.bytes());
+  const PdfObject first = document.object({4, 0});
+  ASSERT_TRUE(erase(document, 100, 698, 10, 6));
+  const PdfObject contents = document.pages()[0].get("Contents");
+  ASSERT_TRUE(contents.is_stream());
+  EXPECT_FALSE(contents.same_object(first));
+  EXPECT_EQ(contents.stream_data().find("Split"), std::string::npos);
+  EXPECT_NE(contents.stream_data().find("(Other) Tj"), std::string::npos);
+  EXPECT_NE(first.stream_data().find("Split"), std::string::npos);  // the old stream object is not changed
+}
+
 }  // namespace
 }  // namespace rz::engine

@@ -27,6 +27,13 @@ class TextMarks {
     return frame_.content;
   }
 
+  std::string draw_kind(const AnnotationItem& item, MappedRect rect) {
+    frame_.content.clear();
+    DrawContext context{state_, frame_, item, parse_hex_color(item.color), rect};
+    EXPECT_EQ(find_drawer(item.kind)(context), DrawOutcome::Drawn);
+    return frame_.content;
+  }
+
   std::string page_content() { return document_.pages()[0].get("Contents").stream_data(); }
   PdfObject page() { return frame_.page; }
 
@@ -158,6 +165,22 @@ TEST(TextMarks, TurnedPagesShowTheTextUpright) {
   EXPECT_NE(drawn.find("q 0 1 -1 0 140.00 200.00 cm "), std::string::npos) << drawn;
   EXPECT_NE(drawn.find("(one two) Tj"), std::string::npos) << drawn;
   EXPECT_NE(drawn.find("(three) Tj"), std::string::npos) << drawn;
+}
+
+TEST(RedactMarks, FillAndLabelFollowTheTemplate) {
+  TextMarks marks;
+  auto redact = text_mark("  Private  ");
+  redact.kind = "redact";
+  redact.color = "#000000";
+  auto draw = [&](const AnnotationItem& item, MappedRect rect) { return marks.draw_kind(item, rect); };
+  EXPECT_EQ(draw(redact, {100, 200, 80, 20}),
+            "q 0.000 0.000 0.000 rg 100.00 200.00 80.00 20.00 re f 1.00 1.00 1.00 rg BT /QuorvaF1 11.0 Tf "
+            "104.00 206.00 Td (Private) Tj ET Q\n");
+  redact.color = "#ffffff";
+  EXPECT_NE(draw(redact, {100, 200, 80, 40}).find("0.10 0.10 0.10 rg BT /QuorvaF1 14.0 Tf 104.00 214.50 Td"),
+            std::string::npos);
+  redact.text = "   ";
+  EXPECT_EQ(draw(redact, {100, 200, 80, 5}), "q 1.000 1.000 1.000 rg 100.00 200.00 80.00 5.00 re f Q\n");
 }
 
 }  // namespace
