@@ -245,6 +245,13 @@ TEST(Redaction, WhatCannotBeRemovedFailsTheCallAndWritesNothing) {
       {"content that cannot be read", document({"BT /F1 12 Tf 50 200 Td (Unclosed Tj ET"})},
       {"an image that cannot be decoded",
        image_page("/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /JPXDecode", "not a picture")},
+      {"a form that draws itself", document({"/Fm1 Do"}, "/XObject << /Fm1 5 0 R >>",
+                                            [](RawPdf& pdf) {
+                                              pdf.stream(5,
+                                                         "/Type /XObject /Subtype /Form /BBox [0 0 400 300] "
+                                                         "/Resources << /XObject << /Fm1 5 0 R >> >>",
+                                                         "/Fm1 Do /Fm1 Do");
+                                            })},
       {"an inline image that cannot be decoded",
        document({"q 100 0 0 100 50 100 cm BI /W 2 /H 2 /CS /G /BPC 8 /F /DCT ID \x01\x02\x03\x04 EI Q"})},
   };

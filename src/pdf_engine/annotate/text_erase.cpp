@@ -26,6 +26,8 @@ using rz::pdf::PdfObject;
 // Forms drawing forms deeper than this are refused (a form that draws itself
 // would never end).
 constexpr int kMaxFormDepth = 12;
+// Forms drawing each other many times over would multiply the walk.
+constexpr std::uint32_t kMaxFormsWalked = 10000;
 
 // Something under the box that cannot be dealt with. The text edit passes
 // over it; a redaction fails with it.
@@ -181,9 +183,10 @@ class Eraser {
   // Walks one content (page, form or pending marks) drawn with `resources`
   // under `ctm`.
   Rewritten run(const std::vector<ContentOperation>& ops, const PdfObject& resources, const Matrix& ctm,
-                int depth) {
+                int depth, const TextState& text = {}) {
     Rewritten out;
-    std::vector<GraphicsState> stack{{ctm, {}}};
+    // A form starts with the graphics state, text state included, of the place that draws it.
+    std::vector<GraphicsState> stack{{ctm, text}};
     Matrix line;                // the text line matrix
     Interval along_x, along_y;  // how far the text position has moved from it
     // Indices in out.ops of the marked-content sequences open at this point.
@@ -322,7 +325,7 @@ class Eraser {
       } else if (name == "EMC") {
         if (!marked.empty()) marked.pop_back();
       } else if (name == "Do" && !op.operands.empty() && op.operands.back().is_name()) {
-        out.ops.push_back(draw_xobject(op, resources, g.ctm, depth, out, taken_names));
+        out.ops.push_back(draw_xobject(op, resources, g, depth, out, taken_names));
         continue;
       } else if (name == "BI" && redact_ && inline_image_meets(g.ctm)) {
         out.ops.push_back(redact_inline_image(op, resources, g.ctm, out, taken_names));
@@ -417,8 +420,10 @@ class Eraser {
     }
   }
 
-  ContentOperation draw_xobject(const ContentOperation& op, const PdfObject& resources, const Matrix& ctm,
-                                int depth, Rewritten& out, std::set<std::string>& taken) {
+  ContentOperation draw_xobject(const ContentOperation& op, const PdfObject& resources,
+                                const GraphicsState& g, int depth, Rewritten& out,
+                                std::set<std::string>& taken) {
+    const Matrix& ctm = g.ctm;
     const std::string name = op.operands.back().name_value();
     const PdfObject xobject = resources.get("XObject").get(name);
     if (!xobject.is_stream()) return op;
@@ -428,7 +433,7 @@ class Eraser {
       if (!redact_) return op;
       copy = redact_image(document_, xobject, ctm, box_, paint_);
     } else if (dict.get("Subtype").is_name("Form")) {
-      copy = rewrite_form(xobject, resources, ctm, depth);
+      copy = rewrite_form(xobject, resources, g, depth);
     }
     if (!copy) return op;
     const std::string new_name = fresh_name(resources, taken);
@@ -441,7 +446,8 @@ class Eraser {
 
   // A changed copy of a form the box reaches into, or nothing.
   std::optional<PdfObject> rewrite_form(const PdfObject& form, const PdfObject& parent_resources,
-                                        const Matrix& ctm, int depth) {
+                                        const GraphicsState& g, int depth) {
+    const Matrix& ctm = g.ctm;
     const PdfObject dict = form.stream_dict();
     Matrix m = ctm;
     double v[6];
@@ -465,9 +471,9 @@ class Eraser {
     }
     // Editing text passes over a form it cannot look into (the old line is
     // then covered); a redaction may not.
-    if (depth >= kMaxFormDepth) {
+    if (depth >= kMaxFormDepth || ++forms_walked_ > kMaxFormsWalked) {
       if (!redact_) return std::nullopt;
-      throw Unreadable{"forms are nested too deeply"};
+      throw Unreadable{"its forms are nested too deeply or drawn too often"};
     }
     std::vector<ContentOperation> ops;
     try {
@@ -478,7 +484,7 @@ class Eraser {
     }
     const PdfObject own = dict.get("Resources");
     const PdfObject resources = own.is_dictionary() ? own : parent_resources;
-    Rewritten inner = run(ops, resources, m, depth + 1);
+    Rewritten inner = run(ops, resources, m, depth + 1, g.text);
     if (!inner.changed) return std::nullopt;
 
     PdfObject copy_dict = dict.copy();
@@ -520,6 +526,7 @@ class Eraser {
   std::map<rz::pdf::PdfObjectId, std::unique_ptr<FontMetrics>> fonts_by_id_;
   std::vector<std::unique_ptr<FontMetrics>> direct_fonts_;
   std::uint32_t name_counter_ = 0;
+  std::uint32_t forms_walked_ = 0;
 };
 
 // The page's content streams decoded and joined, a line break between two
