@@ -272,6 +272,41 @@ TEST(ReorderPages, AnExtractCarriesOnlyWhatItsPagesUse) {
   }
 }
 
+TEST(ReorderPages, KeepsWhatFormsAndUnreadableContentMayDraw) {
+  // Page 1 draws a form without resources of its own, which draws /Im1 from
+  // the page's; page 2 draws /Im2; page 3's content cannot be read through.
+  rz::test::RawPdf pdf;
+  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.object(2,
+             "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 /MediaBox [0 0 200 200] "
+             "/Resources << /XObject << /Fm1 9 0 R /Im1 10 0 R /Im2 11 0 R >> >> >>");
+  pdf.object(3, "<< /Type /Page /Parent 2 0 R /Contents 6 0 R >>");
+  pdf.object(4, "<< /Type /Page /Parent 2 0 R /Contents 7 0 R >>");
+  pdf.object(5, "<< /Type /Page /Parent 2 0 R /Contents 8 0 R >>");
+  pdf.stream(6, "", "/Fm1 Do");
+  pdf.stream(7, "", "q 10 0 0 10 0 0 cm /Im2 Do Q");
+  pdf.stream(8, "", "q 10 0 0 10 0 0 cm /Im2 Do Q (unterminated");
+  pdf.stream(9, "/Type /XObject /Subtype /Form /BBox [0 0 100 100]", "q 50 0 0 50 0 0 cm /Im1 Do Q");
+  for (const int image : {10, 11}) {
+    pdf.stream(
+        image,
+        "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
+        std::string(1, static_cast<char>(image)));
+  }
+  pdf.end_revision("/Root 1 0 R");
+  TempDir dir;
+  const auto first = checked(dir, reorder_pages_bytes(pdf.bytes(), {1}), "first.pdf");
+  EXPECT_EQ(PdfJson(first).count_images(), 1);
+  EXPECT_EQ(PdfJson(first).count([](const json& d) { return d.value("/Subtype", "") == "/Form"; }), 1);
+  const auto second = checked(dir, reorder_pages_bytes(pdf.bytes(), {2}), "second.pdf");
+  EXPECT_EQ(PdfJson(second).count_images(), 1);
+  EXPECT_EQ(PdfJson(second).count([](const json& d) { return d.value("/Subtype", "") == "/Form"; }), 0);
+  // (qpdf would rightly complain about the broken content itself.)
+  const auto third = dir.file("third.pdf");
+  rz::test::write_file(third, reorder_pages_bytes(pdf.bytes(), {3}));
+  EXPECT_EQ(PdfJson(third).count_images(), 2);
+}
+
 TEST(ReorderPages, ARepeatedPageIsACopyOfItsOwn) {
   rz::test::RawPdf noted;
   noted.object(1, "<< /Type /Catalog /Pages 2 0 R >>");

@@ -75,7 +75,7 @@ std::uint32_t delete_pages(PdfDocument& document, const std::vector<std::uint32_
 
   // Pages hold what they inherit, so the nodes' resources (which name what the
   // deleted pages drew too) can go.
-  copy_inherited_page_attributes(document);
+  write_inherited_attributes_onto_pages(document);
   bool in_place = true;
   for (const auto& page : removed) in_place = take_out_of_tree(page) && in_place;
   if (in_place) {

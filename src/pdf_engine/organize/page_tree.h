@@ -14,6 +14,10 @@ namespace rz::engine {
 // page of the old list that is not in the new one (see removed_pages.h).
 void replace_page_list(rz::pdf::PdfDocument& document, const std::vector<rz::pdf::PdfObject>& pages);
 
+// copy_inherited_page_attributes, with resources that nodes hold directly
+// shared by their pages instead of copied onto each.
+void write_inherited_attributes_onto_pages(rz::pdf::PdfDocument& document);
+
 // The document form of reorder_pages_bytes (page_edits.h).
 std::uint32_t reorder_document_pages(rz::pdf::PdfDocument& document,
                                      const std::vector<std::uint32_t>& page_order);

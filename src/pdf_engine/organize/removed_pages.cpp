@@ -4,8 +4,7 @@
 #include <set>
 #include <string>
 
-#include "pdf_engine/core/page_attributes.h"
-#include "pdf_engine/pdf/page_helpers.h"
+#include "pdf_engine/organize/resource_trimming.h"
 
 namespace rz::engine {
 namespace {
@@ -331,35 +330,6 @@ class Forgetter {
   IdSet removed_widgets_;
 };
 
-// Objects the removed pages name as fonts and images.
-IdSet drawn_by(const std::vector<PdfObject>& pages) {
-  IdSet ids;
-  for (const auto& page : pages) {
-    const PdfObject resources = page_resources(page);
-    for (const char* category : {"Font", "XObject"}) {
-      const PdfObject entries = resources.get(category);
-      if (!entries.is_dictionary()) continue;
-      for (const auto& key : entries.keys()) {
-        const PdfObject value = entries.get(key);
-        if (value.is_indirect()) ids.insert(value.id());
-      }
-    }
-  }
-  return ids;
-}
-
-bool names_any(const PdfObject& page, const IdSet& ids) {
-  const PdfObject resources = page_resources(page);
-  for (const char* category : {"Font", "XObject"}) {
-    const PdfObject entries = resources.get(category);
-    if (!entries.is_dictionary()) continue;
-    for (const auto& key : entries.keys()) {
-      if (in(ids, entries.get(key))) return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 PdfObject destination_page(const PdfDocument& document, const PdfObject& target) {
@@ -371,12 +341,7 @@ void forget_removed_pages(PdfDocument& document, const std::vector<PdfObject>& r
                           const std::vector<PdfObject>& kept) {
   if (removed.empty()) return;
   // Resources first, while the removed pages still reach what they inherit.
-  // Only pages that share fonts or images with a removed page are looked at:
-  // pages with resources of their own have nothing of the others to shed.
-  const IdSet shared = drawn_by(removed);
-  for (auto page : kept) {
-    if (!shared.empty() && names_any(page, shared)) rz::pdf::remove_unreferenced_resources(page);
-  }
+  trim_resources_after_removal(removed, kept);
 
   Forgetter forgetter(document, removed);
   forgetter.outline();

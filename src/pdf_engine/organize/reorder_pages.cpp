@@ -20,7 +20,7 @@ std::uint32_t reorder_document_pages(PdfDocument& document, const std::vector<st
       throw EngineError::invalid(page_out_of_range_message(number, pages.size()));
   }
   // Copies of a page must carry what it inherits, like the page itself.
-  copy_inherited_page_attributes(document);
+  write_inherited_attributes_onto_pages(document);
   std::vector<PdfObject> order;
   order.reserve(page_order.size());
   std::set<PdfObjectId> placed;

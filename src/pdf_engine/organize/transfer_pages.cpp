@@ -47,8 +47,8 @@ void drop_links_leading_nowhere(std::vector<PdfObject>& pages) {
 // Copies the source's pages into the target at `at` (none: at the end).
 std::pair<Bytes, std::uint32_t> transfer(PdfDocument& target, PdfDocument& source,
                                          std::optional<std::uint32_t> at) {
-  copy_inherited_page_attributes(target);
-  copy_inherited_page_attributes(source);
+  write_inherited_attributes_onto_pages(target);
+  write_inherited_attributes_onto_pages(source);
   const auto incoming = source.pages();
   // The source's names stay behind with its catalog.
   make_link_destinations_explicit(source, incoming);

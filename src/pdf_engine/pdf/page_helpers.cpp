@@ -2,7 +2,6 @@
 
 #include <map>
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
 
 #include "pdf_engine/pdf/qpdf_access.h"
 
@@ -75,10 +74,6 @@ void import_page_annotations(PdfDocument& target, PdfObject& copied, const PdfDo
     QPDFAcroFormDocumentHelper from_form(DocumentAccess::qpdf(source));
     to_form.fixCopiedAnnotations(H(copied), H(original), from_form);
   });
-}
-
-void remove_unreferenced_resources(PdfObject& page) {
-  guarded([&] { QPDFPageObjectHelper(H(page)).removeUnreferencedResources(); });
 }
 
 }  // namespace rz::pdf

@@ -1,7 +1,7 @@
 #pragma once
 // Page-level library facilities for the page-tree edits: duplicating a page
 // inside its document, bringing a copied page's annotations (and the form
-// fields behind them) along, and dropping resources a page never draws.
+// fields behind them) along.
 
 #include "pdf_engine/pdf/pdf_document.h"
 
@@ -18,11 +18,5 @@ PdfObject duplicate_page(PdfDocument& document, const PdfObject& page);
 // their form fields join the target's form (renamed where a name is taken).
 void import_page_annotations(PdfDocument& target, PdfObject& copied, const PdfDocument& source,
                              const PdfObject& original);
-
-// Removes from the page's Font and XObject resources (and those of the forms
-// it draws) every entry its content never names. Dictionaries shared with
-// other pages are copied onto the page first, never changed. A page whose
-// content cannot be read is left as it is.
-void remove_unreferenced_resources(PdfObject& page);
 
 }  // namespace rz::pdf
