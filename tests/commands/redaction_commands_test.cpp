@@ -104,24 +104,29 @@ TEST(Redaction, CoveredWordsLeaveTheFileAndWordsBesideStay) {
   TempDir dir;
   // Line 1 (Helvetica 12): "Keep " 50..81.4, "Classified" 81.4..133.4, " tail" after.
   // Line 2: "Spillover" 60..106 runs into a box that starts at 100; "Beside" at 200.
+  // Line 3, one string: "Smith" 84.7..115.4, its end under a box.
   const Bytes input =
       document({"BT /F1 12 Tf 50 200 Td (Keep ) Tj (Classified) Tj ( tail) Tj ET "
-                "BT /F1 12 Tf 60 150 Td (Spillover) Tj 140 0 Td (Beside) Tj ET"});
+                "BT /F1 12 Tf 60 150 Td (Spillover) Tj 140 0 Td (Beside) Tj ET "
+                "BT /F1 12 Tf 50 100 Td (Agent Smith reported) Tj ET"});
   const auto burned =
       apply(dir, input,
-            {mark(1, "redact", 85, 196, 130, 210), mark(1, "redact", 100, 146, 140, 160, R"("text":"X")")});
+            {mark(1, "redact", 85, 196, 130, 210), mark(1, "redact", 100, 146, 140, 160, R"("text":"X")"),
+             mark(1, "redact", 100, 97, 114, 108)});
   ASSERT_EQ(burned.result.status, 0) << burned.result.err;
-  EXPECT_EQ(burned.result.out, "2\n");
+  EXPECT_EQ(burned.result.out, "3\n");
   EXPECT_TRUE(rz::test::qpdf_check(burned.path));
 
   ASSERT_TRUE(has(readable_file(dir.file("in.pdf")), "Classified"));  // the search can find it
   const std::string text = rz::test::pdftotext(burned.path);
   const std::string file = readable_file(burned.path);
-  for (const char* gone : {"Classified", "Spillover"}) {
+  for (const char* gone : {"Classified", "Spillover", "Spill", "Smith", "ith"}) {
     EXPECT_FALSE(has(text, gone)) << gone << "\n" << text;
     EXPECT_FALSE(has(file, gone)) << gone;
   }
-  for (const char* kept : {"Keep", "tail", "Beside"}) EXPECT_TRUE(has(text, kept)) << kept << "\n" << text;
+  for (const char* kept : {"Keep", "tail", "Beside", "Agent", "reported"}) {
+    EXPECT_TRUE(has(text, kept)) << kept << "\n" << text;
+  }
 
   // The words beside keep their places: " tail" is still drawn right of the box.
   const auto raster = rz::test::render_page(burned.path, 1, 72);

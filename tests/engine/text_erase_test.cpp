@@ -237,5 +237,44 @@ TEST(TextErase, SeveralContentStreamsAreReadAsOneAndReplacedByANewOne) {
   EXPECT_NE(first.stream_data().find("Split"), std::string::npos);  // the old stream object is not changed
 }
 
+TEST(Redact, OnlyTheWordsUnderTheBoxLeaveAStringWhenWidthsAreKnown) {
+  struct Case {
+    const char* name;
+    std::string content;
+    MappedRect box;
+    std::string expected;
+  };
+  // Helvetica 12: "Keep " is 31.356 points, "Classified" 52.008; F2 glyphs are 5 points.
+  const std::vector<Case> cases = {
+      {"a word inside a line",
+       "BT /F1 12 Tf 50 200 Td (Keep Classified tail) Tj ET",
+       {82, 198, 50, 8},
+       "BT\n/F1 12 Tf\n50 200 Td\n[ (Keep ) -4334 ( tail) ] TJ\nET\n"},
+      {"a word running into the box goes whole",
+       "BT /F2 10 Tf 100 700 Td (ab cd ef) Tj ET",
+       {121, 698, 3, 5},
+       "BT\n/F2 10 Tf\n100 700 Td\n[ (ab ) -1000 ( ef) ] TJ\nET\n"},
+      {"words end at wide gaps, not at kerning",
+       "BT /F2 10 Tf 100 700 Td [(ab) 20 (cd) -250 (ef)] TJ ET",
+       {111, 698, 2, 5},
+       "BT\n/F2 10 Tf\n100 700 Td\n[ -1000 20 -1000 -250 (ef) ] TJ\nET\n"},
+      {"the end of a quoted line",
+       "BT /F2 10 Tf 100 700 Td 12 TL (ab cd) ' ET",
+       {116, 686, 20, 5},
+       "BT\n/F2 10 Tf\n100 700 Td\n12 TL\nT*\n[ (ab ) -1000 ] TJ\nET\n"},
+      {"unknown widths empty the whole string",
+       "BT /F4 10 Tf 100 700 Td (ABCD) Tj ET",
+       {101, 698, 2, 5},
+       "BT\n/F4 10 Tf\n100 700 Td\n() Tj\nET\n"},
+  };
+  for (const auto& c : cases) {
+    PdfDocument document = page_with(c.content);
+    PdfObject page = document.pages()[0];
+    std::string pending;
+    redact_content_in_box(document, page, pending, c.box, {0, 0, 0});
+    EXPECT_EQ(content_of(document), c.expected) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace rz::engine

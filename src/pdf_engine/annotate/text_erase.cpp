@@ -116,6 +116,50 @@ Advance advance_of(const TextState& t, const std::string& bytes) {
   return result;
 }
 
+// One glyph of a string: its bytes and how far it moves the text position.
+struct Glyph {
+  std::size_t begin = 0, length = 0;
+  double advance = 0;
+};
+
+// The glyphs of a string, when every width is known and the text runs
+// horizontally; nothing otherwise.
+std::optional<std::vector<Glyph>> glyphs_of(const TextState& t, const std::string& bytes) {
+  const FontMetrics& f = t.font ? *t.font : unknown_font();
+  if (f.vertical || f.codes == FontMetrics::Codes::Unknown) return std::nullopt;
+  std::vector<Glyph> glyphs;
+  auto add = [&](std::size_t begin, std::size_t length, double width, bool word_space) {
+    glyphs.push_back(
+        {begin, length, (width * t.size + t.char_spacing + (word_space ? t.word_spacing : 0)) * t.scale});
+  };
+  if (f.codes == FontMetrics::Codes::OneByte) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const auto code = static_cast<unsigned char>(bytes[i]);
+      if (std::isnan(f.widths[code])) return std::nullopt;
+      add(i, 1, f.widths[code], code == 32);
+    }
+  } else {
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+      const std::uint32_t cid = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 8 |
+                                static_cast<unsigned char>(bytes[i + 1]);
+      const auto found = f.cid_widths.find(cid);
+      add(i, 2, found == f.cid_widths.end() ? f.default_width : found->second, false);
+    }
+    if (bytes.size() % 2) glyphs.push_back({bytes.size() - 1, 1, 0});
+  }
+  for (const Glyph& g : glyphs) {
+    if (!std::isfinite(g.advance)) return std::nullopt;
+  }
+  return glyphs;
+}
+
+// What taking words out of a shown text did.
+struct Words {
+  enum class Kind { NotKnown, Unchanged, Replaced };
+  Kind kind = Kind::NotKnown;
+  std::vector<PdfObject> elements;  // the TJ elements in its place
+};
+
 bool numbers(const ContentOperation& op, std::size_t count, double* out) {
   if (op.operands.size() < count) return false;
   for (std::size_t i = 0; i < count; ++i) {
@@ -198,39 +242,45 @@ class Eraser {
       line = m;
       along_x = along_y = {};
     };
+    // Whether drawing along the line from `from` to `to` (text space before
+    // the line matrix; the current line position included) reaches into the box.
+    auto reaches = [&](const Interval& from, const Interval& to) {
+      const GraphicsState& g = stack.back();
+      const TextState& t = g.text;
+      const FontMetrics& f = t.font ? *t.font : unknown_font();
+      const double slack = 0.05 * std::fabs(t.size) * std::fabs(t.scale);  // overhang of slanted glyphs
+      const Interval height = sorted(f.descent * t.size, f.ascent * t.size);
+      const Rect extent{std::min(from.lo, to.lo) - slack, along_y.lo + t.rise + height.lo,
+                        std::max(from.hi, to.hi) + slack, along_y.hi + t.rise + height.hi};
+      return quad_meets_rect(transform_rect(multiply(line, g.ctm), extent), box_);
+    };
     // Whether a string showing `advance` from the current position may reach
     // into the box; moves the position past it.
     auto show = [&](const Advance& advance) {
       const GraphicsState& g = stack.back();
       const TextState& t = g.text;
       const FontMetrics& f = t.font ? *t.font : unknown_font();
-      const double size = std::fabs(t.size);
-      Rect extent;
       if (!f.vertical) {
-        const double slack = 0.05 * size * std::fabs(t.scale);  // overhang of slanted glyphs
-        extent.x0 = std::min(along_x.lo, along_x.lo + advance.distance.lo) - slack;
-        extent.x1 = std::max(along_x.hi, along_x.hi + advance.distance.hi) + slack;
-        const Interval height = sorted(f.descent * t.size, f.ascent * t.size);
-        extent.y0 = along_y.lo + t.rise + height.lo;
-        extent.y1 = along_y.hi + t.rise + height.hi;
-        along_x.widen(advance.distance);
-      } else {
-        // Vertical writing: glyphs hang below their origin, centred on it.
-        extent.x0 = along_x.lo - size;
-        extent.x1 = along_x.hi + size;
-        extent.y0 = along_y.lo - std::max(advance.distance.hi, 0.0) - size;
-        extent.y1 = along_y.hi + size;
-        along_y.lo -= std::max(advance.distance.hi, 0.0);
-        along_y.hi -= std::min(advance.distance.lo, 0.0);
+        Interval to = along_x;
+        to.widen(advance.distance);
+        const bool met = reaches(along_x, to);
+        along_x = to;
+        return met;
       }
+      // Vertical writing: glyphs hang below their origin, centred on it.
+      const double size = std::fabs(t.size);
+      const Rect extent{along_x.lo - size, along_y.lo - std::max(advance.distance.hi, 0.0) - size,
+                        along_x.hi + size, along_y.hi + size};
+      along_y.lo -= std::max(advance.distance.hi, 0.0);
+      along_y.hi -= std::min(advance.distance.lo, 0.0);
       return quad_meets_rect(transform_rect(multiply(line, g.ctm), extent), box_);
     };
-    // A TJ number that stands for a removed string: the same displacement.
-    auto gap_for = [&](const Advance& advance) -> std::optional<PdfObject> {
+    // A TJ number for a distance along the line.
+    auto gap = [&](double distance) -> std::optional<PdfObject> {
       const TextState& t = stack.back().text;
       const double unit = t.size * t.scale;
-      if (!advance.exact || !std::isfinite(unit) || std::fabs(unit) < 1e-9) return std::nullopt;
-      const double n = -advance.distance.lo * 1000.0 / unit;
+      if (!std::isfinite(unit) || std::fabs(unit) < 1e-9) return std::nullopt;
+      const double n = -distance * 1000.0 / unit;
       if (!std::isfinite(n)) return std::nullopt;
       return PdfObject::real(n, 3);
     };
@@ -247,23 +297,154 @@ class Eraser {
       }
       out.changed = true;
     };
+    // A redaction with every width known takes out the words that reach into
+    // the box (glyphs between spaces or gaps of a fifth of an em or more, so a
+    // word that runs into the box goes whole) and leaves the rest of a string
+    // where it was. `elements` are what a TJ shows (for Tj, the one string).
+    auto erase_words = [&](const std::vector<PdfObject>& elements) -> Words {
+      const TextState& t = stack.back().text;
+      const FontMetrics& f = t.font ? *t.font : unknown_font();
+      if (!redact_ || f.vertical || !gap(1)) return {Words::Kind::NotKnown, {}};
+      std::vector<std::vector<Glyph>> glyphs(elements.size());
+      for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (!elements[i].is_string()) continue;
+        auto known = glyphs_of(t, elements[i].string_bytes());
+        if (!known) return {Words::Kind::NotKnown, {}};
+        glyphs[i] = std::move(*known);
+      }
+      const double em = std::fabs(t.size * t.scale);
+      std::vector<std::vector<int>> word_of(elements.size());
+      std::set<int> hit;
+      int word = 0;
+      Interval at = along_x;
+      for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (elements[i].is_number()) {
+          const double shift = -elements[i].number_value() / 1000.0 * t.size * t.scale;
+          if (!std::isfinite(shift)) continue;
+          if (shift >= 0.2 * em) ++word;
+          at.shift(shift);
+          continue;
+        }
+        const std::string bytes = elements[i].is_string() ? elements[i].string_bytes() : std::string();
+        for (const Glyph& glyph : glyphs[i]) {
+          const bool space = f.codes == FontMetrics::Codes::OneByte && bytes[glyph.begin] == ' ';
+          if (space) ++word;
+          Interval to = at;
+          to.shift(glyph.advance);
+          if (reaches(at, to)) hit.insert(word);
+          word_of[i].push_back(word);
+          if (space) ++word;
+          at = to;
+        }
+      }
+      along_x = at;
+      if (hit.empty()) return {Words::Kind::Unchanged, {}};
+      std::vector<PdfObject> result;
+      for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (!elements[i].is_string()) {
+          result.push_back(elements[i]);
+          continue;
+        }
+        const std::string bytes = elements[i].string_bytes();
+        std::string kept;
+        double skipped = 0;
+        for (std::size_t k = 0; k < glyphs[i].size(); ++k) {
+          const Glyph& glyph = glyphs[i][k];
+          if (hit.count(word_of[i][k])) {
+            if (!kept.empty()) result.push_back(PdfObject::string(kept));
+            kept.clear();
+            skipped += glyph.advance;
+          } else {
+            if (skipped != 0) result.push_back(*gap(skipped));
+            skipped = 0;
+            kept.append(bytes, glyph.begin, glyph.length);
+          }
+        }
+        if (!kept.empty()) result.push_back(PdfObject::string(kept));
+        if (skipped != 0) result.push_back(*gap(skipped));
+      }
+      hide_marked_text();
+      return {Words::Kind::Replaced, std::move(result)};
+    };
+    // What a shown string becomes, taken whole: nothing when it stays;
+    // otherwise the TJ elements that replace it (empty when it can only be
+    // emptied, its width being unknown). Editing a line always takes strings
+    // whole, so no piece of the old line is left.
+    auto erase_string = [&](const PdfObject& text) -> std::optional<std::vector<PdfObject>> {
+      const TextState& t = stack.back().text;
+      const std::string bytes = text.string_bytes();
+      const Advance advance = advance_of(t, bytes);
+      if (!show(advance) || bytes.empty()) return std::nullopt;
+      hide_marked_text();
+      if (advance.exact) {
+        if (auto number = gap(advance.distance.lo)) return std::vector<PdfObject>{*number};
+      }
+      return std::vector<PdfObject>{};
+    };
     // Replaces a string shown by Tj (after `prefix`, the line moves of ' and ").
     auto replace_shown = [&](const PdfObject& text, std::vector<ContentOperation> prefix,
                              const ContentOperation& original) {
-      const Advance advance = advance_of(stack.back().text, text.string_bytes());
-      if (!show(advance) || !is_nonempty_string(text)) {
+      Words words = erase_words({text});
+      if (words.kind == Words::Kind::Unchanged) {
         out.ops.push_back(original);
         return;
       }
-      hide_marked_text();
-      if (const auto gap = gap_for(advance)) {
+      if (words.kind == Words::Kind::Replaced) {
         for (auto& p : prefix) out.ops.push_back(std::move(p));
-        out.ops.push_back(operation("TJ", {PdfObject::array({*gap})}));
-      } else {
+        out.ops.push_back(operation("TJ", {PdfObject::array(std::move(words.elements))}));
+        return;
+      }
+      const auto replacement = erase_string(text);
+      if (!replacement) {
+        out.ops.push_back(original);
+      } else if (replacement->empty()) {
         ContentOperation emptied = original;
         emptied.operands.back() = PdfObject::string("");
         out.ops.push_back(std::move(emptied));
+      } else {
+        for (auto& p : prefix) out.ops.push_back(std::move(p));
+        out.ops.push_back(operation("TJ", {PdfObject::array(*replacement)}));
       }
+    };
+    // The strings and gaps of a TJ array.
+    auto replace_array = [&](const ContentOperation& op) {
+      Words words = erase_words(op.operands[0].items());
+      if (words.kind != Words::Kind::NotKnown) {
+        if (words.kind == Words::Kind::Unchanged) return op;
+        ContentOperation result = op;
+        result.operands[0] = PdfObject::array(std::move(words.elements));
+        return result;
+      }
+      const TextState& t = stack.back().text;
+      const FontMetrics& f = t.font ? *t.font : unknown_font();
+      PdfObject kept = PdfObject::array();
+      bool changed = false;
+      for (const PdfObject& element : op.operands[0].items()) {
+        if (element.is_number()) {
+          const double shift = -element.number_value() / 1000.0 * t.size;
+          if (std::isfinite(shift)) {
+            if (f.vertical) {
+              along_y.lo -= std::fabs(shift);
+              along_y.hi += std::fabs(shift);
+            } else {
+              along_x.shift(shift * t.scale);
+            }
+          }
+          kept.push_back(element);
+          continue;
+        }
+        const auto replacement = element.is_string() ? erase_string(element) : std::nullopt;
+        if (!replacement) {
+          kept.push_back(element);
+          continue;
+        }
+        changed = true;
+        for (const auto& piece : *replacement) kept.push_back(piece);
+      }
+      if (!changed) return op;
+      ContentOperation result = op;
+      result.operands[0] = kept;
+      return result;
     };
 
     for (const ContentOperation& op : ops) {
@@ -318,7 +499,7 @@ class Eraser {
                       op);
         continue;
       } else if (name == "TJ" && !op.operands.empty() && op.operands[0].is_array()) {
-        out.ops.push_back(show_array(op, stack.back(), show, gap_for, hide_marked_text, along_x, along_y));
+        out.ops.push_back(replace_array(op));
         continue;
       } else if (name == "BDC" || name == "BMC") {
         marked.push_back(out.ops.size());
@@ -337,46 +518,6 @@ class Eraser {
   }
 
  private:
-  template <class Show, class Gap, class Hide>
-  ContentOperation show_array(const ContentOperation& op, const GraphicsState& g, Show& show, Gap& gap_for,
-                              Hide& hide_marked_text, Interval& along_x, Interval& along_y) {
-    const TextState& t = g.text;
-    const FontMetrics& f = t.font ? *t.font : unknown_font();
-    PdfObject kept = PdfObject::array();
-    bool removed = false;
-    for (const PdfObject& element : op.operands[0].items()) {
-      if (element.is_number()) {
-        const double shift = -element.number_value() / 1000.0 * t.size;
-        if (std::isfinite(shift)) {
-          if (f.vertical) {
-            along_y.lo -= std::fabs(shift);
-            along_y.hi += std::fabs(shift);
-          } else {
-            along_x.shift(shift * t.scale);
-          }
-        }
-        kept.push_back(element);
-        continue;
-      }
-      if (!element.is_string()) {
-        kept.push_back(element);
-        continue;
-      }
-      const Advance advance = advance_of(t, element.string_bytes());
-      if (!show(advance) || !is_nonempty_string(element)) {
-        kept.push_back(element);
-        continue;
-      }
-      removed = true;
-      if (const auto gap = gap_for(advance)) kept.push_back(*gap);
-    }
-    if (!removed) return op;
-    hide_marked_text();
-    ContentOperation result = op;
-    result.operands[0] = kept;
-    return result;
-  }
-
   // An inline image under the box becomes a painted image XObject drawn in its place.
   ContentOperation redact_inline_image(const ContentOperation& op, const PdfObject& resources,
                                        const Matrix& ctm, Rewritten& out, std::set<std::string>& taken) {
