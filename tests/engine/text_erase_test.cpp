@@ -36,9 +36,16 @@ PdfDocument page_with(const std::string& content, const std::string& resources_e
   pdf.object(6, "<< /Type /Font /Subtype /TrueType /BaseFont /Plain /FirstChar 32 /LastChar 126 /Widths [" +
                     widths + "] /FontDescriptor << /Ascent 800 /Descent -200 >> >>");
   // F3: two-byte codes, CID 1 is 1000 units wide, the others 500.
-  pdf.object(8,
-             "<< /Type /Font /Subtype /Type0 /BaseFont /Cid /Encoding /Identity-H /DescendantFonts "
-             "[<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Cid /DW 500 /W [1 [1000]] >>] >>");
+  pdf.object(
+      8,
+      "<< /Type /Font /Subtype /Type0 /BaseFont /Cid /Encoding /Identity-H /DescendantFonts "
+      "[<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Cid /DW 500 /W [1 [1000]] >>] /ToUnicode 10 0 R >>");
+  // Its space is code 3, in a range of its ToUnicode map.
+  pdf.stream(
+      10, "",
+      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <0000> <FFFF> "
+      "endcodespacerange 1 beginbfchar <0041> <0041> endbfchar 1 beginbfrange <0001> <0005> "
+      "<001E> endbfrange endcmap CMapName currentdict /CMap defineresource pop end end");
   // F4: Helvetica with codes renamed, whose widths are therefore unknown.
   pdf.object(
       9, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences [65 /B /C /D] >> >>");
@@ -262,6 +269,10 @@ TEST(Redact, OnlyTheWordsUnderTheBoxLeaveAStringWhenWidthsAreKnown) {
        "BT /F2 10 Tf 100 700 Td 12 TL (ab cd) ' ET",
        {116, 686, 20, 5},
        "BT\n/F2 10 Tf\n100 700 Td\n12 TL\nT*\n[ (ab ) -1000 ] TJ\nET\n"},
+      {"spaces of a two-byte font come from its ToUnicode map",
+       "BT /F3 10 Tf 100 700 Td <004100030042004300030044> Tj ET",
+       {111, 698, 2, 5},
+       "BT\n/F3 10 Tf\n100 700 Td\n[ <00410003> -1000 <00030044> ] TJ\nET\n"},
       {"unknown widths empty the whole string",
        "BT /F4 10 Tf 100 700 Td (ABCD) Tj ET",
        {101, 698, 2, 5},

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 
 #include "pdf_engine/pdf/pdf_object.h"
 
@@ -17,6 +18,9 @@ struct FontMetrics {
   enum class Codes { OneByte, TwoByte, Unknown };
   Codes codes = Codes::OneByte;
   bool vertical = false;
+  // Codes whose text is a space (from the font's ToUnicode map), where words
+  // end; in one-byte fonts code 32 counts as well.
+  std::set<std::uint32_t> space_codes;
   // One-byte codes: the width of each code (NaN when unknown).
   std::array<double, 256> widths{};
   // Two-byte codes (identity CMaps): widths by CID, and the default.

@@ -327,7 +327,11 @@ class Eraser {
         }
         const std::string bytes = elements[i].is_string() ? elements[i].string_bytes() : std::string();
         for (const Glyph& glyph : glyphs[i]) {
-          const bool space = f.codes == FontMetrics::Codes::OneByte && bytes[glyph.begin] == ' ';
+          std::uint32_t code = 0;
+          for (std::size_t k = 0; k < glyph.length; ++k) {
+            code = code << 8 | static_cast<unsigned char>(bytes[glyph.begin + k]);
+          }
+          const bool space = (glyph.length == 1 && code == 32) || f.space_codes.count(code);
           if (space) ++word;
           Interval to = at;
           to.shift(glyph.advance);
