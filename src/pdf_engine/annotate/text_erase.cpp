@@ -249,7 +249,13 @@ class Eraser {
       const TextState& t = g.text;
       const FontMetrics& f = t.font ? *t.font : unknown_font();
       const double slack = 0.05 * std::fabs(t.size) * std::fabs(t.scale);  // overhang of slanted glyphs
-      const Interval height = sorted(f.descent * t.size, f.ascent * t.size);
+      // Only a box that reaches into the core of the line (the band of the
+      // glyphs without its top and bottom fifth) is over the text: a line
+      // whose ascenders or descenders a box only grazes stays readable above
+      // or below it, so nothing of it is hidden, and the next line of a
+      // tightly set paragraph is not taken with the one under the box.
+      const double trim = 0.2 * (f.ascent - f.descent);
+      const Interval height = sorted((f.descent + trim) * t.size, (f.ascent - trim) * t.size);
       const Rect extent{std::min(from.lo, to.lo) - slack, along_y.lo + t.rise + height.lo,
                         std::max(from.hi, to.hi) + slack, along_y.hi + t.rise + height.hi};
       return quad_meets_rect(transform_rect(multiply(line, g.ctm), extent), box_);
