@@ -360,3 +360,48 @@ TEST(ReorderPages, ARepeatedFormPageGetsAFieldOfItsOwn) {
 
 }  // namespace
 }  // namespace rz::engine
+
+namespace rz::engine {
+namespace {
+
+// Loops and wrong types wherever a page can be referred to.
+rz::test::RawPdf tangled_pdf() {
+  rz::test::RawPdf pdf;
+  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R /Outlines 20 0 R /Names << /Dests 30 0 R >> /Dests (text) "
+                "/OpenAction (nothing) /AcroForm << /Fields [40 0 R 41] /CO 7 >> >>");
+  pdf.object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 /MediaBox [0 0 200 200] >>");
+  pdf.object(3, "<< /Type /Page /Parent 2 0 R /Annots 9 0 R >>");
+  pdf.object(4, "<< /Type /Page /Parent 2 0 R /Annots [null 12 << /Subtype /Link /Dest 4 >> 40 0 R] >>");
+  pdf.object(5, "<< /Type /Page /Parent 2 0 R /Annots [<< /Subtype /Link /Rect [0 0 9 9] /Dest [4 0 R /Fit] >>] >>");
+  pdf.object(9, "<< /Not /An /Array true >>");
+  pdf.object(20, "<< /Type /Outlines /First 21 0 R /Last 22 0 R /Count 2 >>");
+  pdf.object(21, "<< /Title (a) /Parent 20 0 R /Next 22 0 R /First 21 0 R /Dest [4 0 R /Fit] >>");
+  pdf.object(22, "<< /Title (b) /Parent 20 0 R /Next 21 0 R /Prev 21 0 R /A << /S /GoTo /D (loop) >> >>");
+  pdf.object(30, "<< /Kids [30 0 R 31 0 R] >>");
+  pdf.object(31, "<< /Names [(loop) (loop) (x) [4 0 R /Fit] 7] >>");
+  pdf.object(40, "<< /FT /Tx /T (f) /Kids [40 0 R 42 0 R] >>");
+  pdf.object(42, "<< /Subtype /Widget /Parent 40 0 R /P 4 0 R /Rect [0 0 9 9] >>");
+  pdf.end_revision("/Root 1 0 R");
+  return pdf;
+}
+
+TEST(PageEditsRobustness, LoopsAndWrongTypesNeitherHangNorBreakTheFile) {
+  TempDir dir;
+  const auto input = tangled_pdf().bytes();
+  const auto deleted = dir.file("deleted.pdf");
+  rz::test::write_file(deleted, delete_pages_bytes(input, {2}));
+  EXPECT_TRUE(rz::test::qpdf_check(deleted));
+  const PdfJson pdf(deleted);
+  EXPECT_EQ(pdf.count_type("/Page"), 2);
+  // The link to page 2 went with it.
+  EXPECT_EQ(pdf.page(2).at("/Annots").size(), 0u);
+  for (const auto& order : {std::vector<std::uint32_t>{3, 3}, std::vector<std::uint32_t>{2, 1, 2}}) {
+    const auto path = dir.file("reordered.pdf");
+    rz::test::write_file(path, reorder_pages_bytes(input, order));
+    EXPECT_TRUE(rz::test::qpdf_check(path));
+    EXPECT_EQ(PdfJson(path).page_refs().size(), order.size());
+  }
+}
+
+}  // namespace
+}  // namespace rz::engine

@@ -236,9 +236,14 @@ class Forgetter {
   // Returns whether the item keeps anything below it.
   bool clean_outline_children(PdfObject parent, int depth, IdSet& seen) {
     std::vector<PdfObject> children;
+    // A list that loops (or names an item twice) is cut where it repeats.
+    bool looped = false;
     for (PdfObject item = parent.get("First"); item.is_dictionary() && children.size() < kMaxItems;
          item = item.get("Next")) {
-      if (item.is_indirect() && !seen.insert(item.id()).second) break;
+      if (item.is_indirect() && !seen.insert(item.id()).second) {
+        looped = true;
+        break;
+      }
       children.push_back(item);
     }
     std::vector<PdfObject> remaining;
@@ -252,7 +257,7 @@ class Forgetter {
       }
       remaining.push_back(item);
     }
-    if (remaining.size() != children.size()) {
+    if (looped || remaining.size() != children.size()) {
       for (std::size_t i = 0; i < remaining.size(); ++i) {
         if (i == 0) {
           remaining[i].remove("Prev");
