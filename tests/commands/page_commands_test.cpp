@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "support/commands.h"
+#include "support/commands.h"  // CommandResult
 #include "support/page_fixtures.h"
 #include "support/raw_pdf.h"
 #include "support/tools.h"
@@ -22,9 +22,12 @@ rz::test::RunResult call(const std::string& name, const json& args) {
   return rz::test::invoke(name, args.dump());
 }
 
-// In-process, for the commands that send whole documents as byte arrays.
+// Documents sent as byte arrays go through the tool's standard input.
 rz::test::CommandResult call_mem(const std::string& name, const json& args) {
-  return rz::test::call_command(name, args.dump());
+  const auto r = rz::test::run_program({RZ_INVOKE_PATH, name, "-"}, args.dump());
+  std::string text = r.status == 0 ? r.out : r.err;
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return {true, r.status == 0 || r.status == 1, r.status == 0, text};
 }
 
 void expect_rejected(const rz::test::RunResult& r, const std::string& message) {
@@ -93,6 +96,26 @@ TEST(InfoCommands, InformationTextAndMetadataRoundTrip) {
   r = call("update_pdf_metadata", {{"inputPath", in}, {"outputPath", out}, {"metadata", {{"title", "t"}}}});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("metadata"), std::string::npos) << r.err;
+}
+
+TEST(InfoCommands, Latin1AndUtf16TitlesReadBackAsThePdfReaderShowsThem) {
+  TempDir dir;
+  rz::test::RawPdf pdf;
+  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 842 595] /Rotate 90 >>");
+  pdf.object(4, "<< /Title (Caf\\351 cr\\350me) /Author <FEFF004A00F60072006700202713> >>");
+  pdf.end_revision("/Root 1 0 R /Info 4 0 R");
+  const auto path = dir.file("titles.pdf");
+  rz::test::write_file(path, pdf.bytes());
+  const auto r = call("get_pdf_info", {{"path", path}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto info = json::parse(r.out);
+  EXPECT_EQ(info["title"], "Café crème");
+  EXPECT_EQ(info["author"], "Jörg ✓");
+  EXPECT_EQ(info["pageDimensions"], json::parse("[[842.0,595.0]]"));
+  const auto shown = rz::test::pdfinfo(path);
+  EXPECT_NE(shown.find("Café crème"), std::string::npos);
 }
 
 TEST(PageCommands, FileEditsAnswerTheirCounts) {

@@ -367,12 +367,14 @@ namespace {
 // Loops and wrong types wherever a page can be referred to.
 rz::test::RawPdf tangled_pdf() {
   rz::test::RawPdf pdf;
-  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R /Outlines 20 0 R /Names << /Dests 30 0 R >> /Dests (text) "
-                "/OpenAction (nothing) /AcroForm << /Fields [40 0 R 41] /CO 7 >> >>");
+  pdf.object(1,
+             "<< /Type /Catalog /Pages 2 0 R /Outlines 20 0 R /Names << /Dests 30 0 R >> /Dests (text) "
+             "/OpenAction (nothing) /AcroForm << /Fields [40 0 R 41] /CO 7 >> >>");
   pdf.object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 /MediaBox [0 0 200 200] >>");
   pdf.object(3, "<< /Type /Page /Parent 2 0 R /Annots 9 0 R >>");
   pdf.object(4, "<< /Type /Page /Parent 2 0 R /Annots [null 12 << /Subtype /Link /Dest 4 >> 40 0 R] >>");
-  pdf.object(5, "<< /Type /Page /Parent 2 0 R /Annots [<< /Subtype /Link /Rect [0 0 9 9] /Dest [4 0 R /Fit] >>] >>");
+  pdf.object(
+      5, "<< /Type /Page /Parent 2 0 R /Annots [<< /Subtype /Link /Rect [0 0 9 9] /Dest [4 0 R /Fit] >>] >>");
   pdf.object(9, "<< /Not /An /Array true >>");
   pdf.object(20, "<< /Type /Outlines /First 21 0 R /Last 22 0 R /Count 2 >>");
   pdf.object(21, "<< /Title (a) /Parent 20 0 R /Next 22 0 R /First 21 0 R /Dest [4 0 R /Fit] >>");
