@@ -94,11 +94,11 @@ TEST(TextErase, StringsWhoseExtentReachesIntoTheBoxGoAndOthersStay) {
        {127, 697, 28, 12},
        {"Secret"},
        {"Left", "Right"}},
-      {"kerned pieces of a TJ",
-       "BT /F2 10 Tf 100 700 Td [(Alpha) -500 (Beta) 200 (Gamma)] TJ ET",  // Beta at 130..150
+      {"an edit takes the whole TJ its box reaches",
+       "BT /F2 10 Tf 100 700 Td [(Alpha) -500 (Beta) 200 (Gamma)] TJ (Next) Tj ET",  // Beta at 130..150
        {132, 698, 10, 8},
-       {"Beta"},
-       {"Alpha", "Gamma"}},
+       {"Alpha", "Beta", "Gamma"},
+       {"[ -2500 -500 -2000 200 -2500 ] TJ", "(Next) Tj"}},
       {"scaled by cm", "q 2 0 0 2 0 0 cm BT /F1 12 Tf 50 350 Td (x) Tj ET Q", {98, 698, 6, 6}, {"(x)"}, {}},
       {"moved by TL and T*",
        "BT /F1 12 Tf 100 700 Td 14 TL (first) Tj T* (second) Tj ET",

@@ -428,8 +428,17 @@ class Eraser {
       const TextState& t = stack.back().text;
       const FontMetrics& f = t.font ? *t.font : unknown_font();
       PdfObject kept = PdfObject::array();
+      // Each element taken out: a string as its gap (or nothing), numbers kept.
+      PdfObject emptied = PdfObject::array();
       bool changed = false;
       for (const PdfObject& element : op.operands[0].items()) {
+        if (element.is_string()) {
+          const Advance advance = advance_of(t, element.string_bytes());
+          const auto number = advance.exact ? gap(advance.distance.lo) : std::nullopt;
+          if (number) emptied.push_back(*number);
+        } else {
+          emptied.push_back(element);
+        }
         if (element.is_number()) {
           const double shift = -element.number_value() / 1000.0 * t.size;
           if (std::isfinite(shift)) {
@@ -453,7 +462,9 @@ class Eraser {
       }
       if (!changed) return op;
       ContentOperation result = op;
-      result.operands[0] = kept;
+      // An edit takes the whole TJ, which holds the old line or a run of it;
+      // a redaction only the strings that reach into the box.
+      result.operands[0] = redact_ ? kept : emptied;
       return result;
     };
 
