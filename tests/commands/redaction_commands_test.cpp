@@ -263,11 +263,33 @@ TEST(Redaction, WhatCannotBeRemovedFailsTheCallAndWritesNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    const auto burned = apply(dir, c.pdf, {mark(1, "redact", 40, 40, 300, 260)});
+    // Over part of each picture.
+    const auto burned = apply(dir, c.pdf, {mark(1, "redact", 40, 40, 120, 260)});
     EXPECT_EQ(burned.result.status, 1);
     EXPECT_EQ(burned.result.err.rfind("Invalid operation: ", 0), 0u) << burned.result.err;
     EXPECT_FALSE(std::filesystem::exists(burned.path));
   }
+}
+
+TEST(Redaction, APictureWhollyUnderTheBoxGoesUnread) {
+  // Neither picture can be decoded, but neither needs to be.
+  const Bytes pdf =
+      image_page("/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /JPXDecode", "not a picture");
+  TempDir dir;
+  const auto burned = apply(dir, pdf, {mark(1, "redact", 40, 40, 300, 260)});
+  ASSERT_EQ(burned.result.status, 0) << burned.result.err;
+  const auto saved = rz::engine::load_document(rz::test::read_file(burned.path));
+  for (const auto& object : saved.all_objects()) {
+    EXPECT_FALSE(object.is_stream() && object.stream_dict().get("Subtype").is_name("Image"));
+  }
+  EXPECT_FALSE(has(readable_file(burned.path), "not a picture"));
+
+  TempDir inline_dir;
+  const auto inline_burned = apply(
+      inline_dir, document({"q 100 0 0 100 50 100 cm BI /W 2 /H 2 /CS /G /BPC 8 /F /DCT ID Garbage EI Q"}),
+      {mark(1, "redact", 40, 40, 300, 260)});
+  ASSERT_EQ(inline_burned.result.status, 0) << inline_burned.result.err;
+  EXPECT_FALSE(has(readable_file(inline_burned.path), "Garbage"));
 }
 
 TEST(Redaction, MarksDrawnEarlierInTheSameCallAreTakenOutToo) {

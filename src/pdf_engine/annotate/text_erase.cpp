@@ -181,7 +181,7 @@ bool is_nonempty_string(const PdfObject& value) {
 }
 
 // One XObject of a content that was replaced by a changed copy (an inline
-// image has no old name).
+// image has no old name; an XObject dropped whole has no new one).
 struct Replacement {
   std::string old_name;
   std::string new_name;
@@ -210,7 +210,9 @@ std::set<std::string> drawn_names(const std::vector<ContentOperation>& ops) {
 // not stay in the file through it.
 void register_replacements(PdfObject xobjects, const std::vector<Replacement>& replaced,
                            const std::set<std::string>& still_drawn) {
-  for (const auto& r : replaced) xobjects.set(r.new_name, r.object);
+  for (const auto& r : replaced) {
+    if (!r.new_name.empty()) xobjects.set(r.new_name, r.object);
+  }
   for (const auto& r : replaced) {
     if (!r.old_name.empty() && !still_drawn.count(r.old_name)) xobjects.remove(r.old_name);
   }
@@ -527,10 +529,14 @@ class Eraser {
       } else if (name == "EMC") {
         if (!marked.empty()) marked.pop_back();
       } else if (name == "Do" && !op.operands.empty() && op.operands.back().is_name()) {
-        out.ops.push_back(draw_xobject(op, resources, g, depth, out, taken_names));
+        if (auto drawn = draw_xobject(op, resources, g, depth, out, taken_names)) out.ops.push_back(*drawn);
         continue;
       } else if (name == "BI" && redact_ && inline_image_meets(g.ctm)) {
-        out.ops.push_back(redact_inline_image(op, resources, g.ctm, out, taken_names));
+        if (wholly_inside(transform_rect(g.ctm, {0, 0, 1, 1}))) {
+          out.changed = true;  // dropped unread
+        } else {
+          out.ops.push_back(redact_inline_image(op, resources, g.ctm, out, taken_names));
+        }
         continue;
       }
       out.ops.push_back(op);
@@ -582,16 +588,28 @@ class Eraser {
     }
   }
 
-  ContentOperation draw_xobject(const ContentOperation& op, const PdfObject& resources,
-                                const GraphicsState& g, int depth, Rewritten& out,
-                                std::set<std::string>& taken) {
+  // The Do in its new form; nothing when what it drew is dropped.
+  std::optional<ContentOperation> draw_xobject(const ContentOperation& op, const PdfObject& resources,
+                                               const GraphicsState& g, int depth, Rewritten& out,
+                                               std::set<std::string>& taken) {
     const Matrix& ctm = g.ctm;
     const std::string name = op.operands.back().name_value();
     const PdfObject xobject = resources.get("XObject").get(name);
     if (!xobject.is_stream()) return op;
     const PdfObject dict = xobject.stream_dict();
+    const bool image = dict.get("Subtype").is_name("Image");
+    if (redact_ && (image || dict.get("Subtype").is_name("Form"))) {
+      // Whatever lies wholly under a redaction goes without being read, so
+      // a picture in a format that cannot be decoded can still be redacted.
+      const auto area = image ? std::optional<Rect>(Rect{0, 0, 1, 1}) : form_box(dict);
+      if (area && wholly_inside(transform_rect(image ? ctm : form_matrix(dict, ctm), *area))) {
+        out.replaced.push_back({name, "", PdfObject()});
+        out.changed = true;
+        return std::nullopt;
+      }
+    }
     std::optional<PdfObject> copy;
-    if (dict.get("Subtype").is_name("Image")) {
+    if (image) {
       if (!redact_) return op;
       copy = redact_image(document_, xobject, ctm, box_, paint_);
     } else if (dict.get("Subtype").is_name("Form")) {
@@ -606,30 +624,39 @@ class Eraser {
     return renamed;
   }
 
+  static Matrix form_matrix(const PdfObject& dict, const Matrix& ctm) {
+    const PdfObject matrix = dict.get("Matrix");
+    if (matrix.size() != 6) return ctm;
+    double v[6];
+    for (std::size_t i = 0; i < 6; ++i) {
+      if (!matrix.at(i).is_number()) return ctm;
+      v[i] = matrix.at(i).number_value();
+    }
+    return multiply({v[0], v[1], v[2], v[3], v[4], v[5]}, ctm);
+  }
+
+  static std::optional<Rect> form_box(const PdfObject& dict) {
+    PageBox b;
+    if (!read_box(dict.get("BBox"), b)) return std::nullopt;
+    return Rect{std::min(b.x0, b.x1), std::min(b.y0, b.y1), std::max(b.x0, b.x1), std::max(b.y0, b.y1)};
+  }
+
+  bool wholly_inside(const std::array<Point, 4>& quad) const {
+    const double e = 1e-6;
+    for (const Point& p : quad) {
+      if (!(p.x >= box_.x0 - e && p.x <= box_.x1 + e && p.y >= box_.y0 - e && p.y <= box_.y1 + e))
+        return false;
+    }
+    return true;
+  }
+
   // A changed copy of a form the box reaches into, or nothing.
   std::optional<PdfObject> rewrite_form(const PdfObject& form, const PdfObject& parent_resources,
                                         const GraphicsState& g, int depth) {
-    const Matrix& ctm = g.ctm;
     const PdfObject dict = form.stream_dict();
-    Matrix m = ctm;
-    double v[6];
-    const PdfObject matrix = dict.get("Matrix");
-    if (matrix.size() == 6) {
-      bool ok = true;
-      for (std::size_t i = 0; i < 6; ++i) {
-        ok = ok && matrix.at(i).is_number();
-        v[i] = ok ? matrix.at(i).number_value() : 0;
-      }
-      if (ok) m = multiply({v[0], v[1], v[2], v[3], v[4], v[5]}, ctm);
-    }
-    const PdfObject bbox = dict.get("BBox");
-    if (bbox.size() == 4) {
-      PageBox b;
-      if (read_box(bbox, b)) {
-        const Rect local{std::min(b.x0, b.x1), std::min(b.y0, b.y1), std::max(b.x0, b.x1),
-                         std::max(b.y0, b.y1)};
-        if (!quad_meets_rect(transform_rect(m, local), box_)) return std::nullopt;
-      }
+    const Matrix m = form_matrix(dict, g.ctm);
+    if (const auto box = form_box(dict)) {
+      if (!quad_meets_rect(transform_rect(m, *box), box_)) return std::nullopt;
     }
     // Editing text passes over a form it cannot look into (the old line is
     // then covered); a redaction may not.
