@@ -133,6 +133,29 @@ TEST(Redaction, CoveredWordsLeaveTheFileAndWordsBesideStay) {
   EXPECT_TRUE(raster.near(100, 97, {0, 0, 0}));  // the fill
 }
 
+TEST(Redaction, EarlierRevisionsOfTheFileDoNotSurvive) {
+  // The word was in the first revision's content and still is in the second's.
+  RawPdf pdf;
+  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.object(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+  pdf.object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  pdf.object(4,
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Resources << /Font << /F1 3 0 R >> >> "
+             "/Contents 5 0 R >>");
+  pdf.stream(5, "", "BT /F1 12 Tf 50 200 Td (Hidden) Tj ET");
+  pdf.end_revision("/Root 1 0 R");
+  pdf.stream(5, "", "BT /F1 12 Tf 50 200 Td (Hidden) Tj 0 -20 Td (Added) Tj ET");
+  pdf.end_revision("/Root 1 0 R");
+  TempDir dir;
+  const auto burned = apply(dir, pdf.bytes(), {mark(1, "redact", 45, 195, 120, 215)});
+  ASSERT_EQ(burned.result.status, 0) << burned.result.err;
+  const std::string raw = rz::test::as_string(rz::test::read_file(burned.path));
+  EXPECT_EQ(raw.find("%%EOF"), raw.rfind("%%EOF"));  // one revision: the old ones are not carried over
+  EXPECT_FALSE(has(raw, "/Prev"));
+  EXPECT_FALSE(has(readable_file(burned.path), "Hidden"));
+  EXPECT_TRUE(has(rz::test::pdftotext(burned.path), "Added"));
+}
+
 TEST(Redaction, AStreamSharedWithAnotherPageIsNotChanged) {
   TempDir dir;
   const auto burned = apply(dir, document({"BT /F1 12 Tf 50 200 Td (Shared) Tj ET", "="}),

@@ -193,6 +193,8 @@ std::optional<PdfObject> paint_sampled(rz::pdf::PdfDocument& document, const Pdf
       else
         std::copy(rgb, rgb + 3, px);
     });
+    copy_dict.set("Width", PdfObject::integer(w));
+    copy_dict.set("Height", PdfObject::integer(h));
     if (decoded.jpeg_components == 4) {
       // The decoder turned CMYK into RGB: store the pixels as RGB samples.
       copy_dict.set("ColorSpace", PdfObject::name("DeviceRGB"));
