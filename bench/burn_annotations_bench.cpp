@@ -14,13 +14,13 @@
 #include "pdf_engine/annotate/burn_annotations.h"
 #include "pdf_engine/core/numbers.h"
 #include "pdf_engine/image/encode.h"
+#include "support/bench_documents.h"
 #include "support/commands.h"
 #include "support/data_url.h"
 #include "support/raw_pdf.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using rz::payload::AnnotationItem;
 
 std::string signature_url() {
@@ -53,17 +53,6 @@ std::string to_json(const AnnotationItem& a) {
   }
   if (a.image_data) json += R"(,"imageData":")" + *a.image_data + "\"";
   return json + "}";
-}
-
-template <class F>
-double best_of_three(F&& f) {
-  double best = 1e9;
-  for (int run = 0; run < 3; ++run) {
-    const auto start = Clock::now();
-    f();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  return best;
 }
 
 rz::engine::AnnotationList make_marks(int pages, int per_page) {
@@ -105,7 +94,8 @@ int main(int argc, char** argv) {
   const rz::engine::AnnotationList marks = make_marks(pages, per_page);
 
   std::size_t size = 0;
-  const double engine = best_of_three([&] { size = rz::engine::burn_annotations(pdf, marks).size(); });
+  const double engine =
+      rz::test::best_seconds(3, [&] { size = rz::engine::burn_annotations(pdf, marks).size(); });
   std::printf("engine:  %zu marks into %d pages: %.3f s, output %zu bytes\n", marks.size(), pages, engine,
               size);
 
@@ -116,7 +106,7 @@ int main(int argc, char** argv) {
   args += "]}";
   bool ok = true;
   const double command =
-      best_of_three([&] { ok = rz::test::call_command("apply_annotations_mem", args).ok && ok; });
+      rz::test::best_seconds(3, [&] { ok = rz::test::call_command("apply_annotations_mem", args).ok && ok; });
   std::printf("command: apply_annotations_mem, %zu bytes of arguments: %.3f s%s\n", args.size(), command,
               ok ? "" : " (FAILED)");
   return ok ? 0 : 1;

@@ -11,21 +11,9 @@
 #include "commands/answers.h"
 #include "payload/json/parse.h"
 #include "payload/json/writer.h"
+#include "support/bench_documents.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-template <class F>
-double best_seconds(int runs, F&& f) {
-  double best = 1e30;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    f();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  return best;
-}
 
 void report(const char* what, std::size_t text_bytes, double ours, double theirs) {
   const double mb = static_cast<double>(text_bytes) / (1024.0 * 1024.0);
@@ -66,28 +54,28 @@ int main() {
   std::printf("request text: %.1f MB for %.1f MB of bytes\n", request.size() / 1048576.0, kSize / 1048576.0);
 
   std::size_t sink = 0;
-  const double parse_ours = best_seconds(3, [&] {
+  const double parse_ours = rz::test::best_seconds(3, [&] {
     rz::payload::JsonValue tree = rz::payload::parse_json(request);
     sink += tree.find("bytes")->byte_items().size();
   });
-  const double parse_theirs = best_seconds(3, [&] {
+  const double parse_theirs = rz::test::best_seconds(3, [&] {
     nlohmann::json tree = nlohmann::json::parse(request);
     sink += tree["bytes"].size();
   });
   report("parse", request.size(), parse_ours, parse_theirs);
   NullSax null_sax;
-  const double lexer_only = best_seconds(3, [&] { nlohmann::json::sax_parse(request, &null_sax); });
+  const double lexer_only = rz::test::best_seconds(3, [&] { nlohmann::json::sax_parse(request, &null_sax); });
   std::printf("       (nlohmann's lexer alone, building nothing: %.1f MB/s)\n",
               request.size() / 1048576.0 / lexer_only);
 
   std::string answer;
-  const double write_ours = best_seconds(3, [&] {
+  const double write_ours = rz::test::best_seconds(3, [&] {
     answer = rz::commands::answer_bytes(data);
     sink += answer.size();
   });
   const nlohmann::json parsed = nlohmann::json::parse(answer);
   std::string dumped;
-  const double write_theirs = best_seconds(3, [&] {
+  const double write_theirs = rz::test::best_seconds(3, [&] {
     dumped = parsed.dump();
     sink += dumped.size();
   });
@@ -95,7 +83,7 @@ int main() {
   std::string reused;
   reused.reserve(answer.size() + 16);
   rz::payload::append_json_bytes(reused, data);  // touch the pages once
-  const double write_reused = best_seconds(3, [&] {
+  const double write_reused = rz::test::best_seconds(3, [&] {
     reused.clear();
     rz::payload::append_json_bytes(reused, data);
     sink += reused.size();

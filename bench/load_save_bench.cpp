@@ -10,73 +10,38 @@
 
 #include "pdf_engine/core/document_io.h"
 #include "pdf_engine/core/files.h"
+#include "support/bench_documents.h"
 #include "support/tools.h"
 
 namespace {
 
 using rz::engine::PdfDocument;
 using rz::pdf::PdfObject;
-using Clock = std::chrono::steady_clock;
 
 // Pages of text, each with its own small RGB image (so the file has as many
 // image streams as pages, as scanned-and-annotated documents do).
 void generate(const std::string& path, int pages, bool object_streams) {
   auto doc = PdfDocument::create("1.7");
-  PdfObject font = doc.add_object(PdfObject::parse(
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
+  const PdfObject font = rz::test::add_bench_font(doc);
+  const rz::test::BenchPageStyle style{96, "200 0 0 200 300 500", 50};
   std::vector<PdfObject> list;
   for (int p = 0; p < pages; ++p) {
-    // Noisy pixels, so image data weighs what photographs do.
-    std::string pixels(96 * 96 * 3, '\0');
-    std::uint32_t state = 2463534242u + static_cast<std::uint32_t>(p);
-    for (auto& byte : pixels) {
-      state ^= state << 13, state ^= state >> 17, state ^= state << 5;
-      byte = static_cast<char>(state & 0xFF);
-    }
-    PdfObject image = doc.new_stream(pixels, PdfObject::parse(
-        "<< /Type /XObject /Subtype /Image /Width 96 /Height 96 /ColorSpace /DeviceRGB /BitsPerComponent 8 >>"));
-    std::string content = "q 200 0 0 200 300 500 cm /Im1 Do Q BT /F1 11 Tf 14 TL 50 780 Td\n";
-    for (int line = 0; line < 50; ++line) {
-      content += "(Page " + std::to_string(p + 1) + " line " + std::to_string(line + 1) +
-                 ": the quick brown fox jumps over the lazy dog) Tj T*\n";
-    }
-    content += "ET";
-    PdfObject resources = PdfObject::dictionary();
-    PdfObject fonts = PdfObject::dictionary();
-    fonts.set("F1", font);
-    resources.set("Font", fonts);
-    PdfObject xobjects = PdfObject::dictionary();
-    xobjects.set("Im1", image);
-    resources.set("XObject", xobjects);
-    PdfObject page = PdfObject::parse("<< /Type /Page /MediaBox [0 0 595 842] >>");
-    page.set("Resources", resources);
-    page.set("Contents", doc.new_stream(content));
-    list.push_back(doc.add_object(page));
+    list.push_back(rz::test::add_bench_page(doc, font, style, "Page " + std::to_string(p + 1),
+                                            static_cast<std::uint32_t>(p)));
   }
   doc.set_page_list(list);
   rz::pdf::WriteOptions options;
-  options.object_streams =
-      object_streams ? rz::pdf::WriteOptions::ObjectStreams::Generate : rz::pdf::WriteOptions::ObjectStreams::Disable;
+  options.object_streams = object_streams ? rz::pdf::WriteOptions::ObjectStreams::Generate
+                                          : rz::pdf::WriteOptions::ObjectStreams::Disable;
   rz::engine::save_document_to_path(doc, path, options);
 }
 
-template <class F>
-double best_of(int runs, F&& f) {
-  double best = 1e9;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    f();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  return best;
-}
-
 void compare(const std::string& label, const std::string& input, const std::string& out_dir) {
-  const double engine = best_of(3, [&] {
+  const double engine = rz::test::best_seconds(3, [&] {
     auto doc = rz::engine::load_document_file(input);
     rz::engine::save_document_to_path(doc, out_dir + "/engine.pdf");
   });
-  const double cli = best_of(3, [&] {
+  const double cli = rz::test::best_seconds(3, [&] {
     const auto r = rz::test::run_program({"qpdf", input, out_dir + "/qpdf.pdf"});
     if (r.status != 0 && r.status != 3) std::fprintf(stderr, "qpdf failed: %s\n", r.err.c_str());
   });

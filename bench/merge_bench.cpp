@@ -13,66 +13,33 @@
 #include "pdf_engine/core/document_io.h"
 #include "pdf_engine/core/files.h"
 #include "pdf_engine/organize/merge.h"
+#include "support/bench_documents.h"
 #include "support/tools.h"
 
 namespace {
 
 using rz::engine::PdfDocument;
 using rz::pdf::PdfObject;
-using Clock = std::chrono::steady_clock;
 
 // Pages of text, each with a small image of its own and a link to the next
 // page; fonts shared across the document.
 void generate(const std::string& path, int pages, int seed) {
   auto doc = PdfDocument::create("1.7");
-  PdfObject font = doc.add_object(
-      PdfObject::parse("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
+  const PdfObject font = rz::test::add_bench_font(doc);
   std::vector<PdfObject> list;
   for (int p = 0; p < pages; ++p) {
-    std::string pixels(64 * 64 * 3, '\0');
-    std::uint32_t state = 2463534242u + static_cast<std::uint32_t>(seed * 1000 + p);
-    for (auto& byte : pixels) {
-      state ^= state << 13, state ^= state >> 17, state ^= state << 5;
-      byte = static_cast<char>(state & 0xFF);
-    }
-    PdfObject image = doc.new_stream(pixels, PdfObject::parse("<< /Type /XObject /Subtype /Image /Width 64 "
-                                                              "/Height 64 /ColorSpace /DeviceRGB /BitsPerComponent 8 >>"));
-    std::string content = "q 100 0 0 100 400 600 cm /Im1 Do Q BT /F1 11 Tf 14 TL 50 780 Td\n";
-    for (int line = 0; line < 40; ++line) {
-      content += "(Document " + std::to_string(seed) + " page " + std::to_string(p + 1) + " line " +
-                 std::to_string(line + 1) + ": the quick brown fox jumps over the lazy dog) Tj T*\n";
-    }
-    content += "ET";
-    PdfObject resources = PdfObject::dictionary();
-    PdfObject fonts = PdfObject::dictionary();
-    fonts.set("F1", font);
-    resources.set("Font", fonts);
-    PdfObject xobjects = PdfObject::dictionary();
-    xobjects.set("Im1", image);
-    resources.set("XObject", xobjects);
-    PdfObject page = PdfObject::parse("<< /Type /Page /MediaBox [0 0 595 842] >>");
-    page.set("Resources", resources);
-    page.set("Contents", doc.new_stream(content));
-    list.push_back(doc.add_object(page));
+    list.push_back(rz::test::add_bench_page(
+        doc, font, {}, "Document " + std::to_string(seed) + " page " + std::to_string(p + 1),
+        static_cast<std::uint32_t>(seed * 1000 + p)));
   }
   for (std::size_t p = 0; p + 1 < list.size(); ++p) {
-    PdfObject link = PdfObject::parse("<< /Type /Annot /Subtype /Link /Rect [50 50 150 70] /Border [0 0 0] >>");
+    PdfObject link =
+        PdfObject::parse("<< /Type /Annot /Subtype /Link /Rect [50 50 150 70] /Border [0 0 0] >>");
     link.set("Dest", PdfObject::array({list[p + 1], PdfObject::name("Fit")}));
     list[p].set("Annots", PdfObject::array({doc.add_object(link)}));
   }
   doc.set_page_list(list);
   rz::engine::save_document_to_path(doc, path);
-}
-
-template <class F>
-double best_of(int runs, F&& f) {
-  double best = 1e9;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    f();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  return best;
 }
 
 }  // namespace
@@ -92,18 +59,20 @@ int main(int argc, char** argv) {
   const auto engine_out = dir.file("engine.pdf");
   const auto qpdf_out = dir.file("qpdf.pdf");
   std::uint32_t merged = 0;
-  const double engine = best_of(3, [&] { merged = rz::engine::merge_documents(inputs, engine_out); });
+  const double engine =
+      rz::test::best_seconds(3, [&] { merged = rz::engine::merge_documents(inputs, engine_out); });
   std::vector<std::string> argv_qpdf{"qpdf", "--empty", "--pages"};
   argv_qpdf.insert(argv_qpdf.end(), inputs.begin(), inputs.end());
   argv_qpdf.insert(argv_qpdf.end(), {"--", qpdf_out});
-  const double cli = best_of(3, [&] {
+  const double cli = rz::test::best_seconds(3, [&] {
     const auto r = rz::test::run_program(argv_qpdf);
     if (r.status != 0 && r.status != 3) std::fprintf(stderr, "qpdf failed: %s\n", r.err.c_str());
   });
 
-  std::printf("merge of %d documents x %d pages (%.1f MB in, best of 3)\n", documents, pages, total_size / 1e6);
-  std::printf("engine %.3f s (%u pages, %.1f MB out)   qpdf %.3f s (%.1f MB out)   ratio %.2f\n", engine, merged,
-              static_cast<double>(rz::engine::file_size(engine_out)) / 1e6, cli,
+  std::printf("merge of %d documents x %d pages (%.1f MB in, best of 3)\n", documents, pages,
+              total_size / 1e6);
+  std::printf("engine %.3f s (%u pages, %.1f MB out)   qpdf %.3f s (%.1f MB out)   ratio %.2f\n", engine,
+              merged, static_cast<double>(rz::engine::file_size(engine_out)) / 1e6, cli,
               static_cast<double>(rz::engine::file_size(qpdf_out)) / 1e6, engine / cli);
   return 0;
 }
