@@ -5,7 +5,6 @@
 //
 //   page_edits_bench [pages]   (default 1000)
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -17,16 +16,17 @@
 #include "pdf_engine/organize/page_edits.h"
 #include "pdf_engine/organize/split.h"
 #include "pdf_engine/organize/transfer_pages.h"
+#include "support/bench_documents.h"
 #include "support/tools.h"
 
 namespace {
 
 using rz::engine::PdfDocument;
 using rz::pdf::PdfObject;
-using Clock = std::chrono::steady_clock;
 
 // Pages of text with a 64x64 image each and a link to the next page; one
-// outline item per ten pages.
+// outline item per ten pages. (Not add_bench_page: in the shared layout every
+// page's image needs a name of its own in the one dictionary.)
 void generate(const std::string& path, int pages, bool shared_resources) {
   auto doc = PdfDocument::create("1.7");
   PdfObject font = doc.add_object(
@@ -105,16 +105,6 @@ void generate(const std::string& path, int pages, bool shared_resources) {
   rz::engine::save_document_to_path(doc, path);
 }
 
-double best_of(int runs, const std::function<void()>& f) {
-  double best = 1e9;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    f();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  return best;
-}
-
 void qpdf(const std::vector<std::string>& argv) {
   std::vector<std::string> full{"qpdf"};
   full.insert(full.end(), argv.begin(), argv.end());
@@ -147,49 +137,50 @@ int main(int argc, char** argv) {
                 megabytes(input));
     const auto out = dir.file("engine.pdf"), cli_out = dir.file("qpdf.pdf");
 
-    double e = best_of(3, [&] { rz::engine::delete_pages_file(input, out, {5}); });
-    double c = best_of(3, [&] { qpdf({input, "--pages", ".", "1-4,6-z", "--", cli_out}); });
+    double e = rz::test::best_seconds(3, [&] { rz::engine::delete_pages_file(input, out, {5}); });
+    double c = rz::test::best_seconds(3, [&] { qpdf({input, "--pages", ".", "1-4,6-z", "--", cli_out}); });
     row("delete one page", e, out, c, cli_out);
 
-    e = best_of(3, [&] { rz::engine::reorder_or_extract_pages_file(input, out, {5}); });
-    c = best_of(3, [&] { qpdf({"--empty", "--pages", input, "5", "--", cli_out}); });
+    e = rz::test::best_seconds(3, [&] { rz::engine::reorder_or_extract_pages_file(input, out, {5}); });
+    c = rz::test::best_seconds(3, [&] { qpdf({"--empty", "--pages", input, "5", "--", cli_out}); });
     row("extract one page", e, out, c, cli_out);
 
     std::vector<std::uint32_t> reversed;
     for (int p = pages; p >= 1; --p) reversed.push_back(static_cast<std::uint32_t>(p));
-    e = best_of(3, [&] { rz::engine::reorder_or_extract_pages_file(input, out, reversed); });
-    c = best_of(3, [&] { qpdf({"--empty", "--pages", input, "z-1", "--", cli_out}); });
+    e = rz::test::best_seconds(3, [&] { rz::engine::reorder_or_extract_pages_file(input, out, reversed); });
+    c = rz::test::best_seconds(3, [&] { qpdf({"--empty", "--pages", input, "z-1", "--", cli_out}); });
     row("reverse every page", e, out, c, cli_out);
 
-    e = best_of(3, [&] { rz::engine::rotate_pages_file(input, out, {}, 90); });
-    c = best_of(3, [&] { qpdf({input, "--rotate=+90", cli_out}); });
+    e = rz::test::best_seconds(3, [&] { rz::engine::rotate_pages_file(input, out, {}, 90); });
+    c = rz::test::best_seconds(3, [&] { qpdf({input, "--rotate=+90", cli_out}); });
     row("rotate every page", e, out, c, cli_out);
 
-    e = best_of(
+    e = rz::test::best_seconds(
         3, [&] { rz::engine::insert_blank_page_file(input, out, static_cast<std::uint32_t>(pages / 2)); });
     row("insert a blank page", e, out, 0, cli_out);
 
     const auto parts = dir.path() / "parts";
     std::filesystem::create_directories(parts);
-    e = best_of(3, [&] { rz::engine::split_document(input, parts.string(), "every_n", "100"); });
-    c = best_of(3, [&] { qpdf({input, "--split-pages=100", (parts / "q.pdf").string()}); });
+    e = rz::test::best_seconds(3,
+                               [&] { rz::engine::split_document(input, parts.string(), "every_n", "100"); });
+    c = rz::test::best_seconds(3, [&] { qpdf({input, "--split-pages=100", (parts / "q.pdf").string()}); });
     std::printf("  %-28s engine %7.3f s            qpdf %7.3f s\n", "split into parts of 100", e, c);
 
-    e = best_of(3, [&] {
+    e = rz::test::best_seconds(3, [&] {
       const auto result =
           rz::engine::insert_pdf_pages_bytes(bytes, input, static_cast<std::uint32_t>(pages / 2));
       rz::test::write_file(out, result.first);
     });
-    c = best_of(3, [&] {
+    c = rz::test::best_seconds(3, [&] {
       qpdf({"--empty", "--pages", input, "1-" + half, input, input, half + "-z", "--", cli_out});
     });
     row("insert the file into itself", e, out, c, cli_out);
 
-    e = best_of(3, [&] {
+    e = rz::test::best_seconds(3, [&] {
       const auto result = rz::engine::copy_page_between_documents(bytes, 5, bytes);
       rz::test::write_file(out, result.first);
     });
-    c = best_of(3, [&] { qpdf({"--empty", "--pages", input, input, "5", "--", cli_out}); });
+    c = rz::test::best_seconds(3, [&] { qpdf({"--empty", "--pages", input, input, "5", "--", cli_out}); });
     row("copy a page to the end", e, out, c, cli_out);
   }
   return 0;
