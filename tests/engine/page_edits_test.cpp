@@ -274,11 +274,13 @@ TEST(ReorderPages, AnExtractCarriesOnlyWhatItsPagesUse) {
 
 TEST(ReorderPages, KeepsWhatFormsAndUnreadableContentMayDraw) {
   // Page 1 draws a form without resources of its own, which draws /Im1 from
-  // the page's; page 2 draws /Im2; page 3's content cannot be read through.
+  // the page's; page 2 draws /Im2; page 3's content cannot be read through;
+  // page 4 draws nothing but has a note whose appearance, without resources
+  // of its own, draws /Im1.
   rz::test::RawPdf pdf;
   pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   pdf.object(2,
-             "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 /MediaBox [0 0 200 200] "
+             "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 12 0 R] /Count 4 /MediaBox [0 0 200 200] "
              "/Resources << /XObject << /Fm1 9 0 R /Im1 10 0 R /Im2 11 0 R >> >> >>");
   pdf.object(3, "<< /Type /Page /Parent 2 0 R /Contents 6 0 R >>");
   pdf.object(4, "<< /Type /Page /Parent 2 0 R /Contents 7 0 R >>");
@@ -287,6 +289,10 @@ TEST(ReorderPages, KeepsWhatFormsAndUnreadableContentMayDraw) {
   pdf.stream(7, "", "q 10 0 0 10 0 0 cm /Im2 Do Q");
   pdf.stream(8, "", "q 10 0 0 10 0 0 cm /Im2 Do Q (unterminated");
   pdf.stream(9, "/Type /XObject /Subtype /Form /BBox [0 0 100 100]", "q 50 0 0 50 0 0 cm /Im1 Do Q");
+  pdf.object(12,
+             "<< /Type /Page /Parent 2 0 R /Annots [<< /Subtype /Square /Rect [0 0 50 50] /AP << /N 13 0 R "
+             ">> >>] >>");
+  pdf.stream(13, "/Type /XObject /Subtype /Form /BBox [0 0 50 50]", "q 50 0 0 50 0 0 cm /Im1 Do Q");
   for (const int image : {10, 11}) {
     pdf.stream(
         image,
@@ -305,6 +311,8 @@ TEST(ReorderPages, KeepsWhatFormsAndUnreadableContentMayDraw) {
   const auto third = dir.file("third.pdf");
   rz::test::write_file(third, reorder_pages_bytes(pdf.bytes(), {3}));
   EXPECT_EQ(PdfJson(third).count_images(), 2);
+  const auto fourth = checked(dir, reorder_pages_bytes(pdf.bytes(), {4}), "fourth.pdf");
+  EXPECT_EQ(PdfJson(fourth).count_images(), 1);
 }
 
 TEST(ReorderPages, ARepeatedPageIsACopyOfItsOwn) {

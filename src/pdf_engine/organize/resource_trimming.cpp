@@ -124,6 +124,32 @@ std::string page_content(const PdfObject& page) {
   return data;
 }
 
+// Appearance streams without resources of their own are read (by older
+// readers) with the page's: their names count as drawn.
+bool collect_appearance_names(const PdfObject& page, const PdfObject& resources, DrawnNames& names,
+                              IdSet& forms) {
+  const PdfObject annots = page.get("Annots");
+  for (std::size_t i = 0; i < annots.size(); ++i) {
+    const PdfObject appearances = annots.at(i).get("AP");
+    if (!appearances.is_dictionary()) continue;
+    for (const char* kind : {"N", "R", "D"}) {
+      const PdfObject entry = appearances.get(kind);
+      std::vector<PdfObject> streams;
+      if (entry.is_stream()) {
+        streams.push_back(entry);
+      } else if (entry.is_dictionary()) {
+        for (const auto& state : entry.keys()) streams.push_back(entry.get(state));
+      }
+      for (const auto& stream : streams) {
+        if (!stream.is_stream() || stream.get("Resources").is_dictionary()) continue;
+        if (stream.is_indirect() && !forms.insert(stream.id()).second) continue;
+        if (!collect_names(stream.stream_data(), resources, names, forms, 1)) return false;
+      }
+    }
+  }
+  return true;
+}
+
 void keep_only_drawn_resources(PdfObject page) {
   const PdfObject resources = resources_of(page);
   if (!resources.is_dictionary()) return;
@@ -131,6 +157,7 @@ void keep_only_drawn_resources(PdfObject page) {
   IdSet forms;
   try {
     if (!collect_names(page_content(page), resources, names, forms, 0)) return;
+    if (!collect_appearance_names(page, resources, names, forms)) return;
   } catch (const EngineError&) {
     return;  // a stream that does not decode
   }
