@@ -298,5 +298,36 @@ TEST(Redact, OnlyTheWordsUnderTheBoxLeaveAStringWhenWidthsAreKnown) {
   }
 }
 
+TEST(Redact, OddContentIsWalkedWithoutHarm) {
+  // Operators with missing or strange operands, zero and huge sizes, XObjects
+  // that are not there: each is passed over, and text under the box still goes.
+  for (const std::string odd : {"Tf",
+                                "/F1 Tf",
+                                "/Missing 12 Tf",
+                                "/F1 0 Tf",
+                                "/F1 1e30 Tf",
+                                "0 Tz",
+                                "-100 Tz",
+                                "1e300 0 0 1e300 0 0 cm",
+                                "q 0 0 0 0 0 0 cm Q",
+                                "TJ",
+                                "(x) TJ",
+                                "[/name 5 (y)] TJ",
+                                "/Nothing Do",
+                                "/F1 Do",
+                                "Q Q Q",
+                                "q q q",
+                                "BT ET ET BT",
+                                "1 2 3",
+                                "/F1 12 Tf 5 Tw 2 Tc -3 Ts 200 TL 50 Tz",
+                                "() Tj () ' 1 2 () \""}) {
+    PdfDocument document = page_with("BT " + odd + " ET BT /F1 12 Tf 100 700 Td (Target) Tj ET");
+    PdfObject page = document.pages()[0];
+    std::string pending;
+    redact_content_in_box(document, page, pending, {98, 698, 40, 8}, {0, 0, 0});
+    EXPECT_EQ(content_of(document).find("Target"), std::string::npos) << odd;
+  }
+}
+
 }  // namespace
 }  // namespace rz::engine
