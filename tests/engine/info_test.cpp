@@ -129,6 +129,8 @@ TEST(DocumentInfo, MetadataWrittenReadsBackTheSameInEveryReader) {
       {"Zoë's café", "Ελληνικά ✓", "", "a, b"},
       {"", "", "", ""},
       {"Plain", "日本語", "Ünïcödé", "(paren) \\ back"},
+      // Texts whose PDFDocEncoding bytes happen to be valid UTF-8.
+      {"Â£ 5", "Ã—x", "ÃŸ", "Ô€"},
   };
   for (const auto& metadata : inputs) {
     write_document_info(input, output, metadata);

@@ -1,5 +1,6 @@
 #include "pdf_engine/document/info.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "pdf_engine/core/document_io.h"
@@ -56,6 +57,31 @@ std::string decode_utf8_lossy(std::string_view bytes) {
 PdfObject info_dictionary(const PdfDocument& document) {
   PdfObject info = document.trailer().get("Info");
   return info.is_dictionary() ? info : PdfObject();
+}
+
+// PDFDocEncoding when it holds the text, else UTF-16BE with its mark. A
+// PDFDocEncoding form that is also valid UTF-8 would read back as UTF-8 (as
+// files of earlier versions must), so such a text is written as UTF-16BE too.
+PdfObject info_text_string(std::string_view utf8) {
+  PdfObject encoded = PdfObject::text_string(utf8);
+  const std::string bytes = encoded.string_bytes();
+  const bool marked = bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF';
+  const bool plain_ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
+  if (marked || plain_ascii || !is_valid_utf8(bytes)) return encoded;
+  std::string utf16 = "\xFE\xFF";
+  for (const char32_t c : utf8_to_u32(utf8)) {
+    const auto unit = [&](char32_t u) {
+      utf16 += static_cast<char>(u >> 8);
+      utf16 += static_cast<char>(u & 0xFF);
+    };
+    if (c >= 0x10000) {
+      unit(0xD800 + ((c - 0x10000) >> 10));
+      unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      unit(c);
+    }
+  }
+  return PdfObject::string(utf16);
 }
 
 }  // namespace
@@ -142,11 +168,11 @@ void write_document_info(const std::string& input_path, const std::string& outpu
     info = document.add_object(fresh);
     trailer.set("Info", info);
   }
-  info.set("Title", PdfObject::text_string(metadata.title));
-  info.set("Author", PdfObject::text_string(metadata.author));
-  info.set("Subject", PdfObject::text_string(metadata.subject));
-  info.set("Keywords", PdfObject::text_string(metadata.keywords));
-  info.set("Producer", PdfObject::text_string(kProducerLabel));
+  info.set("Title", info_text_string(metadata.title));
+  info.set("Author", info_text_string(metadata.author));
+  info.set("Subject", info_text_string(metadata.subject));
+  info.set("Keywords", info_text_string(metadata.keywords));
+  info.set("Producer", info_text_string(kProducerLabel));
   save_document_to_path(document, output_path);
 }
 
