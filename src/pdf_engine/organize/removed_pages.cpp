@@ -169,13 +169,22 @@ class Forgetter {
     }
   }
 
-  // Fields whose widgets were all on removed pages leave the form.
-  void form_fields(const std::vector<PdfObject>& removed) {
-    for (const auto& page : removed) {
-      const PdfObject annots = page.get("Annots");
-      for (std::size_t i = 0; i < annots.size(); ++i) {
-        if (annots.at(i).is_indirect()) removed_widgets_.insert(annots.at(i).id());
+  // Fields whose widgets were all on removed pages leave the form. (A widget
+  // a remaining page shows too stays.)
+  void form_fields(const std::vector<PdfObject>& removed, const std::vector<PdfObject>& kept) {
+    const auto annotation_ids = [](const std::vector<PdfObject>& pages) {
+      IdSet ids;
+      for (const auto& page : pages) {
+        const PdfObject annots = page.get("Annots");
+        for (std::size_t i = 0; i < annots.size(); ++i) {
+          if (annots.at(i).is_indirect()) ids.insert(annots.at(i).id());
+        }
       }
+      return ids;
+    };
+    kept_annotations_ = annotation_ids(kept);
+    for (const auto& id : annotation_ids(removed)) {
+      if (!kept_annotations_.count(id)) removed_widgets_.insert(id);
     }
     PdfObject form = document_.catalog().get("AcroForm");
     if (!form.is_dictionary()) return;
@@ -311,7 +320,8 @@ class Forgetter {
     if (!list.is_array() || depth > kMaxDepth) return false;
     for (std::size_t i = 0; i < list.size();) {
       const PdfObject field = list.at(i);
-      bool drop = in(removed_widgets_, field) || in(removed_, field.get("P"));
+      bool drop =
+          in(removed_widgets_, field) || (in(removed_, field.get("P")) && !in(kept_annotations_, field));
       if (!drop && field.is_dictionary() && (!field.is_indirect() || seen.insert(field.id()).second)) {
         const PdfObject kids = field.get("Kids");
         if (kids.is_array() && kids.size() > 0) {
@@ -333,14 +343,10 @@ class Forgetter {
   NamedDestinations names_;
   IdSet removed_;
   IdSet removed_widgets_;
+  IdSet kept_annotations_;
 };
 
 }  // namespace
-
-PdfObject destination_page(const PdfDocument& document, const PdfObject& target) {
-  const NamedDestinations names(document);
-  return destination_page_in(names, target, 0);
-}
 
 void forget_removed_pages(PdfDocument& document, const std::vector<PdfObject>& removed,
                           const std::vector<PdfObject>& kept) {
@@ -352,7 +358,7 @@ void forget_removed_pages(PdfDocument& document, const std::vector<PdfObject>& r
   forgetter.outline();
   forgetter.links(kept);
   forgetter.open_action();
-  forgetter.form_fields(removed);
+  forgetter.form_fields(removed, kept);
   forgetter.named_destinations();
   forgetter.cut_remaining_references();
 }

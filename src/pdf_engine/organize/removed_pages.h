@@ -19,11 +19,6 @@ namespace rz::engine {
 void forget_removed_pages(rz::pdf::PdfDocument& document, const std::vector<rz::pdf::PdfObject>& removed,
                           const std::vector<rz::pdf::PdfObject>& kept);
 
-// The page an explicit destination, a named one (resolved through the
-// document's Dests and Names), or a GoTo action leads to; the null object for
-// none.
-rz::pdf::PdfObject destination_page(const rz::pdf::PdfDocument& document, const rz::pdf::PdfObject& target);
-
 // Links of `pages` whose destination is a name get the explicit destination
 // the name stands for, since they are about to leave the document whose names
 // they use; links whose name leads nowhere are dropped.
