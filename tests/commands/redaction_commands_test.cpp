@@ -357,6 +357,38 @@ TEST(Redaction, AnnotationsUnderTheBoxLeaveThePageAndTheForm) {
   EXPECT_EQ(saved.catalog().get("AcroForm").get("Fields").size(), 1u);
 }
 
+TEST(Redaction, WhatTheStructureTreeSaysAboutRedactedContentGoes) {
+  TempDir dir;
+  const Bytes input = document(
+      {"/P << /MCID 0 >> BDC BT /F1 12 Tf 50 200 Td (Classified) Tj ET EMC "
+       "/P << /MCID 1 >> BDC BT /F1 12 Tf 50 100 Td (Open) Tj ET EMC "
+       "q 100 0 0 50 250 180 cm /Im1 Do Q"},
+      "/XObject << /Im1 5 0 R >>",
+      [](RawPdf& pdf) {
+        pdf.object(1, "<< /Type /Catalog /Pages 2 0 R /StructTreeRoot 6 0 R >>");
+        pdf.stream(5,
+                   "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray "
+                   "/BitsPerComponent 8 /StructParent 1",
+                   "\x10\x20");
+        pdf.object(6,
+                   "<< /Type /StructTreeRoot /K [7 0 R 8 0 R 9 0 R] /ParentTree << /Nums [0 [7 0 R 8 0 R] 1 "
+                   "9 0 R] >> >>");
+        pdf.object(7, "<< /Type /StructElem /S /P /ActualText (SecretActual) /Alt (SecretAlt) >>");
+        pdf.object(8, "<< /Type /StructElem /S /P /Alt (PublicAlt) >>");
+        pdf.object(9, "<< /Type /StructElem /S /Figure /Alt (FigureSecret) >>");
+      },
+      "/StructParents 0");
+  // Over the first line and the image's left half.
+  const auto burned = apply(dir, input, {mark(1, "redact", 45, 190, 300, 240)});
+  ASSERT_EQ(burned.result.status, 0) << burned.result.err;
+  const std::string file = readable_file(burned.path);
+  for (const char* gone : {"Classified", "SecretActual", "SecretAlt", "FigureSecret"}) {
+    EXPECT_FALSE(has(file, gone)) << gone;
+  }
+  EXPECT_TRUE(has(file, "PublicAlt"));
+  EXPECT_TRUE(rz::test::qpdf_check(burned.path));
+}
+
 TEST(TextEdit, AReplacedLineShowsTheNewTextAndNotTheOld) {
   TempDir dir;
   const Bytes input =

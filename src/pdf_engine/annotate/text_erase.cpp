@@ -11,6 +11,7 @@
 #include "pdf_engine/annotate/font_metrics.h"
 #include "pdf_engine/annotate/image_redaction.h"
 #include "pdf_engine/annotate/inline_image.h"
+#include "pdf_engine/annotate/structure_text.h"
 #include "pdf_engine/core/engine_error.h"
 #include "pdf_engine/core/page_attributes.h"
 #include "pdf_engine/core/page_content.h"
@@ -292,7 +293,22 @@ class Eraser {
       if (!std::isfinite(n)) return std::nullopt;
       return PdfObject::real(n, 3);
     };
+    // Notes the marked-content identifiers of the sequences open here, so
+    // the structure tree's words about them can go too.
+    auto touch_marked = [&] {
+      if (!in_page_content_ || depth > 0) return;
+      for (const std::size_t index : marked) {
+        if (index >= out.ops.size()) continue;
+        const auto& operands = out.ops[index].operands;
+        if (operands.size() < 2) continue;
+        PdfObject properties = operands[1];
+        if (properties.is_name()) properties = resources.get("Properties").get(properties.name_value());
+        const PdfObject mcid = properties.get("MCID");
+        if (mcid.is_integer()) page_mcids_.insert(mcid.integer_value());
+      }
+    };
     auto hide_marked_text = [&] {
+      touch_marked();
       // Replacement texts of the marked content around a removed string
       // would give the removed words away.
       for (const std::size_t index : marked) {
@@ -529,14 +545,19 @@ class Eraser {
       } else if (name == "EMC") {
         if (!marked.empty()) marked.pop_back();
       } else if (name == "Do" && !op.operands.empty() && op.operands.back().is_name()) {
+        const std::size_t before = out.replaced.size();
         if (auto drawn = draw_xobject(op, resources, g, depth, out, taken_names)) out.ops.push_back(*drawn);
+        if (out.replaced.size() != before) touch_marked();
         continue;
       } else if (name == "BI" && redact_ && inline_image_meets(g.ctm)) {
+        const std::size_t before = out.replaced.size();
         if (wholly_inside(transform_rect(g.ctm, {0, 0, 1, 1}))) {
           out.changed = true;  // dropped unread
+          touch_marked();
         } else {
           out.ops.push_back(redact_inline_image(op, resources, g.ctm, out, taken_names));
         }
+        if (out.replaced.size() != before) touch_marked();
         continue;
       }
       out.ops.push_back(op);
@@ -603,6 +624,7 @@ class Eraser {
       // a picture in a format that cannot be decoded can still be redacted.
       const auto area = image ? std::optional<Rect>(Rect{0, 0, 1, 1}) : form_box(dict);
       if (area && wholly_inside(transform_rect(image ? ctm : form_matrix(dict, ctm), *area))) {
+        note_struct_parent(dict);
         out.replaced.push_back({name, "", PdfObject()});
         out.changed = true;
         return std::nullopt;
@@ -616,12 +638,19 @@ class Eraser {
       copy = rewrite_form(xobject, resources, g, depth);
     }
     if (!copy) return op;
+    note_struct_parent(dict);
     const std::string new_name = fresh_name(resources, taken);
     out.replaced.push_back({name, new_name, *copy});
     out.changed = true;
     ContentOperation renamed = op;
     renamed.operands.back() = PdfObject::name(new_name);
     return renamed;
+  }
+
+  void note_struct_parent(const PdfObject& dict) {
+    if (redact_ && dict.get("StructParent").is_integer()) {
+      struct_parents_.insert(dict.get("StructParent").integer_value());
+    }
   }
 
   static Matrix form_matrix(const PdfObject& dict, const Matrix& ctm) {
@@ -716,6 +745,16 @@ class Eraser {
   std::vector<std::unique_ptr<FontMetrics>> direct_fonts_;
   std::uint32_t name_counter_ = 0;
   std::uint32_t forms_walked_ = 0;
+  bool in_page_content_ = false;
+  std::set<std::int64_t> page_mcids_;
+  std::set<std::int64_t> struct_parents_;
+
+ public:
+  // While walking the page's own content (marked-content identifiers count there).
+  void set_in_page_content(bool value) { in_page_content_ = value; }
+  // What the structure tree says about the content taken out.
+  const std::set<std::int64_t>& page_mcids() const { return page_mcids_; }
+  const std::set<std::int64_t>& struct_parents() const { return struct_parents_; }
 };
 
 // The page's content streams decoded and joined, a line break between two
@@ -749,7 +788,11 @@ std::string page_content_text(const PdfObject& page) {
 bool erase_in_page(PdfDocument& document, PdfObject& page, std::string* pending, Eraser& eraser) {
   const PdfObject resources = page_resources(page);
   Rewritten in_page;
-  if (page.has("Contents")) in_page = eraser.run(Eraser::parse(page_content_text(page)), resources, {}, 0);
+  if (page.has("Contents")) {
+    eraser.set_in_page_content(true);
+    in_page = eraser.run(Eraser::parse(page_content_text(page)), resources, {}, 0);
+    eraser.set_in_page_content(false);
+  }
   Rewritten in_pending;
   if (pending && !pending->empty()) {
     // The marks of this burn-in start from the page's initial state: the old
@@ -791,6 +834,7 @@ void redact_content_in_box(PdfDocument& document, PdfObject& page, std::string& 
   try {
     Eraser eraser(document, box, true, paint);
     const bool erased = erase_in_page(document, page, &pending, eraser);
+    strip_structure_text(document, page, eraser.page_mcids(), eraser.struct_parents());
     const Rect area{std::min(box.llx, box.llx + box.pw), std::min(box.lly, box.lly + box.ph),
                     std::max(box.llx, box.llx + box.pw), std::max(box.lly, box.lly + box.ph)};
     if (remove_annotations_in_box(document, page, area) > 0 || erased) {
