@@ -10,6 +10,7 @@
 #include "pdf_engine/core/document_io.h"
 #include "pdf_engine/core/numbers.h"
 #include "pdf_engine/image/encode.h"
+#include "support/data_url.h"
 #include "support/raster.h"
 #include "support/raw_pdf.h"
 #include "support/tools.h"
@@ -323,6 +324,28 @@ TEST(Redaction, MarksDrawnEarlierInTheSameCallAreTakenOutToo) {
   ASSERT_EQ(burned.result.status, 0) << burned.result.err;
   EXPECT_FALSE(has(rz::test::pdftotext(burned.path), "secret"));
   EXPECT_FALSE(has(readable_file(burned.path), "secret"));
+
+  // A picture placed earlier in the call, half under a box: its covered half is painted.
+  engine::DecodedImage green;
+  green.width = 4, green.height = 2, green.layout = engine::PixelLayout::Rgb;
+  for (int i = 0; i < 8; ++i) green.pixels.insert(green.pixels.end(), {0, 160, 0});
+  TempDir picture_dir;
+  const auto pictured =
+      apply(picture_dir, document({"0 g"}),
+            {mark(1, "image", 100, 100, 200, 150,
+                  R"("imageData":)" + json_text(rz::test::data_url(engine::encode_png(green)))),
+             mark(1, "redact", 90, 90, 150, 160, "", "#ff0000")});
+  ASSERT_EQ(pictured.result.status, 0) << pictured.result.err;
+  const auto saved = rz::engine::load_document(rz::test::read_file(pictured.path));
+  std::vector<std::string> pixels;
+  for (const auto& object : saved.all_objects()) {
+    if (object.is_stream() && object.stream_dict().get("Subtype").is_name("Image")) {
+      pixels.push_back(object.stream_data());
+    }
+  }
+  ASSERT_EQ(pixels.size(), 1u);
+  const std::string red("\xff\x00\x00", 3), leaf("\x00\xa0\x00", 3);
+  EXPECT_EQ(pixels[0], red + red + leaf + leaf + red + red + leaf + leaf);
 }
 
 TEST(Redaction, AnnotationsUnderTheBoxLeaveThePageAndTheForm) {
