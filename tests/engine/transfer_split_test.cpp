@@ -69,6 +69,7 @@ TEST(InsertPdfPages, PlacesTheFilesPagesAfterTheGivenPage) {
       EXPECT_EQ(pdf.resolve(link).at("/Dest").at(0), pdf.page_refs().at(first + 1));
     }
     EXPECT_EQ(pdf.count_type("/Pages"), 1);
+    EXPECT_FALSE(pdf.page(static_cast<int>(first) + 1).contains("/StructParents"));
   }
 }
 

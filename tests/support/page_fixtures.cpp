@@ -62,7 +62,8 @@ RawPdf self_linked_pdf(int pages, const std::string& version) {
                      " 0 R /Fit] >> << /Type /Annot /Subtype /Link /Rect [0 50 50 100] /Dest (last) >>]"
                : "";
     pdf.object(page,
-               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> "
+               "<< /Type /Page /Parent 2 0 R /StructParents 0 /MediaBox [0 0 595 842] /Resources << /Font << "
+               "/F1 3 0 R >> >> "
                "/Contents " +
                    std::to_string(content) + " 0 R" + annots + " >>");
     pdf.stream(content, "", "BT /F1 24 Tf 72 700 Td (Page " + std::to_string(i + 1) + ") Tj ET");

@@ -17,8 +17,9 @@ namespace rz::test {
 // page 3; page 3 holds a text field; a structure element names page 3.
 RawPdf linked_pdf();
 
-// `pages` pages "Page N" (595x842) where page 1 links to the last page twice:
-// once explicitly, once through the name (last) of the Dests name tree.
+// `pages` pages "Page N" (595x842, each with StructParents 0) where page 1
+// links to the last page twice: once explicitly, once through the name (last)
+// of the Dests name tree.
 RawPdf self_linked_pdf(int pages, const std::string& version = "1.7");
 
 // The 1-based page numbers and rotations pdfinfo shows.

@@ -77,6 +77,16 @@ std::pair<Bytes, std::uint32_t> transfer(PdfDocument& target, PdfDocument& sourc
     }
   }
   drop_links_leading_nowhere(copies);
+  // The source's structure tree stays behind: keys into it would name
+  // entries of the target's.
+  for (auto& page : copies) {
+    page.remove("StructParents");
+    const PdfObject annots = page.get("Annots");
+    for (std::size_t i = 0; i < annots.size(); ++i) {
+      PdfObject annot = annots.at(i);
+      if (annot.is_dictionary()) annot.remove("StructParent");
+    }
+  }
 
   auto pages = target.pages();
   const std::size_t index = at ? std::min<std::size_t>(*at, pages.size()) : pages.size();
