@@ -27,29 +27,42 @@ class Coverage {
       x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
     }
     if (!(x1 > 0 && x0 < 1 && y1 > 0 && y0 < 1)) return;
-    col0_ = clamp_index(std::floor(x0 * width), width);
-    col1_ = clamp_index(std::ceil(x1 * width), width);
+    // A pixel that only touches the box's edge is not under it.
+    constexpr double kEdge = 1e-7;
+    col0_ = clamp_index(std::floor(x0 * width + kEdge), width);
+    col1_ = clamp_index(std::ceil(x1 * width - kEdge), width);
     // Row 0 is the top of the unit square (y = 1).
-    row0_ = clamp_index(std::floor((1 - y1) * height), height);
-    row1_ = clamp_index(std::ceil((1 - y0) * height), height);
+    row0_ = clamp_index(std::floor((1 - y1) * height + kEdge), height);
+    row1_ = clamp_index(std::ceil((1 - y0) * height - kEdge), height);
     any_ = col0_ < col1_ && row0_ < row1_;
+    // Unturned or turned by right angles: every pixel of the range is under the box.
+    const double tiny = 1e-12;
+    aligned_ = (std::fabs(inverse->b) < tiny && std::fabs(inverse->c) < tiny) ||
+               (std::fabs(inverse->a) < tiny && std::fabs(inverse->d) < tiny);
   }
 
+  // Calls `paint_pixel(row, col)` for every covered pixel (until it returns
+  // false); whether there was one.
   template <class Paint>
   bool paint(Paint&& paint_pixel) const {
     if (!any_) return false;
     bool painted = false;
     for (std::uint32_t row = row0_; row < row1_; ++row) {
       for (std::uint32_t col = col0_; col < col1_; ++col) {
-        const Rect pixel{static_cast<double>(col) / width_, 1 - static_cast<double>(row + 1) / height_,
-                         static_cast<double>(col + 1) / width_, 1 - static_cast<double>(row) / height_};
-        // A pixel that only touches the box's edge is not under it.
-        if (!quad_meets_rect(quad_, pixel, 1e-9)) continue;
-        paint_pixel(row, col);
+        if (!aligned_) {
+          const Rect pixel{static_cast<double>(col) / width_, 1 - static_cast<double>(row + 1) / height_,
+                           static_cast<double>(col + 1) / width_, 1 - static_cast<double>(row) / height_};
+          if (!quad_meets_rect(quad_, pixel, 1e-9)) continue;
+        }
         painted = true;
+        if (!paint_pixel(row, col)) return true;
       }
     }
     return painted;
+  }
+
+  bool any() const {
+    return paint([](std::uint32_t, std::uint32_t) { return false; });
   }
 
  private:
@@ -60,6 +73,7 @@ class Coverage {
 
   std::uint32_t width_, height_;
   std::array<Point, 4> quad_{};
+  bool aligned_ = false;
   std::uint32_t col0_ = 0, col1_ = 0, row0_ = 0, row1_ = 0;
   bool any_ = false;
 };
@@ -163,7 +177,7 @@ std::optional<PdfObject> paint_sampled(rz::pdf::PdfDocument& document, const Pdf
   const std::uint32_t width = dimension(dict, "Width");
   const std::uint32_t height = dimension(dict, "Height");
   const Coverage coverage(placement, box, width, height);
-  if (!coverage.paint([](std::uint32_t, std::uint32_t) {})) return std::nullopt;
+  if (!coverage.any()) return std::nullopt;
   check_image_size(width, height);
 
   const std::vector<std::string> filters = filters_of(dict);
@@ -188,10 +202,12 @@ std::optional<PdfObject> paint_sampled(rz::pdf::PdfDocument& document, const Pdf
                                  static_cast<std::uint8_t>(std::lround(paint.b * 255))};
     Coverage(placement, box, w, h).paint([&](std::uint32_t row, std::uint32_t col) {
       std::uint8_t* px = decoded.pixels.data() + (static_cast<std::size_t>(row) * w + col) * channels;
-      if (channels == 1)
+      if (channels == 1) {
         px[0] = static_cast<std::uint8_t>(std::lround(grey * 255));
-      else
+      } else {
         std::copy(rgb, rgb + 3, px);
+      }
+      return true;
     });
     copy_dict.set("Width", PdfObject::integer(w));
     copy_dict.set("Height", PdfObject::integer(h));
@@ -245,8 +261,10 @@ std::optional<PdfObject> paint_sampled(rz::pdf::PdfDocument& document, const Pdf
   }
   // Readers draw short data as if the rest were zeros; so does the copy.
   data.resize(row_bytes * height, '\0');
-  coverage.paint(
-      [&](std::uint32_t row, std::uint32_t col) { put_pixel(data, row_bytes, row, col, bpc, samples); });
+  coverage.paint([&](std::uint32_t row, std::uint32_t col) {
+    put_pixel(data, row_bytes, row, col, bpc, samples);
+    return true;
+  });
   return document.new_stream(std::move(data), copy_dict);
 }
 
