@@ -269,20 +269,27 @@ TEST(Redaction, WhatCannotBeRemovedFailsTheCallAndWritesNothing) {
   struct Case {
     const char* name;
     Bytes pdf;
+    const char* why;
   };
   const std::vector<Case> cases = {
-      {"content that cannot be read", document({"BT /F1 12 Tf 50 200 Td (Unclosed Tj ET"})},
+      {"content that cannot be read", document({"BT /F1 12 Tf 50 200 Td (Unclosed Tj ET"}),
+       "the page content cannot be read ("},
       {"an image that cannot be decoded",
-       image_page("/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /JPXDecode", "not a picture")},
-      {"a form that draws itself", document({"/Fm1 Do"}, "/XObject << /Fm1 5 0 R >>",
-                                            [](RawPdf& pdf) {
-                                              pdf.stream(5,
-                                                         "/Type /XObject /Subtype /Form /BBox [0 0 400 300] "
-                                                         "/Resources << /XObject << /Fm1 5 0 R >> >>",
-                                                         "/Fm1 Do /Fm1 Do");
-                                            })},
+       image_page("/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /JPXDecode", "not a picture"),
+       "an image under the box cannot be painted over: its data uses a filter that cannot be decoded "
+       "(JPXDecode)"},
+      {"a form that draws itself",
+       document({"/Fm1 Do"}, "/XObject << /Fm1 5 0 R >>",
+                [](RawPdf& pdf) {
+                  pdf.stream(5,
+                             "/Type /XObject /Subtype /Form /BBox [0 0 400 300] "
+                             "/Resources << /XObject << /Fm1 5 0 R >> >>",
+                             "/Fm1 Do /Fm1 Do");
+                }),
+       "its forms are nested too deeply or drawn too often"},
       {"an inline image that cannot be decoded",
-       document({"q 100 0 0 100 50 100 cm BI /W 2 /H 2 /CS /G /BPC 8 /F /DCT ID \x01\x02\x03\x04 EI Q"})},
+       document({"q 100 0 0 100 50 100 cm BI /W 2 /H 2 /CS /G /BPC 8 /F /DCT ID \x01\x02\x03\x04 EI Q"}),
+       "an image under the box cannot be painted over: its JPEG data cannot be decoded ("},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -290,7 +297,10 @@ TEST(Redaction, WhatCannotBeRemovedFailsTheCallAndWritesNothing) {
     // Over part of each picture.
     const auto burned = apply(dir, c.pdf, {mark(1, "redact", 40, 40, 120, 260)});
     EXPECT_EQ(burned.result.status, 1);
-    EXPECT_EQ(burned.result.err.rfind("Invalid operation: ", 0), 0u) << burned.result.err;
+    EXPECT_EQ(burned.result.err.rfind("Invalid operation: Cannot redact page 1: ", 0), 0u)
+        << burned.result.err;
+    EXPECT_TRUE(has(burned.result.err, c.why)) << burned.result.err;
+    EXPECT_TRUE(has(burned.result.err, ". Nothing was saved.")) << burned.result.err;
     EXPECT_FALSE(std::filesystem::exists(burned.path));
   }
 }

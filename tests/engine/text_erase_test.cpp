@@ -293,7 +293,7 @@ TEST(Redact, OnlyTheWordsUnderTheBoxLeaveAStringWhenWidthsAreKnown) {
     PdfDocument document = page_with(c.content);
     PdfObject page = document.pages()[0];
     std::string pending;
-    redact_content_in_box(document, page, pending, c.box, {0, 0, 0});
+    redact_content_in_box(document, page, 1, pending, c.box, {0, 0, 0});
     EXPECT_EQ(content_of(document), c.expected) << c.name;
   }
 }
@@ -324,7 +324,7 @@ TEST(Redact, OddContentIsWalkedWithoutHarm) {
     PdfDocument document = page_with("BT " + odd + " ET BT /F1 12 Tf 100 700 Td (Target) Tj ET");
     PdfObject page = document.pages()[0];
     std::string pending;
-    redact_content_in_box(document, page, pending, {98, 698, 40, 8}, {0, 0, 0});
+    redact_content_in_box(document, page, 1, pending, {98, 698, 40, 8}, {0, 0, 0});
     EXPECT_EQ(content_of(document).find("Target"), std::string::npos) << odd;
   }
 }

@@ -79,8 +79,7 @@ class Coverage {
 };
 
 [[noreturn]] void unreadable(const std::string& why) {
-  throw EngineError::invalid("Cannot redact an image under the box: " + why +
-                             "; its covered pixels could not be removed");
+  throw EngineError::invalid("an image under the box cannot be painted over: " + why);
 }
 
 std::uint32_t dimension(const PdfObject& dict, const char* key) {

@@ -14,8 +14,8 @@ namespace rz::engine {
 // it is drawn). Returns a new image object (the original is left as it is,
 // for other uses) in which every pixel that reaches into `box` has the colour
 // `paint`, its soft mask and stencil mask painted likewise; nothing when no
-// pixel reaches into the box. EngineError::invalid when the image's data
-// cannot be decoded or written again.
+// pixel reaches into the box. EngineError::invalid (a message to complete
+// with the page) when the image's data cannot be decoded or written again.
 std::optional<rz::pdf::PdfObject> redact_image(rz::pdf::PdfDocument& document,
                                                const rz::pdf::PdfObject& image, const Matrix& placement,
                                                const Rect& box, Rgb paint);

@@ -12,7 +12,7 @@
 namespace rz::engine {
 
 DrawOutcome draw_redact(DrawContext& c) {
-  redact_content_in_box(c.state.document, c.frame.page, c.frame.content, c.rect, c.color);
+  redact_content_in_box(c.state.document, c.frame.page, c.item.page, c.frame.content, c.rect, c.color);
   std::string& out = c.frame.content;
   append_template(out, "q {:.3} {:.3} {:.3} rg {:.2} {:.2} {:.2} {:.2} re f ",
                   {c.color.r, c.color.g, c.color.b, c.rect.llx, c.rect.lly, c.rect.pw, c.rect.ph});

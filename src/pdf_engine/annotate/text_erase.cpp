@@ -829,8 +829,10 @@ bool erase_text_in_box(PdfDocument& document, PdfObject& page, const MappedRect&
   }
 }
 
-void redact_content_in_box(PdfDocument& document, PdfObject& page, std::string& pending,
-                           const MappedRect& box, Rgb paint) {
+void redact_content_in_box(PdfDocument& document, PdfObject& page, std::uint32_t page_number,
+                           std::string& pending, const MappedRect& box, Rgb paint) {
+  const std::string refused = "Cannot redact page " + std::to_string(page_number) + ": ";
+  const std::string nothing_saved = ". Nothing was saved.";
   try {
     Eraser eraser(document, box, true, paint);
     const bool erased = erase_in_page(document, page, &pending, eraser);
@@ -842,8 +844,10 @@ void redact_content_in_box(PdfDocument& document, PdfObject& page, std::string& 
       page.remove("Thumb");
     }
   } catch (const Unreadable& failure) {
-    throw EngineError::invalid("Cannot redact this page: " + failure.what +
-                               "; nothing under the redaction could be removed safely");
+    throw EngineError::invalid(refused + failure.what + nothing_saved);
+  } catch (const EngineError& failure) {
+    if (failure.kind() != EngineError::Kind::InvalidOperation) throw;
+    throw EngineError::invalid(refused + failure.message() + nothing_saved);
   }
 }
 

@@ -6,6 +6,7 @@
 // objects; a form or image that is changed is copied for this page first, so
 // other pages and other uses keep theirs.
 
+#include <cstdint>
 #include <string>
 
 #include "pdf_engine/annotate/burn_frame.h"
@@ -25,7 +26,8 @@ bool erase_text_in_box(rz::pdf::PdfDocument& document, rz::pdf::PdfObject& page,
 // removes the interactive annotations under the box. Throws
 // EngineError::invalid when anything under the box cannot be read or
 // rewritten: a redaction must never leave covered content in the file.
-void redact_content_in_box(rz::pdf::PdfDocument& document, rz::pdf::PdfObject& page, std::string& pending,
-                           const MappedRect& box, Rgb paint);
+// `page_number` (1-based) names the page in the message.
+void redact_content_in_box(rz::pdf::PdfDocument& document, rz::pdf::PdfObject& page,
+                           std::uint32_t page_number, std::string& pending, const MappedRect& box, Rgb paint);
 
 }  // namespace rz::engine
