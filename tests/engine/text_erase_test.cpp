@@ -205,6 +205,19 @@ TEST(TextErase, ReplacementTextOfMarkedContentGoesWithTheString) {
   EXPECT_NE(after.find("/Lang"), std::string::npos) << after;
 }
 
+TEST(TextErase, ReplacementTextOfNamedPropertiesGoesToo) {
+  PdfDocument document =
+      page_with("/Span /P0 BDC BT /F1 12 Tf 100 700 Td <536563726574> Tj ET EMC /Span /P1 BDC EMC",
+                "/Properties << /P0 << /ActualText (Secret) /Lang (en) >> /P1 << /ActualText (Other) >> >>");
+  ASSERT_TRUE(erase(document, 100, 698, 10, 6));
+  const std::string after = content_of(document);
+  EXPECT_EQ(after.find("Secret"), std::string::npos) << after;
+  EXPECT_NE(after.find("/Lang (en)"), std::string::npos) << after;  // written inline
+  const PdfObject properties = document.pages()[0].get("Resources").get("Properties");
+  EXPECT_FALSE(properties.has("P0"));
+  EXPECT_TRUE(properties.has("P1"));  // still used, and not around removed text
+}
+
 TEST(TextErase, TextInAFormIsErasedInACopyForThisPage) {
   PdfDocument document =
       page_with("q 1 0 0 1 100 600 cm /Fm1 Do Q", "/XObject << /Fm1 7 0 R >>", [](RawPdf& pdf) {

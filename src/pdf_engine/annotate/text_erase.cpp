@@ -193,7 +193,43 @@ struct Rewritten {
   std::vector<ContentOperation> ops;
   bool changed = false;
   std::vector<Replacement> replaced;
+  // Named marked-content properties written inline without their
+  // replacement texts; the named entries go when nothing uses them.
+  std::set<std::string> inlined_properties;
 };
+
+// The property-list names a content's marked content uses.
+std::set<std::string> property_names(const std::vector<ContentOperation>& ops) {
+  std::set<std::string> names;
+  for (const auto& op : ops) {
+    if ((op.op == "BDC" || op.op == "DP") && op.operands.size() >= 2 && op.operands[1].is_name()) {
+      names.insert(op.operands[1].name_value());
+    }
+  }
+  return names;
+}
+
+void drop_unused_properties(PdfObject properties, const std::set<std::string>& inlined,
+                            const std::set<std::string>& used) {
+  for (const auto& name : inlined) {
+    if (!used.count(name)) properties.remove(name);
+  }
+}
+
+// A property list without its replacement texts, when it can stand inline
+// in content (no references in it).
+std::optional<PdfObject> without_replacement_texts(const PdfObject& properties) {
+  if (!properties.is_dictionary()) return std::nullopt;
+  bool has_text = false;
+  for (const char* key : {"ActualText", "Alt", "E"}) has_text = has_text || properties.has(key);
+  if (!has_text) return std::nullopt;
+  PdfObject copy = properties.copy();
+  for (const char* key : {"ActualText", "Alt", "E"}) copy.remove(key);
+  for (const auto& key : copy.keys()) {
+    if (copy.get(key).is_indirect()) return std::nullopt;
+  }
+  return copy;
+}
 
 // The XObject names a content draws.
 std::set<std::string> drawn_names(const std::vector<ContentOperation>& ops) {
@@ -314,10 +350,16 @@ class Eraser {
       for (const std::size_t index : marked) {
         if (index >= out.ops.size()) continue;
         auto& operands = out.ops[index].operands;
-        if (operands.size() < 2 || !operands[1].is_dictionary()) continue;
-        PdfObject properties = operands[1].copy();
-        for (const char* key : {"ActualText", "Alt", "E"}) properties.remove(key);
-        operands[1] = properties;
+        if (operands.size() < 2) continue;
+        if (operands[1].is_name()) {
+          const std::string name = operands[1].name_value();
+          if (auto inline_list = without_replacement_texts(resources.get("Properties").get(name))) {
+            operands[1] = *inline_list;
+            out.inlined_properties.insert(name);
+          }
+        } else if (auto list = without_replacement_texts(operands[1])) {
+          operands[1] = *list;
+        }
       }
       out.changed = true;
     };
@@ -707,12 +749,17 @@ class Eraser {
 
     PdfObject copy_dict = dict.copy();
     for (const char* key : {"Length", "Filter", "DecodeParms"}) copy_dict.remove(key);
-    if (!inner.replaced.empty()) {
+    if (!inner.replaced.empty() || !inner.inlined_properties.empty()) {
       PdfObject res = resources.is_dictionary() ? resources.copy() : PdfObject::dictionary();
       const PdfObject old_xobjects = res.get("XObject");
       PdfObject xobjects = old_xobjects.is_dictionary() ? old_xobjects.copy() : PdfObject::dictionary();
       register_replacements(xobjects, inner.replaced, drawn_names(inner.ops));
       res.set("XObject", xobjects);
+      if (!inner.inlined_properties.empty() && res.get("Properties").is_dictionary()) {
+        PdfObject properties = res.get("Properties").copy();
+        drop_unused_properties(properties, inner.inlined_properties, property_names(inner.ops));
+        res.set("Properties", properties);
+      }
       copy_dict.set("Resources", res);
     }
     return document_.new_stream(encode(inner.ops), copy_dict);
@@ -810,6 +857,11 @@ bool erase_in_page(PdfDocument& document, PdfObject& page, std::string* pending,
     std::vector<Replacement> all = in_page.replaced;
     all.insert(all.end(), in_pending.replaced.begin(), in_pending.replaced.end());
     register_replacements(own_resource_category(page, "XObject"), all, still_drawn);
+  }
+  if (!in_page.inlined_properties.empty()) {
+    // Only the page's own content names its property lists.
+    drop_unused_properties(own_resource_category(page, "Properties"), in_page.inlined_properties,
+                           property_names(in_page.ops));
   }
   if (in_page.changed) page.set("Contents", document.new_stream(page_bytes));
   if (in_pending.changed) *pending = pending_bytes;
