@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing RovoziRov needs on Debian 12:
-# the Debian packages below (only those missing) and the interface's npm
-# packages (only when web/node_modules is missing or older than the lock file).
+# the Debian packages below (only those missing) and the npm packages of the
+# interface (web/) and of the end-to-end tests (tests/e2e/), each only when its
+# node_modules is missing or older than its lock file.
 # Sourced or run by scripts/run.sh and scripts/test.sh; safe to run again.
 set -euo pipefail
 
@@ -42,10 +43,12 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-web="$here/web"
-if [[ -f "$web/package-lock.json" ]]; then
-  if [[ ! -d "$web/node_modules" || "$web/package-lock.json" -nt "$web/node_modules/.package-lock.json" ]]; then
-    echo "Installing npm packages (npm ci)"
-    (cd "$web" && npm ci --no-audit --no-fund --loglevel=error)
+# The interface's packages and the end-to-end tests' packages (WebdriverIO).
+for dir in "$here/web" "$here/tests/e2e"; do
+  if [[ -f "$dir/package-lock.json" ]]; then
+    if [[ ! -d "$dir/node_modules" || "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]]; then
+      echo "Installing npm packages in ${dir#"$here"/} (npm ci)"
+      (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+    fi
   fi
-fi
+done

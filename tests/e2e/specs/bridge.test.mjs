@@ -1,0 +1,179 @@
+// The command bridge as the page uses it: BackendApi over window.__ROVOZIROV__,
+// answers from the main thread and from the pool, exact rejection texts, the
+// shell's own commands and its dialogs (answered from the dialog script).
+
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
+import { mkdtempSync, readFileSync, writeFileSync, existsSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { invoke, outDir, removeDir, startApp } from '../support/app.mjs';
+import { largePdf } from '../support/pdf.mjs';
+
+let app;
+let work;
+before(async () => {
+  work = mkdtempSync(join(tmpdir(), 'rovozirov-e2e-bridge-'));
+  app = await startApp();
+  await app.browser.setTimeout({ script: 300000 });
+});
+after(async () => {
+  await app?.close();
+  removeDir(work);
+});
+
+// What the invoke tool (the same dispatcher, no window) answers.
+function invokeTool(name, args) {
+  const tool = process.env.ROVOZIROV_INVOKE;
+  try {
+    return { ok: true, value: JSON.parse(execFileSync(tool, [name, JSON.stringify(args)], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] })) };
+  } catch (error) {
+    return { ok: false, text: error.stderr.replace(/\n$/, '') };
+  }
+}
+
+describe('BackendApi', () => {
+  test('round-trips a 20 MB document byte for byte through read_pdf_bytes and back', async () => {
+    const document = largePdf(20 * 1024 * 1024);
+    const path = join(work, 'large.pdf');
+    writeFileSync(path, document);
+    const expected = createHash('sha256').update(document).digest('hex');
+
+    const result = await app.browser.execute(async (path) => {
+      const hex = async (bytes) =>
+        Array.from(new Uint8Array(await crypto.subtle.digest('SHA-256', bytes)), (b) =>
+          b.toString(16).padStart(2, '0'),
+        ).join('');
+      const api = window.rovozirovBackend;
+      const t0 = performance.now();
+      const read = await api.readPdfBytes(path);
+      const t1 = performance.now();
+      const back = await api.applyAnnotationsMem(read, []);
+      const t2 = performance.now();
+      return {
+        readIsBytes: read instanceof Uint8Array,
+        readLength: read.length,
+        readHash: await hex(read),
+        backLength: back.length,
+        backHash: await hex(back),
+        readMs: t1 - t0,
+        roundTripMs: t2 - t1,
+      };
+    }, path);
+
+    assert.equal(result.readIsBytes, true);
+    assert.equal(result.readLength, document.length);
+    assert.equal(result.readHash, expected);
+    assert.equal(result.backLength, document.length);
+    assert.equal(result.backHash, expected);
+    const figures = {
+      bytes: document.length,
+      readPdfBytesMs: Math.round(result.readMs),
+      applyAnnotationsMemRoundTripMs: Math.round(result.roundTripMs),
+    };
+    writeFileSync(join(outDir, 'bridge-20mb-timing.json'), JSON.stringify(figures, null, 2));
+    console.log(
+      `20 MB through the bridge: read_pdf_bytes (page <- back end) ${figures.readPdfBytesMs} ms; ` +
+        `apply_annotations_mem (page -> pool -> page) ${figures.applyAnnotationsMemRoundTripMs} ms`,
+    );
+  });
+});
+
+describe('rejections reach the page as the exact text', () => {
+  const cases = [
+    ['a synchronous command', 'read_pdf_bytes', () => ({ path: join(work, 'missing.pdf') })],
+    ['an argument error', 'read_pdf_bytes', () => ({ path: 5 })],
+    ['an asynchronous command (answered from a pool thread)', 'merge_pdfs',
+      () => ({ inputPaths: [join(work, 'a.pdf'), join(work, 'b.pdf')], outputPath: join(work, 'out.pdf') })],
+  ];
+  for (const [what, name, args] of cases) {
+    test(what, async () => {
+      const expected = invokeTool(name, args());
+      assert.equal(expected.ok, false);
+      assert.ok(expected.text.length > 0);
+      assert.deepEqual(await invoke(app.browser, name, args()), { ok: false, text: expected.text, type: 'string' });
+    });
+  }
+
+  test('the I/O error text keeps its system form', async () => {
+    const answer = await invoke(app.browser, 'read_pdf_bytes', { path: join(work, 'missing.pdf') });
+    assert.equal(answer.text, 'No such file or directory (os error 2)');
+  });
+
+  test('an unknown command is refused by name', async () => {
+    assert.deepEqual(await invoke(app.browser, 'no_such_command', {}), {
+      ok: false,
+      text: 'Command `no_such_command` not found',
+      type: 'string',
+    });
+  });
+
+  test('shell commands outside the grant are refused by name', async () => {
+    for (const name of ['plugin:fs|read_file', 'plugin:window|close', 'plugin:shell|open', 'plugin:dialog|ask']) {
+      assert.deepEqual(await invoke(app.browser, name, { path: '/etc/passwd' }), {
+        ok: false,
+        text: `Shell command \`${name}\` is not allowed`,
+        type: 'string',
+      });
+    }
+  });
+
+  test('a synchronous command that succeeds answers its JSON value', async () => {
+    const output = join(work, 'note.txt');
+    const answer = await invoke(app.browser, 'save_text_file', { outputPath: output, content: 'über ✓' });
+    assert.deepEqual(answer, { ok: true, value: null });
+    assert.equal(readFileSync(output, 'utf8'), 'über ✓');
+  });
+});
+
+describe('dialogs', () => {
+  test('open and save answer from the dialog script, with the page options passed on', async () => {
+    const record = join(work, 'dialogs.jsonl');
+    app.dialogScript({ open: ['/docs/a.pdf', '/docs/b.pdf'], save: '/docs/out.pdf', record });
+    const filters = [{ name: 'PDF Documents', extensions: ['pdf'] }];
+    assert.deepEqual(await invoke(app.browser, 'plugin:dialog|open', { options: { multiple: true, filters } }), {
+      ok: true,
+      value: ['/docs/a.pdf', '/docs/b.pdf'],
+    });
+    assert.deepEqual(
+      await invoke(app.browser, 'plugin:dialog|save', { options: { defaultPath: 'x_copy.pdf', filters } }),
+      { ok: true, value: '/docs/out.pdf' },
+    );
+    const requests = readFileSync(record, 'utf8').trim().split('\n').map((line) => JSON.parse(line));
+    assert.deepEqual(requests, [
+      { kind: 'open', request: { options: { multiple: true, filters } } },
+      { kind: 'save', request: { options: { defaultPath: 'x_copy.pdf', filters } } },
+    ]);
+    app.dialogScript({});
+    assert.deepEqual(await invoke(app.browser, 'plugin:dialog|open', { options: {} }), { ok: true, value: null });
+  });
+
+  test('confirm resolves true exactly when the answer is Ok; alert does not wait', async () => {
+    const ask = () => app.browser.execute(async () => {
+      const pending = window.confirm('Delete page 3?');
+      return { isPromise: pending instanceof Promise, answer: await pending };
+    });
+    app.dialogScript({ message: 'Ok' });
+    assert.deepEqual(await ask(), { isPromise: true, answer: true });
+    app.dialogScript({ message: 'Cancel' });
+    assert.deepEqual(await ask(), { isPromise: true, answer: false });
+    app.dialogScript({});
+    assert.deepEqual(await ask(), { isPromise: true, answer: false });
+    assert.equal(await app.browser.execute(() => window.alert('Saved') === undefined), true);
+  });
+
+  test('full screen is switched through the shell', async () => {
+    assert.deepEqual(await invoke(app.browser, 'plugin:window|set_fullscreen', { value: true }), {
+      ok: true,
+      value: null,
+    });
+    assert.deepEqual(await invoke(app.browser, 'plugin:window|set_fullscreen', { value: false }), {
+      ok: true,
+      value: null,
+    });
+    const bad = await invoke(app.browser, 'plugin:window|set_fullscreen', {});
+    assert.equal(bad.ok, false);
+  });
+});

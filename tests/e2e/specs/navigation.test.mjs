@@ -1,0 +1,84 @@
+// The window never leaves the app: outside addresses, new windows and remote
+// fetches are refused, every response carries the content security policy,
+// and the bridge exists only in the top frame.
+
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { startApp } from '../support/app.mjs';
+
+let app;
+before(async () => {
+  app = await startApp();
+});
+after(async () => {
+  await app?.close();
+});
+
+test('a navigation to an outside address is blocked', async () => {
+  const { browser } = app;
+  await browser.execute(() => {
+    window.__stillHere = true;
+    location.href = 'https://example.com/';
+  });
+  await browser.pause(1500);
+  assert.deepEqual(
+    await browser.execute(() => ({ href: location.href, stillHere: window.__stillHere === true })),
+    { href: 'app://localhost/', stillHere: true },
+  );
+  await browser.execute(() => location.assign('file:///etc/passwd'));
+  await browser.pause(500);
+  assert.equal(await browser.execute(() => window.__stillHere === true && location.href), 'app://localhost/');
+});
+
+test('new windows are refused', async () => {
+  assert.equal(await app.browser.execute(() => window.open('https://example.com/') === null), true);
+  assert.equal((await app.browser.getWindowHandles()).length, 1);
+});
+
+test('the page is served with a strict content security policy and cannot fetch from elsewhere', async () => {
+  const result = await app.browser.execute(async () => {
+    const own = await fetch('/');
+    const violations = [];
+    document.addEventListener('securitypolicyviolation', (e) => violations.push(e.violatedDirective));
+    let remote = 'fetched';
+    try {
+      await fetch('https://example.com/');
+    } catch {
+      remote = 'refused';
+    }
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    return { policy: own.headers.get('content-security-policy'), remote, violations };
+  });
+  assert.match(result.policy, /default-src 'self'/);
+  assert.match(result.policy, /script-src 'self' 'wasm-unsafe-eval'/);
+  assert.doesNotMatch(result.policy, /https?:|\s'unsafe-eval'/);
+  assert.equal(result.remote, 'refused');
+  assert.ok(result.violations.some((d) => d.startsWith('connect-src')), JSON.stringify(result.violations));
+});
+
+test('the bridge exists only in the top frame', async () => {
+  const result = await app.browser.execute(async () => {
+    const frame = document.createElement('iframe');
+    frame.srcdoc = '<p>child</p>';
+    const loaded = new Promise((resolve) => frame.addEventListener('load', resolve));
+    document.body.appendChild(frame);
+    await loaded;
+    const inFrame = typeof frame.contentWindow.__ROVOZIROV__;
+    frame.remove();
+    return { top: typeof window.__ROVOZIROV__, inFrame };
+  });
+  assert.deepEqual(result, { top: 'object', inFrame: 'undefined' });
+});
+
+test('the bridge object cannot be replaced by page script', async () => {
+  const result = await app.browser.execute(() => {
+    const before = window.__ROVOZIROV__;
+    try {
+      window.__ROVOZIROV__ = { invoke: () => Promise.resolve('fake') };
+    } catch {
+      // strict-mode pages get a TypeError
+    }
+    return window.__ROVOZIROV__ === before && Object.isFrozen(before);
+  });
+  assert.equal(result, true);
+});
