@@ -53,7 +53,6 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
   webkit_uri_scheme_response_set_content_type(response, asset->media_type);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Security-Policy", content_security_policy());
-  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
   soup_message_headers_append(headers, "Cache-Control", "no-cache");
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
@@ -67,7 +66,7 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
 const char* content_security_policy() {
   return "default-src 'self'; "
          "script-src 'self' 'wasm-unsafe-eval'; "
-         "worker-src 'self' blob:; "
+         "worker-src 'self'; "
          "style-src 'self' 'unsafe-inline'; "
          "img-src 'self' data: blob:; "
          "font-src 'self' data: blob:; "
