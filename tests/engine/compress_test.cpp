@@ -1,8 +1,9 @@
+#include "pdf_engine/document/compress.h"
+
 #include <gtest/gtest.h>
 
 #include "pdf_engine/core/engine_error.h"
 #include "pdf_engine/core/files.h"
-#include "pdf_engine/document/compress.h"
 #include "support/raw_pdf.h"
 #include "support/tools.h"
 
@@ -17,13 +18,15 @@ using rz::test::TempDir;
 // empty form.
 RawPdf bloated_pdf() {
   std::string content;
-  for (int i = 0; i < 300; ++i) content += "BT /F1 10 Tf 40 " + std::to_string(40 + i % 700) + " Td (Line) Tj ET\n";
+  for (int i = 0; i < 300; ++i)
+    content += "BT /F1 10 Tf 40 " + std::to_string(40 + i % 700) + " Td (Line) Tj ET\n";
   content += "BT /F1 20 Tf 40 760 Td (Annual report) Tj ET /Fm1 Do\n";
   RawPdf pdf;
   pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  pdf.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] "
-                "/Resources << /Font << /F1 5 0 R >> /XObject << /Fm1 6 0 R >> >> /Contents 4 0 R >>");
+  pdf.object(3,
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] "
+             "/Resources << /Font << /F1 5 0 R >> /XObject << /Fm1 6 0 R >> >> /Contents 4 0 R >>");
   pdf.stream(4, "", content);
   pdf.object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   pdf.stream(6, "/Type /XObject /Subtype /Form /BBox [0 0 10 10]", "");

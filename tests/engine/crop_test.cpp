@@ -1,3 +1,5 @@
+#include "pdf_engine/document/crop.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -5,7 +7,7 @@
 #include <sstream>
 
 #include "pdf_engine/core/engine_error.h"
-#include "pdf_engine/document/crop.h"
+#include "support/engine_errors.h"
 #include "support/raw_pdf.h"
 #include "support/tools.h"
 
@@ -28,15 +30,6 @@ Box box_of(const std::string& path, int page, const std::string& which) {
   return box;
 }
 
-std::string crop_error(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EngineError& e) {
-    return e.display();
-  }
-  return "no error";
-}
-
 TEST(Crop, MovesTheEdgesOfTheSelectedPagesInward) {
   TempDir dir;
   const auto in = dir.file("in.pdf"), out = dir.file("out.pdf");
@@ -51,8 +44,8 @@ TEST(Crop, MovesTheEdgesOfTheSelectedPagesInward) {
 }
 
 TEST(Crop, AbsentOrBlankRangeCropsEveryPage) {
-  for (const std::optional<std::string>& range : {std::optional<std::string>(), std::optional<std::string>(""),
-                                                 std::optional<std::string>(" \t ")}) {
+  for (const std::optional<std::string>& range :
+       {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>(" \t ")}) {
     TempDir dir;
     const auto in = dir.file("in.pdf"), out = dir.file("out.pdf");
     rz::test::write_file(in, rz::test::simple_pdf(4).bytes());
@@ -81,14 +74,15 @@ TEST(Crop, RefusesMarginsThatLeaveTwentyPointsOrLess) {
     bool fits;
   };
   const std::vector<Case> cases = {
-      {296, 296, 0, 0, false}, {295, 296, 0, 0, true},  {0, 0, 386, 386, false},
+      {296, 296, 0, 0, false}, {295, 296, 0, 0, true}, {0, 0, 386, 386, false},
       {0, 0, 385, 386, true},  {600, 0, 0, 0, false},
   };
   for (const auto& c : cases) {
     TempDir dir;
     const auto in = dir.file("in.pdf"), out = dir.file("out.pdf");
     rz::test::write_file(in, rz::test::simple_pdf(1, 612, 792).bytes());
-    const auto error = crop_error([&] { crop_pages_file(in, out, c.left, c.right, c.top, c.bottom, {}); });
+    const auto error =
+        rz::test::engine_error_of([&] { crop_pages_file(in, out, c.left, c.right, c.top, c.bottom, {}); });
     if (c.fits) {
       EXPECT_EQ(error, "no error") << c.left << " " << c.right << " " << c.top << " " << c.bottom;
     } else {
@@ -108,17 +102,19 @@ TEST(Crop, ASmallPageLaterInTheListFailsTheWholeCall) {
   TempDir dir;
   const auto in = dir.file("in.pdf"), out = dir.file("out.pdf");
   rz::test::write_file(in, pdf.bytes());
-  EXPECT_EQ(crop_error([&] { crop_pages_file(in, out, 20, 20, 0, 0, {}); }),
+  EXPECT_EQ(rz::test::engine_error_of([&] { crop_pages_file(in, out, 20, 20, 0, 0, {}); }),
             "Invalid operation: Crop margins are too large for page dimensions");
   EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 TEST(Crop, NegativeMarginIsRefusedBeforeTheInputIsRead) {
   TempDir dir;
-  EXPECT_EQ(crop_error([&] { crop_pages_file(dir.file("missing.pdf"), dir.file("out.pdf"), 0, 0, -1, 0, {}); }),
+  EXPECT_EQ(rz::test::engine_error_of(
+                [&] { crop_pages_file(dir.file("missing.pdf"), dir.file("out.pdf"), 0, 0, -1, 0, {}); }),
             "Invalid operation: Crop margins cannot be negative");
-  EXPECT_EQ(crop_error([&] { crop_pages_file(dir.file("missing.pdf"), dir.file("out.pdf"), 0, 0, 0, 0, {}); })
-                .rfind("I/O error: ", 0),
+  EXPECT_EQ(rz::test::engine_error_of([&] {
+              crop_pages_file(dir.file("missing.pdf"), dir.file("out.pdf"), 0, 0, 0, 0, {});
+            }).rfind("I/O error: ", 0),
             0u);
 }
 
@@ -126,8 +122,9 @@ TEST(Crop, BadRangeIsRefusedWithTheParsersMessage) {
   TempDir dir;
   const auto in = dir.file("in.pdf");
   rz::test::write_file(in, rz::test::simple_pdf(2).bytes());
-  EXPECT_EQ(crop_error([&] { crop_pages_file(in, dir.file("out.pdf"), 1, 1, 1, 1, "abc"); })
-                .rfind("Invalid operation: ", 0),
+  EXPECT_EQ(rz::test::engine_error_of([&] {
+              crop_pages_file(in, dir.file("out.pdf"), 1, 1, 1, 1, "abc");
+            }).rfind("Invalid operation: ", 0),
             0u);
 }
 
@@ -149,10 +146,12 @@ TEST(Crop, RotatedPageIsCroppedAsTheUserSeesIt) {
     RawPdf pdf;
     pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
     pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    pdf.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] /Rotate " + std::to_string(c.rotation) +
+    pdf.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] /Rotate " +
+                      std::to_string(c.rotation) +
                       " /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>");
-    pdf.stream(4, "", "BT /F1 8 Tf " + c.top_word_at + " Td (Topword) Tj ET BT /F1 8 Tf " + c.bottom_word_at +
-                          " Td (Bottomword) Tj ET BT /F1 8 Tf 170 200 Td (Middle) Tj ET");
+    pdf.stream(4, "",
+               "BT /F1 8 Tf " + c.top_word_at + " Td (Topword) Tj ET BT /F1 8 Tf " + c.bottom_word_at +
+                   " Td (Bottomword) Tj ET BT /F1 8 Tf 170 200 Td (Middle) Tj ET");
     pdf.object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     pdf.end_revision("/Root 1 0 R");
     TempDir dir;

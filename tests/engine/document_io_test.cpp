@@ -1,9 +1,10 @@
+#include "pdf_engine/core/document_io.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
-#include "pdf_engine/core/document_io.h"
 #include "pdf_engine/core/engine_error.h"
 #include "support/raw_pdf.h"
 #include "support/tools.h"
@@ -67,7 +68,8 @@ TEST(LoadDocument, FallsBackToTheRevisionBeforeABrokenUpdate) {
 }
 
 TEST(LoadDocument, RefusesEmptyAndGarbageBuffers) {
-  for (const std::string& input : {std::string(), std::string("hello world"), std::string("%PDF-1.7\n%%EOF")}) {
+  for (const std::string& input :
+       {std::string(), std::string("hello world"), std::string("%PDF-1.7\n%%EOF")}) {
     try {
       load_document(Bytes(input.begin(), input.end()));
       FAIL() << "loaded: " << input;

@@ -1,6 +1,7 @@
+#include "pdf_engine/document/header_footer.h"
+
 #include <gtest/gtest.h>
 
-#include "pdf_engine/document/header_footer.h"
 #include "support/raw_pdf.h"
 #include "support/tools.h"
 
@@ -32,8 +33,8 @@ std::vector<Word> words_of(const std::string& path) {
   std::vector<Word> words;
   for (auto at = out.find("<word "); at != std::string::npos; at = out.find("<word ", at + 1)) {
     Word w;
-    std::sscanf(out.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &w.x0, &w.y0, &w.x1,
-                &w.y1);
+    std::sscanf(out.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &w.x0, &w.y0,
+                &w.x1, &w.y1);
     const auto start = out.find('>', at) + 1;
     w.text = out.substr(start, out.find('<', start) - start);
     words.push_back(w);
@@ -46,18 +47,22 @@ TEST(PagePlaceholders, ReplacesExactlyTheTwoNames) {
     std::string text, expected;
   };
   const std::vector<Case> cases = {
-      {"Page {page} of {total}", "Page 3 of 12"}, {"{PAGE} {Total}", "{PAGE} {Total}"},
-      {"{page}{page}-{total}", "33-12"},          {"{{page}}", "{3}"},
+      {"Page {page} of {total}", "Page 3 of 12"},
+      {"{PAGE} {Total}", "{PAGE} {Total}"},
+      {"{page}{page}-{total}", "33-12"},
+      {"{{page}}", "{3}"},
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(expand_page_placeholders(c.text, 3, 12), c.expected) << c.text;
 }
 
 TEST(HeaderFooterContent, PlacesTheSlotsAlongTheEdges) {
-  EXPECT_EQ(header_footer_content(slots("Report", "", true), 2, 5, {0, 0, 595, 842}, 0),
-            "q 0.25 0.25 0.25 rg BT /QuorvaF1 10.0 Tf 281.90 818.00 Td (Report) Tj ET BT /QuorvaF1 10.0 Tf 268.90 "
-            "18.00 Td (Page 2 of 5) Tj ET Q\n");
-  EXPECT_EQ(header_footer_content(slots("", "", false), 1, 1, {0, 0, 595, 842}, 0), "q 0.25 0.25 0.25 rg Q\n");
+  EXPECT_EQ(
+      header_footer_content(slots("Report", "", true), 2, 5, {0, 0, 595, 842}, 0),
+      "q 0.25 0.25 0.25 rg BT /QuorvaF1 10.0 Tf 281.90 818.00 Td (Report) Tj ET BT /QuorvaF1 10.0 Tf 268.90 "
+      "18.00 Td (Page 2 of 5) Tj ET Q\n");
+  EXPECT_EQ(header_footer_content(slots("", "", false), 1, 1, {0, 0, 595, 842}, 0),
+            "q 0.25 0.25 0.25 rg Q\n");
 
   HeaderFooterOptions all;
   all.header_left = "a";
@@ -66,7 +71,8 @@ TEST(HeaderFooterContent, PlacesTheSlotsAlongTheEdges) {
   all.footer_right = std::string(200, 'w');  // wider than the page: starts at the left margin
   all.font_size = 30;
   EXPECT_EQ(header_footer_content(all, 1, 1, {10, 20, 310, 420}, 0),
-            "q 0.25 0.25 0.25 rg BT /QuorvaF1 24.0 Tf 46.00 396.00 Td (a) Tj ET BT /QuorvaF1 24.0 Tf 249.04 396.00 Td "
+            "q 0.25 0.25 0.25 rg BT /QuorvaF1 24.0 Tf 46.00 396.00 Td (a) Tj ET BT /QuorvaF1 24.0 Tf 249.04 "
+            "396.00 Td "
             "(bb) Tj ET BT /QuorvaF1 24.0 Tf 46.00 38.00 Td (c) Tj ET BT /QuorvaF1 24.0 Tf 46.00 38.00 Td (" +
                 std::string(200, 'w') + ") Tj ET Q\n");
 }
@@ -85,7 +91,8 @@ TEST(HeaderFooterContent, PageNumbersFillOnlyABlankFooterCentre) {
       {"{page}/{total}", false, "(4/9)"},
   };
   for (const auto& c : cases) {
-    const auto content = header_footer_content(slots("", c.footer_center, c.page_numbers), 4, 9, {0, 0, 600, 800}, 0);
+    const auto content =
+        header_footer_content(slots("", c.footer_center, c.page_numbers), 4, 9, {0, 0, 600, 800}, 0);
     EXPECT_NE(content.find(c.drawn), std::string::npos) << c.footer_center << " -> " << content;
     EXPECT_EQ(content.find("Page 4") != std::string::npos, c.drawn == "(Page 4 of 9)") << content;
   }

@@ -10,6 +10,7 @@
 #include "pdf_engine/core/engine_error.h"
 #include "pdf_engine/document/page_text.h"
 #include "pdf_engine/organize/page_edits.h"
+#include "support/engine_errors.h"
 #include "support/pdf_json.h"
 #include "support/raw_pdf.h"
 #include "support/tools.h"
@@ -21,15 +22,6 @@ using rz::test::RawPdf;
 using rz::test::run_program;
 using rz::test::TempDir;
 using Texts = std::vector<std::string>;
-
-std::string error_of(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const EngineError& e) {
-    return e.display();
-  }
-  return "no error";
-}
 
 // The value of one "Key:   value" line of pdfinfo.
 std::string info_value(const std::string& shown, const std::string& key) {
@@ -106,7 +98,7 @@ TEST(DocumentInfo, ReportsFileFactsTextsAndMediaBoxSizes) {
   const std::vector<std::array<float, 2>> sizes{{842, 595}, {400, 300.5f}, {612, 792}};
   EXPECT_EQ(info.page_dimensions, sizes);
 
-  EXPECT_EQ(error_of([&] { read_document_info(dir.file("missing.pdf")); }),
+  EXPECT_EQ(rz::test::engine_error_of([&] { read_document_info(dir.file("missing.pdf")); }),
             "I/O error: No such file or directory (os error 2)");
 }
 
@@ -166,7 +158,9 @@ TEST(DocumentInfo, MetadataGetsADictionaryWhereThereIsNoUsableOne) {
   for (const auto& [what, pdf] : inputs) {
     const auto input = dir.file("in.pdf"), output = dir.file("out.pdf");
     rz::test::write_file(input, pdf.bytes());
-    if (what == "direct") EXPECT_EQ(read_document_info(input).title, "Direct");
+    if (what == "direct") {
+      EXPECT_EQ(read_document_info(input).title, "Direct");
+    }
     write_document_info(input, output, {"T", "A", "S", "K"});
     const auto shown = rz::test::pdfinfo(output);
     EXPECT_EQ(info_value(shown, "Title"), "T") << what;
@@ -193,10 +187,13 @@ TEST(DocumentInfo, ADocumentThatNeedsAPasswordAnswersFromItsStructureAndRefusesE
   const std::string needed =
       "PDF engine error: The document is protected by a password; it cannot be opened without it";
   const auto output = dir.file("out.pdf");
-  EXPECT_EQ(error_of([&] { write_document_info(locked, output, {"T", "", "", ""}); }), needed);
-  EXPECT_EQ(error_of([&] { delete_pages_file(locked, output, {1}); }), needed);
-  EXPECT_EQ(error_of([&] { rotate_pages_file(locked, output, {1}, 90); }), needed);
-  EXPECT_EQ(error_of([&] { extract_page_texts(locked); }), needed);
+  EXPECT_EQ(rz::test::engine_error_of([&] {
+              write_document_info(locked, output, {"T", "", "", ""});
+            }),
+            needed);
+  EXPECT_EQ(rz::test::engine_error_of([&] { delete_pages_file(locked, output, {1}); }), needed);
+  EXPECT_EQ(rz::test::engine_error_of([&] { rotate_pages_file(locked, output, {1}, 90); }), needed);
+  EXPECT_EQ(rz::test::engine_error_of([&] { extract_page_texts(locked); }), needed);
   EXPECT_FALSE(std::filesystem::exists(output));
 
   // Without a user password the texts read, and an edit keeps the protection.
@@ -234,10 +231,13 @@ TEST(PageText, GivesOneTextPerPageEmptyWhereThereIsNone) {
   EXPECT_EQ(texts[2], "");
   EXPECT_EQ(texts[3].substr(0, 10), "Last été");
 
-  EXPECT_EQ(error_of([&] { extract_page_texts(dir.file("missing.pdf")); }),
+  EXPECT_EQ(rz::test::engine_error_of([&] { extract_page_texts(dir.file("missing.pdf")); }),
             "I/O error: No such file or directory (os error 2)");
   rz::test::write_file(dir.file("junk.pdf"), std::string("not a pdf at all"));
-  EXPECT_EQ(error_of([&] { extract_page_texts(dir.file("junk.pdf")); }).rfind("PDF engine error: ", 0), 0u);
+  EXPECT_EQ(rz::test::engine_error_of([&] {
+              extract_page_texts(dir.file("junk.pdf"));
+            }).rfind("PDF engine error: ", 0),
+            0u);
 }
 
 }  // namespace

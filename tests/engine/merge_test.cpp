@@ -1,3 +1,5 @@
+#include "pdf_engine/organize/merge.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -5,7 +7,7 @@
 
 #include "pdf_engine/core/document_io.h"
 #include "pdf_engine/core/engine_error.h"
-#include "pdf_engine/organize/merge.h"
+#include "support/engine_errors.h"
 #include "support/raw_pdf.h"
 #include "support/tools.h"
 
@@ -20,10 +22,12 @@ using rz::test::TempDir;
 // catalog with page labels and an open action.
 RawPdf inherited_pdf(const std::string& word) {
   RawPdf pdf("1.4");
-  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R /PageLabels << /Nums [0 << /S /r >>] >> "
-                "/OpenAction [3 0 R /Fit] >>");
-  pdf.object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /Rotate 90 /MediaBox [0 0 500 700] "
-                "/CropBox [50 50 450 650] /Resources << /Font << /F1 7 0 R >> >> >>");
+  pdf.object(1,
+             "<< /Type /Catalog /Pages 2 0 R /PageLabels << /Nums [0 << /S /r >>] >> "
+             "/OpenAction [3 0 R /Fit] >>");
+  pdf.object(2,
+             "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /Rotate 90 /MediaBox [0 0 500 700] "
+             "/CropBox [50 50 450 650] /Resources << /Font << /F1 7 0 R >> >> >>");
   pdf.object(3, "<< /Type /Page /Parent 2 0 R /Contents 5 0 R >>");
   pdf.object(4, "<< /Type /Page /Parent 2 0 R /Contents 6 0 R >>");
   pdf.stream(5, "", "BT /F1 20 Tf 100 300 Td (" + word + " one) Tj ET");
@@ -65,12 +69,7 @@ std::string info_value(const std::string& info, const std::string& key) {
 }
 
 std::string merge_error(const std::vector<std::string>& inputs, const std::string& output) {
-  try {
-    merge_documents(inputs, output);
-  } catch (const EngineError& e) {
-    return e.display();
-  }
-  return "no error";
+  return rz::test::engine_error_of([&] { merge_documents(inputs, output); });
 }
 
 TEST(Merge, JoinsThePagesInOrderWithOneOutlineItemPerInput) {
@@ -85,7 +84,8 @@ TEST(Merge, JoinsThePagesInOrderWithOneOutlineItemPerInput) {
   std::string report;
   EXPECT_TRUE(rz::test::qpdf_check(out, &report)) << report;
 
-  const std::vector<std::string> expected_text = {"Alpha one", "Alpha two", "Page 1", "Page 2", "Page 3", "Page 1"};
+  const std::vector<std::string> expected_text = {"Alpha one", "Alpha two", "Page 1",
+                                                  "Page 2",    "Page 3",    "Page 1"};
   for (int page = 1; page <= 6; ++page) {
     EXPECT_NE(rz::test::pdftotext(out, page).find(expected_text[page - 1]), std::string::npos) << page;
   }
@@ -95,9 +95,11 @@ TEST(Merge, JoinsThePagesInOrderWithOneOutlineItemPerInput) {
   const auto boxes = run_program({"pdfinfo", "-box", "-f", "1", "-l", "6", out}).out;
   EXPECT_EQ(info_value(boxes, "Page    1 rot"), "90");
   EXPECT_EQ(info_value(boxes, "Page    2 rot"), "90");
-  EXPECT_NE(boxes.find("Page    2 CropBox:      50.00    50.00   450.00   650.00"), std::string::npos) << boxes;
+  EXPECT_NE(boxes.find("Page    2 CropBox:      50.00    50.00   450.00   650.00"), std::string::npos)
+      << boxes;
   EXPECT_EQ(info_value(boxes, "Page    3 rot"), "0");
-  EXPECT_NE(boxes.find("Page    3 CropBox:       0.00     0.00   300.00   400.00"), std::string::npos) << boxes;
+  EXPECT_NE(boxes.find("Page    3 CropBox:       0.00     0.00   300.00   400.00"), std::string::npos)
+      << boxes;
   EXPECT_EQ(info_value(boxes, "Page    6 rot"), "0");
 
   // No input's page labels or open action govern the merged document.
@@ -191,8 +193,12 @@ TEST(Merge, TitleIsTheFileStem) {
     std::string path, title;
   };
   const std::vector<Case> cases = {
-      {"/tmp/report.pdf", "report"}, {"annex.final.pdf", "annex.final"}, {"notes", "notes"},
-      {".hidden", ".hidden"},        {"/tmp/dir/", "Document 4"},        {"/tmp/..", "Document 4"},
+      {"/tmp/report.pdf", "report"},
+      {"annex.final.pdf", "annex.final"},
+      {"notes", "notes"},
+      {".hidden", ".hidden"},
+      {"/tmp/dir/", "Document 4"},
+      {"/tmp/..", "Document 4"},
       {"", "Document 4"},
   };
   for (const auto& c : cases) EXPECT_EQ(merge_input_title(c.path, 4), c.title) << c.path;

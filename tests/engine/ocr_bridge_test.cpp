@@ -13,6 +13,7 @@
 #include "pdf_engine/image/decode.h"
 #include "pdf_engine/image/encode.h"
 #include "support/data_url.h"
+#include "support/engine_errors.h"
 #include "support/text_page.h"
 #include "support/tools.h"
 
@@ -48,15 +49,6 @@ class ScopedEnv {
   const char* name_;
   std::optional<std::string> old_;
 };
-
-std::string display_of(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const EngineError& e) {
-    return e.display();
-  }
-  return "no error";
-}
 
 void expect_page_lines(const std::vector<OcrLineBox>& lines) {
   ASSERT_EQ(lines.size(), 2u);
@@ -114,15 +106,15 @@ TEST(OcrBridge, AnImageWithoutTextGivesNoLines) {
 }
 
 TEST(OcrBridge, FailuresCarryTheirPrefixes) {
-  EXPECT_EQ(display_of([] { ocr_image_lines("data:image/png;base64,@@@@"); }),
+  EXPECT_EQ(rz::test::engine_error_of([] { ocr_image_lines("data:image/png;base64,@@@@"); }),
             "Base64 decode error: Invalid symbol 64, offset 0.");
   const std::string garbage =
       test::data_url(Bytes{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
-  EXPECT_EQ(display_of([&] { ocr_image_text(garbage); }),
+  EXPECT_EQ(rz::test::engine_error_of([&] { ocr_image_text(garbage); }),
             "Invalid operation: OCR image decode error: The image format could not be determined");
   Bytes truncated = page_png();
   truncated.resize(200);
-  EXPECT_EQ(display_of([&] {
+  EXPECT_EQ(rz::test::engine_error_of([&] {
               ocr_image_lines(test::data_url(truncated));
             }).rfind("Invalid operation: OCR image decode error: PNG decode error: ", 0),
             0u);
@@ -132,7 +124,7 @@ TEST(OcrBridge, MissingLanguageDataMakesTheEngineUnavailable) {
   test::TempDir empty;
   ScopedEnv prefix("TESSDATA_PREFIX", empty.path().c_str());
   EXPECT_EQ(
-      display_of([] { ocr_image_lines(test::data_url(page_png())); }),
+      rz::test::engine_error_of([] { ocr_image_lines(test::data_url(page_png())); }),
       "Invalid operation: OCR engine is unavailable (ensure at least 1 OCR language pack is installed, e.g. "
       "tesseract-ocr-eng): no Tesseract language data \"eng.traineddata\" in " +
           empty.path().string());

@@ -1,7 +1,8 @@
+#include "pdf_engine/core/page_attributes.h"
+
 #include <gtest/gtest.h>
 
 #include "pdf_engine/core/document_io.h"
-#include "pdf_engine/core/page_attributes.h"
 #include "support/raw_pdf.h"
 
 namespace rz::engine {
@@ -26,7 +27,9 @@ PdfDocument tree(const std::string& root_entries, const std::string& middle_entr
   return load_document(pdf.bytes());
 }
 
-PdfObject page(PdfDocument& doc, int n) { return doc.pages().at(static_cast<std::size_t>(n - 1)); }
+PdfObject page(PdfDocument& doc, int n) {
+  return doc.pages().at(static_cast<std::size_t>(n - 1));
+}
 
 TEST(PageAttributes, MediaBoxLookups) {
   struct Case {
@@ -62,8 +65,12 @@ TEST(PageAttributes, Rotation) {
     int expected;
   };
   const std::vector<Case> cases = {
-      {"", "/Rotate -90", 270}, {"", "/Rotate 450", 90},      {"", "/Rotate -360", 0},
-      {"/Rotate 180", "/Rotate 90.0", 180}, {"/Rotate 180", "/Rotate 8 0 R", 180}, {"", "", 0},
+      {"", "/Rotate -90", 270},
+      {"", "/Rotate 450", 90},
+      {"", "/Rotate -360", 0},
+      {"/Rotate 180", "/Rotate 90.0", 180},
+      {"/Rotate 180", "/Rotate 8 0 R", 180},
+      {"", "", 0},
       {"", "/Rotate 45", 45},
   };
   for (const auto& c : cases) {

@@ -1,7 +1,8 @@
+#include "pdf_engine/core/page_content.h"
+
 #include <gtest/gtest.h>
 
 #include "pdf_engine/core/document_io.h"
-#include "pdf_engine/core/page_content.h"
 #include "support/raw_pdf.h"
 #include "support/tools.h"
 

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "pdf_engine/core/engine_error.h"
+#include "support/engine_errors.h"
 #include "support/page_fixtures.h"
 #include "support/pdf_json.h"
 #include "support/raw_pdf.h"
@@ -21,24 +22,6 @@ using rz::test::PdfJson;
 using rz::test::TempDir;
 using Pages = std::vector<std::uint32_t>;
 using Texts = std::vector<std::string>;
-
-std::string error_of(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const EngineError& e) {
-    return e.display();
-  }
-  return "no error";
-}
-
-// Writes `bytes` to a file of `dir` and checks it with qpdf.
-std::string checked(const TempDir& dir, const Bytes& bytes, const std::string& name = "out.pdf") {
-  const auto path = dir.file(name);
-  rz::test::write_file(path, bytes);
-  std::string report;
-  EXPECT_TRUE(rz::test::qpdf_check(path, &report)) << report;
-  return path;
-}
 
 Texts numbered(std::initializer_list<int> numbers) {
   Texts texts;
@@ -81,7 +64,7 @@ TEST(DeletePages, KeepsTheOtherPagesInOrderAndRefusesEmptyOrTotalSelections) {
 
 TEST(DeletePages, LeavesNothingThatLeadsToTheDeletedPage) {
   TempDir dir;
-  const auto path = checked(dir, delete_pages_bytes(rz::test::linked_pdf().bytes(), {3}));
+  const auto path = rz::test::checked_pdf(dir, delete_pages_bytes(rz::test::linked_pdf().bytes(), {3}));
   EXPECT_EQ(rz::test::page_texts(path), numbered({1, 2, 4}));
   EXPECT_EQ(rz::test::page_sizes(path), (Texts{"500x700", "500x700", "300x400"}));
   EXPECT_EQ(rz::test::rotations(path), (std::vector<int>{0, 90, 90}));
@@ -108,7 +91,7 @@ TEST(DeletePages, LeavesNothingThatLeadsToTheDeletedPage) {
 
 TEST(DeletePages, EmptiedIntermediateNodeStaysWithCountZero) {
   TempDir dir;
-  const auto path = checked(dir, delete_pages_bytes(rz::test::linked_pdf().bytes(), {2, 3, 4}));
+  const auto path = rz::test::checked_pdf(dir, delete_pages_bytes(rz::test::linked_pdf().bytes(), {2, 3, 4}));
   EXPECT_EQ(rz::test::page_texts(path), numbered({1}));
   const PdfJson pdf(path);
   EXPECT_EQ(
@@ -156,7 +139,7 @@ TEST(RotatePages, TurnsFromTheRotationEachPageShows) {
       {{1}, -9223372036854775710, {90}},
   };
   for (const auto& c : cases) {
-    const auto path = checked(dir, rotate_pages_bytes(input, c.pages, c.degrees));
+    const auto path = rz::test::checked_pdf(dir, rotate_pages_bytes(input, c.pages, c.degrees));
     auto got = rz::test::rotations(path);
     if (c.expected.size() == 1) got.resize(1);
     EXPECT_EQ(got, c.expected) << c.degrees;
@@ -170,10 +153,11 @@ TEST(RotatePages, TurnsFromTheRotationEachPageShows) {
 
 TEST(RotatePages, RefusesAnglesThatAreNotQuarterTurnsBeforeReading) {
   for (const std::int64_t degrees : {45, 1, -30, 100}) {
-    EXPECT_EQ(error_of([&] { rotate_pages_file("/missing.pdf", "/missing-out.pdf", {}, degrees); }),
+    EXPECT_EQ(rz::test::engine_error_of(
+                  [&] { rotate_pages_file("/missing.pdf", "/missing-out.pdf", {}, degrees); }),
               "Invalid operation: Rotation must be a multiple of 90 degrees");
   }
-  EXPECT_EQ(error_of([&] { rotate_pages_bytes(turned_pdf().bytes(), {1}, 45); }),
+  EXPECT_EQ(rz::test::engine_error_of([&] { rotate_pages_bytes(turned_pdf().bytes(), {1}, 45); }),
             "Invalid operation: Rotation must be a multiple of 90 degrees");
 }
 
@@ -214,7 +198,7 @@ TEST(InsertBlankPage, TakesTheRotationTheRootGivesEveryPageAndFillsAnEmptyDocume
   turned.object(3, "<< /Type /Page /Parent 2 0 R >>");
   turned.end_revision("/Root 1 0 R");
   TempDir dir;
-  const auto path = checked(dir, insert_blank_page_bytes(turned.bytes(), 1));
+  const auto path = rz::test::checked_pdf(dir, insert_blank_page_bytes(turned.bytes(), 1));
   EXPECT_EQ(rz::test::rotations(path), (std::vector<int>{90, 90}));
   EXPECT_EQ(rz::test::page_sizes(path), (Texts{"100x100", "595x842"}));
 
@@ -222,7 +206,7 @@ TEST(InsertBlankPage, TakesTheRotationTheRootGivesEveryPageAndFillsAnEmptyDocume
   empty.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   empty.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
   empty.end_revision("/Root 1 0 R");
-  const auto filled = checked(dir, insert_blank_page_bytes(empty.bytes(), 3), "filled.pdf");
+  const auto filled = rz::test::checked_pdf(dir, insert_blank_page_bytes(empty.bytes(), 3), "filled.pdf");
   EXPECT_EQ(rz::test::page_sizes(filled), (Texts{"595x842"}));
 }
 
@@ -242,7 +226,8 @@ TEST(ReorderPages, ReordersAndRefusesBadListsWithoutWriting) {
       {{2, 4294967295u}, "Invalid operation: Page 4294967295 out of range (1..=3)"},
   };
   for (const auto& [pages, message] : refused) {
-    EXPECT_EQ(error_of([&] { reorder_or_extract_pages_file(input, output, pages); }), message);
+    EXPECT_EQ(rz::test::engine_error_of([&] { reorder_or_extract_pages_file(input, output, pages); }),
+              message);
   }
   EXPECT_FALSE(std::filesystem::exists(output));
 }
@@ -251,7 +236,7 @@ TEST(ReorderPages, AnExtractCarriesOnlyWhatItsPagesUse) {
   TempDir dir;
   const auto input = rz::test::linked_pdf().bytes();
   {
-    const auto path = checked(dir, reorder_pages_bytes(input, {2}));
+    const auto path = rz::test::checked_pdf(dir, reorder_pages_bytes(input, {2}));
     EXPECT_EQ(rz::test::page_texts(path), numbered({2}));
     EXPECT_EQ(rz::test::rotations(path), (std::vector<int>{90}));
     const PdfJson pdf(path);
@@ -262,7 +247,7 @@ TEST(ReorderPages, AnExtractCarriesOnlyWhatItsPagesUse) {
   }
   {
     // Page 1 keeps none of its three links: they all lead to pages left behind.
-    const auto path = checked(dir, reorder_pages_bytes(input, {1, 4}), "two.pdf");
+    const auto path = rz::test::checked_pdf(dir, reorder_pages_bytes(input, {1, 4}), "two.pdf");
     EXPECT_EQ(rz::test::page_texts(path), numbered({1, 4}));
     const PdfJson pdf(path);
     EXPECT_EQ(pdf.count_images(), 2);
@@ -301,17 +286,17 @@ TEST(ReorderPages, KeepsWhatFormsAndUnreadableContentMayDraw) {
   }
   pdf.end_revision("/Root 1 0 R");
   TempDir dir;
-  const auto first = checked(dir, reorder_pages_bytes(pdf.bytes(), {1}), "first.pdf");
+  const auto first = rz::test::checked_pdf(dir, reorder_pages_bytes(pdf.bytes(), {1}), "first.pdf");
   EXPECT_EQ(PdfJson(first).count_images(), 1);
   EXPECT_EQ(PdfJson(first).count([](const json& d) { return d.value("/Subtype", "") == "/Form"; }), 1);
-  const auto second = checked(dir, reorder_pages_bytes(pdf.bytes(), {2}), "second.pdf");
+  const auto second = rz::test::checked_pdf(dir, reorder_pages_bytes(pdf.bytes(), {2}), "second.pdf");
   EXPECT_EQ(PdfJson(second).count_images(), 1);
   EXPECT_EQ(PdfJson(second).count([](const json& d) { return d.value("/Subtype", "") == "/Form"; }), 0);
   // (qpdf would rightly complain about the broken content itself.)
   const auto third = dir.file("third.pdf");
   rz::test::write_file(third, reorder_pages_bytes(pdf.bytes(), {3}));
   EXPECT_EQ(PdfJson(third).count_images(), 2);
-  const auto fourth = checked(dir, reorder_pages_bytes(pdf.bytes(), {4}), "fourth.pdf");
+  const auto fourth = rz::test::checked_pdf(dir, reorder_pages_bytes(pdf.bytes(), {4}), "fourth.pdf");
   EXPECT_EQ(PdfJson(fourth).count_images(), 1);
 }
 
@@ -332,7 +317,7 @@ TEST(ReorderPages, ARepeatedPageIsACopyOfItsOwn) {
 
   TempDir dir;
   const auto twice = reorder_pages_bytes(noted.bytes(), {1, 2, 1});
-  const auto path = checked(dir, twice);
+  const auto path = rz::test::checked_pdf(dir, twice);
   EXPECT_EQ(rz::test::page_texts(path), numbered({1, 0, 1}));
   const PdfJson pdf(path);
   const auto refs = pdf.page_refs();
@@ -349,16 +334,16 @@ TEST(ReorderPages, ARepeatedPageIsACopyOfItsOwn) {
   EXPECT_EQ(popup.at("/Parent"), third[0]);
 
   // Turning or deleting one copy leaves the other.
-  const auto turned = checked(dir, rotate_pages_bytes(twice, {3}, 90), "turned.pdf");
+  const auto turned = rz::test::checked_pdf(dir, rotate_pages_bytes(twice, {3}, 90), "turned.pdf");
   EXPECT_EQ(rz::test::rotations(turned), (std::vector<int>{0, 0, 90}));
-  const auto deleted = checked(dir, delete_pages_bytes(twice, {1}), "deleted.pdf");
+  const auto deleted = rz::test::checked_pdf(dir, delete_pages_bytes(twice, {1}), "deleted.pdf");
   EXPECT_EQ(rz::test::page_texts(deleted), numbered({0, 1}));
   EXPECT_EQ(PdfJson(deleted).count_type("/Annot"), 2);
 }
 
 TEST(ReorderPages, ARepeatedFormPageGetsAFieldOfItsOwn) {
   TempDir dir;
-  const auto path = checked(dir, reorder_pages_bytes(rz::test::linked_pdf().bytes(), {3, 3}));
+  const auto path = rz::test::checked_pdf(dir, reorder_pages_bytes(rz::test::linked_pdf().bytes(), {3, 3}));
   EXPECT_EQ(rz::test::page_texts(path), numbered({3, 3}));
   const PdfJson pdf(path);
   const auto fields = pdf.resolve(pdf.resolve(pdf.catalog().at("/AcroForm")).at("/Fields"));

@@ -1,9 +1,9 @@
 // Tolerant lookups of the object handle: chains of get() over missing keys and
 // over values that are not dictionaries end in null, never in a handle that
 // claims to be something else.
-#include <gtest/gtest.h>
-
 #include "pdf_engine/pdf/pdf_object.h"
+
+#include <gtest/gtest.h>
 
 namespace rz::pdf {
 namespace {

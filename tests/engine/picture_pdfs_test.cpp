@@ -12,6 +12,7 @@
 #include "pdf_engine/core/engine_error.h"
 #include "pdf_engine/image/encode.h"
 #include "support/data_url.h"
+#include "support/engine_errors.h"
 #include "support/image_fixtures.h"
 #include "support/raster.h"
 #include "support/tools.h"
@@ -34,15 +35,6 @@ DecodedImage solid(std::uint32_t width, std::uint32_t height, Rgb8 colour) {
                          static_cast<std::uint8_t>(colour.b)});
   }
   return image;
-}
-
-std::string display_of(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const EngineError& e) {
-    return e.display();
-  }
-  return "no error";
 }
 
 std::string page_size_line(const std::string& pdf_path) {
@@ -118,19 +110,21 @@ TEST(ImagesToPdf, RefusalsLeaveTheTargetAsItWas) {
   const std::string broken = dir.file("broken.png");
   test::write_file(broken, std::string("not a png"));
 
-  EXPECT_EQ(display_of([&] { write_images_pdf({}, out); }),
+  EXPECT_EQ(rz::test::engine_error_of([&] { write_images_pdf({}, out); }),
             "Invalid operation: Please select at least one image file");
   for (const std::string& bad : {no_extension, broken, dir.file("missing.png")}) {
     SCOPED_TRACE(bad);
-    EXPECT_EQ(display_of([&] {
+    EXPECT_EQ(rz::test::engine_error_of([&] {
                 write_images_pdf({good, bad}, out);
               }).rfind("Image processing error: ", 0),
               0u);
   }
   EXPECT_EQ(test::as_string(test::read_file(out)), "old contents");
   // A folder that does not exist: an I/O error, and nothing is left behind.
-  EXPECT_EQ(
-      display_of([&] { write_images_pdf({good}, dir.file("no/such/out.pdf")); }).rfind("I/O error: ", 0), 0u);
+  EXPECT_EQ(rz::test::engine_error_of([&] {
+              write_images_pdf({good}, dir.file("no/such/out.pdf"));
+            }).rfind("I/O error: ", 0),
+            0u);
 }
 
 std::string jpeg_url(const DecodedImage& image) {
@@ -203,18 +197,19 @@ TEST(JpegPages, RefusesWhatIsNotAJpegBeforeWritingAnything) {
   const std::string png = test::data_url(encode_png(solid(8, 8, {1, 2, 3})));
   const std::string truncated = test::data_url(Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 16}, "image/jpeg");
 
-  EXPECT_EQ(display_of([&] { write_jpeg_pages_pdf({}, out); }),
+  EXPECT_EQ(rz::test::engine_error_of([&] { write_jpeg_pages_pdf({}, out); }),
             "Invalid operation: No pages provided for compression");
-  EXPECT_EQ(display_of([&] { build_jpeg_pages_pdf({}); }), "Invalid operation: No pages provided");
-  EXPECT_EQ(display_of([&] {
+  EXPECT_EQ(rz::test::engine_error_of([&] { build_jpeg_pages_pdf({}); }),
+            "Invalid operation: No pages provided");
+  EXPECT_EQ(rz::test::engine_error_of([&] {
               write_jpeg_pages_pdf({good, png}, out);
             }),
             "Image processing error: the page image is a PNG image, not a JPEG");
-  EXPECT_EQ(display_of([&] {
+  EXPECT_EQ(rz::test::engine_error_of([&] {
               build_jpeg_pages_pdf({good, truncated});
             }).rfind("Image processing error: ", 0),
             0u);
-  EXPECT_EQ(display_of([&] { build_jpeg_pages_pdf({"data:image/jpeg;base64,@@@@"}); }),
+  EXPECT_EQ(rz::test::engine_error_of([&] { build_jpeg_pages_pdf({"data:image/jpeg;base64,@@@@"}); }),
             "Base64 decode error: Invalid symbol 64, offset 0.");
   EXPECT_EQ(test::as_string(test::read_file(out)), "old contents");
 }

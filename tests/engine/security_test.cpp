@@ -1,9 +1,11 @@
+#include "pdf_engine/document/security.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "pdf_engine/core/engine_error.h"
-#include "pdf_engine/document/security.h"
+#include "support/engine_errors.h"
 #include "support/raw_pdf.h"
 #include "support/tools.h"
 
@@ -20,13 +22,15 @@ rz::test::RawPdf document_with_metadata() {
   pdf.object(1, "<< /Type /Catalog /Pages 2 0 R /Metadata 6 0 R >>");
   pdf.object(2, "<< /Type /Pages /Kids [4 0 R 7 0 R] /Count 2 >>");
   pdf.object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-  pdf.object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Resources << /Font << /F1 3 0 R >> >> "
-                "/Contents 5 0 R >>");
+  pdf.object(4,
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Resources << /Font << /F1 3 0 R >> >> "
+             "/Contents 5 0 R >>");
   pdf.stream(5, "", "BT /F1 20 Tf 30 150 Td (Quarterly figures) Tj ET");
   pdf.stream(6, "/Type /Metadata /Subtype /XML",
              "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><secretmarker/></x:xmpmeta>");
-  pdf.object(7, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Resources << /Font << /F1 3 0 R >> >> "
-                "/Contents 8 0 R >>");
+  pdf.object(7,
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Resources << /Font << /F1 3 0 R >> >> "
+             "/Contents 8 0 R >>");
   pdf.stream(8, "", "BT /F1 20 Tf 30 150 Td (Second page) Tj ET");
   pdf.object(9, "<< /Title (Budget) >>");
   pdf.end_revision("/Root 1 0 R /Info 9 0 R");
@@ -71,18 +75,9 @@ void qpdf_encrypt(const std::string& in, const std::string& out, std::vector<std
   ASSERT_TRUE(r.status == 0 || r.status == 3) << r.err;
 }
 
-std::string error_display(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EngineError& e) {
-    return e.display();
-  }
-  return "no error";
-}
-
 TEST(Encrypt, RefusesTwoEmptyPasswordsBeforeReadingTheInput) {
   TempDir dir;
-  EXPECT_EQ(error_display([&] {
+  EXPECT_EQ(rz::test::engine_error_of([&] {
               encrypt_document_file(dir.file("missing.pdf"), dir.file("out.pdf"), options("", ""));
             }),
             "Invalid operation: Please provide at least a User Password or Owner Password");
@@ -114,8 +109,8 @@ TEST(Encrypt, PermissionsFollowTheThreeChoices) {
     int p;
   };
   const std::vector<Case> cases = {
-      {true, true, true, -4},       {false, false, false, -3392}, {true, true, false, -1324},
-      {false, true, true, -2056},   {true, false, true, -20},
+      {true, true, true, -4},     {false, false, false, -3392}, {true, true, false, -1324},
+      {false, true, true, -2056}, {true, false, true, -20},
   };
   for (const auto& c : cases) {
     Fixture f;
@@ -149,8 +144,9 @@ TEST(Encrypt, RefusesADocumentThatIsAlreadyEncrypted) {
     Fixture f;
     const auto encrypted = f.dir.file("enc.pdf");
     qpdf_encrypt(f.input, encrypted, {user, "owner", "256"});
-    EXPECT_EQ(error_display([&] { encrypt_document_file(encrypted, f.output, options("a", "b")); }),
-              "Invalid operation: Document is already encrypted. Unlock it first before re-encrypting.")
+    EXPECT_EQ(
+        rz::test::engine_error_of([&] { encrypt_document_file(encrypted, f.output, options("a", "b")); }),
+        "Invalid operation: Document is already encrypted. Unlock it first before re-encrypting.")
         << user;
     EXPECT_FALSE(std::filesystem::exists(f.output));
   }
@@ -191,7 +187,7 @@ TEST(Decrypt, WrongPasswordIsRefusedAndNothingIsWritten) {
     Fixture f;
     const auto encrypted = f.dir.file("enc.pdf");
     qpdf_encrypt(f.input, encrypted, {"user", "owner", "256"});
-    EXPECT_EQ(error_display([&] { decrypt_document_file(encrypted, f.output, password); }),
+    EXPECT_EQ(rz::test::engine_error_of([&] { decrypt_document_file(encrypted, f.output, password); }),
               "PDF engine error: the supplied password is incorrect");
     EXPECT_FALSE(std::filesystem::exists(f.output));
   }

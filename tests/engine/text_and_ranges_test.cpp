@@ -15,7 +15,9 @@ TEST(EncodePdfText, Windows1252AndEscapes) {
   const std::vector<Case> cases = {
       {"a(b)c\\d", "a\\(b\\)c\\\\d"},
       {"Caf\xC3\xA9", "Caf\\351"},
-      {"\xE2\x82\xAC" "5", "\\2005"},
+      {"\xE2\x82\xAC"
+       "5",
+       "\\2005"},
       {"\xE2\x84\xA2", "\\231"},
       {"a\tb\nc\rd", "a b c d"},
       {"\xE6\x97\xA5\xE6\x9C\xAC", "??"},
@@ -34,9 +36,15 @@ TEST(ParseHexColor, Cases) {
     Rgb out;
   };
   const std::vector<Case> cases = {
-      {"#ff8000", {1, 128 / 255.0f, 0}}, {"ff8000", {1, 128 / 255.0f, 0}}, {"##ff8000", {1, 128 / 255.0f, 0}},
-      {"#FFF", {0, 0, 0}},               {" #ff8000", {0, 0, 0}},         {"", {0, 0, 0}},
-      {"#gg0000", {0, 0, 0}},            {"#gg00ff", {0, 0, 1}},          {"#+f+f+f", {15 / 255.0f, 15 / 255.0f, 15 / 255.0f}},
+      {"#ff8000", {1, 128 / 255.0f, 0}},
+      {"ff8000", {1, 128 / 255.0f, 0}},
+      {"##ff8000", {1, 128 / 255.0f, 0}},
+      {"#FFF", {0, 0, 0}},
+      {" #ff8000", {0, 0, 0}},
+      {"", {0, 0, 0}},
+      {"#gg0000", {0, 0, 0}},
+      {"#gg00ff", {0, 0, 1}},
+      {"#+f+f+f", {15 / 255.0f, 15 / 255.0f, 15 / 255.0f}},
       {"#\xC3\xA9\xC3\xA9zz", {0, 0, 0}},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_hex_color(c.in), c.out) << c.in;
@@ -59,9 +67,19 @@ TEST(PageRanges, Accepted) {
     V pages;
   };
   const std::vector<Case> cases = {
-      {"1,3-5,8", {1, 3, 4, 5, 8}}, {" 2 - 4 ", {2, 3, 4}}, {"4,2", {4, 2}},   {"3,3", {3, 3}},
-      {"2-4,3", {2, 3, 4, 3}},      {"1,,2", {1, 2}},       {"1,", {1}},      {"4-4", {4}},
-      {"+2", {2}},                  {"007", {7}},           {"\xC2\xA0" "5\xE3\x80\x80", {5}},
+      {"1,3-5,8", {1, 3, 4, 5, 8}},
+      {" 2 - 4 ", {2, 3, 4}},
+      {"4,2", {4, 2}},
+      {"3,3", {3, 3}},
+      {"2-4,3", {2, 3, 4, 3}},
+      {"1,,2", {1, 2}},
+      {"1,", {1}},
+      {"4-4", {4}},
+      {"+2", {2}},
+      {"007", {7}},
+      {"\xC2\xA0"
+       "5\xE3\x80\x80",
+       {5}},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_page_ranges(c.text, 10), c.pages) << c.text;
 }
@@ -101,7 +119,9 @@ TEST(PageRanges, FilterValidPageNumbers) {
 TEST(Unicode, TrimWhiteSpace) {
   EXPECT_EQ(trim_unicode_white_space("\t\n x y \xC2\xA0"), "x y");
   EXPECT_EQ(trim_unicode_white_space("   "), "");
-  EXPECT_EQ(trim_unicode_white_space("\xE2\x80\x83" "a"), "a");
+  EXPECT_EQ(trim_unicode_white_space("\xE2\x80\x83"
+                                     "a"),
+            "a");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "pdf_engine/core/engine_error.h"
 #include "pdf_engine/organize/split.h"
 #include "pdf_engine/organize/transfer_pages.h"
+#include "support/engine_errors.h"
 #include "support/page_fixtures.h"
 #include "support/pdf_json.h"
 #include "support/raw_pdf.h"
@@ -21,23 +22,6 @@ using nlohmann::json;
 using rz::test::PdfJson;
 using rz::test::TempDir;
 using Texts = std::vector<std::string>;
-
-std::string error_of(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const EngineError& e) {
-    return e.display();
-  }
-  return "no error";
-}
-
-std::string checked(const TempDir& dir, const Bytes& bytes, const std::string& name = "out.pdf") {
-  const auto path = dir.file(name);
-  rz::test::write_file(path, bytes);
-  std::string report;
-  EXPECT_TRUE(rz::test::qpdf_check(path, &report)) << report;
-  return path;
-}
 
 TEST(InsertPdfPages, PlacesTheFilesPagesAfterTheGivenPage) {
   TempDir dir;
@@ -57,7 +41,7 @@ TEST(InsertPdfPages, PlacesTheFilesPagesAfterTheGivenPage) {
   for (const auto& c : cases) {
     const auto [bytes, count] = insert_pdf_pages_bytes(target, source, c.after);
     EXPECT_EQ(count, 5u);
-    const auto path = checked(dir, bytes);
+    const auto path = rz::test::checked_pdf(dir, bytes);
     EXPECT_EQ(rz::test::page_texts(path), c.texts);
     // Both links of the incoming first page lead to the incoming second page,
     // the named one made explicit (the source's names stay behind).
@@ -79,19 +63,20 @@ TEST(InsertPdfPages, TakesTheHigherVersionAndCopiesASelfInsertAsSeparatePages) {
   rz::test::write_file(newer, rz::test::self_linked_pdf(1, "1.7").bytes());
   const auto [bytes, count] = insert_pdf_pages_bytes(rz::test::self_linked_pdf(2, "1.4").bytes(), newer, 0);
   EXPECT_EQ(count, 3u);
-  const auto path = checked(dir, bytes);
+  const auto path = rz::test::checked_pdf(dir, bytes);
   EXPECT_NE(rz::test::pdfinfo(path).find("PDF version:     1.7"), std::string::npos);
 
   const auto same = dir.file("same.pdf");
   rz::test::write_file(same, rz::test::simple_pdf(2).bytes());
   const auto [doubled, total] = insert_pdf_pages_bytes(rz::test::read_file(same), same, 2);
   EXPECT_EQ(total, 4u);
-  const auto twice = checked(dir, doubled, "twice.pdf");
+  const auto twice = rz::test::checked_pdf(dir, doubled, "twice.pdf");
   EXPECT_EQ(rz::test::page_texts(twice), (Texts{"Page 1", "Page 2", "Page 1", "Page 2"}));
   const auto refs = PdfJson(twice).page_refs();
   EXPECT_EQ(std::set<std::string>(refs.begin(), refs.end()).size(), 4u);
 
-  EXPECT_EQ(error_of([&] { insert_pdf_pages_bytes(rz::test::read_file(same), dir.file("missing.pdf"), 0); }),
+  EXPECT_EQ(rz::test::engine_error_of(
+                [&] { insert_pdf_pages_bytes(rz::test::read_file(same), dir.file("missing.pdf"), 0); }),
             "I/O error: No such file or directory (os error 2)");
 }
 
@@ -102,7 +87,7 @@ TEST(CopyPage, AppendsThePageWithOnlyWhatItUses) {
   {
     const auto [bytes, count] = copy_page_between_documents(source, 1, rz::test::simple_pdf(4).bytes());
     EXPECT_EQ(count, 5u);
-    const auto path = checked(dir, bytes);
+    const auto path = rz::test::checked_pdf(dir, bytes);
     EXPECT_EQ(rz::test::page_texts(path), (Texts{"Page 1", "Page 2", "Page 3", "Page 4", "Page 1"}));
     EXPECT_EQ(rz::test::page_sizes(path).back(), "500x700");
     const PdfJson pdf(path);
@@ -115,7 +100,7 @@ TEST(CopyPage, AppendsThePageWithOnlyWhatItUses) {
     // Into a document with an outline: the target's own stays as it was.
     const auto [bytes, count] = copy_page_between_documents(rz::test::simple_pdf(3).bytes(), 2, target);
     EXPECT_EQ(count, 5u);
-    const auto path = checked(dir, bytes, "into_linked.pdf");
+    const auto path = rz::test::checked_pdf(dir, bytes, "into_linked.pdf");
     EXPECT_EQ(rz::test::page_texts(path).back(), "Page 2");
     EXPECT_EQ(PdfJson(path).outline(),
               (std::vector<std::pair<std::string, int>>{{"One", 1}, {"Three", 3}, {"Named", 3}}));
@@ -124,7 +109,7 @@ TEST(CopyPage, AppendsThePageWithOnlyWhatItUses) {
   {
     // A page with a form field brings the field along into the target's form.
     const auto [bytes, count] = copy_page_between_documents(source, 3, rz::test::simple_pdf(1).bytes());
-    const auto path = checked(dir, bytes, "field.pdf");
+    const auto path = rz::test::checked_pdf(dir, bytes, "field.pdf");
     const PdfJson pdf(path);
     EXPECT_EQ(pdf.resolve(pdf.resolve(pdf.catalog().at("/AcroForm")).at("/Fields")).size(), 1u);
     EXPECT_EQ(rz::test::rotations(path), (std::vector<int>{0, 90}));
@@ -134,13 +119,14 @@ TEST(CopyPage, AppendsThePageWithOnlyWhatItUses) {
 TEST(CopyPage, RefusesAPageTheSourceLacksBeforeReadingTheTarget) {
   const auto source = rz::test::simple_pdf(3).bytes();
   const Bytes not_a_pdf{'x', 'y'};
-  EXPECT_EQ(error_of([&] { copy_page_between_documents(source, 4, not_a_pdf); }),
+  EXPECT_EQ(rz::test::engine_error_of([&] { copy_page_between_documents(source, 4, not_a_pdf); }),
             "Invalid operation: Page 4 out of range (1..=3)");
-  EXPECT_EQ(error_of([&] { copy_page_between_documents(source, 0, not_a_pdf); }),
+  EXPECT_EQ(rz::test::engine_error_of([&] { copy_page_between_documents(source, 0, not_a_pdf); }),
             "Invalid operation: Page 0 out of range (1..=3)");
-  EXPECT_EQ(
-      error_of([&] { copy_page_between_documents(source, 1, not_a_pdf); }).rfind("PDF engine error: ", 0),
-      0u);
+  EXPECT_EQ(rz::test::engine_error_of([&] {
+              copy_page_between_documents(source, 1, not_a_pdf);
+            }).rfind("PDF engine error: ", 0),
+            0u);
 }
 
 TEST(Split, CutsIntoPartsOfNPagesNamedAfterTheInput) {
@@ -175,11 +161,11 @@ TEST(Split, ReadsTheStepStrictly) {
     EXPECT_FALSE(split_document(input, dir.path().string(), "every_n", step).empty()) << step;
   }
   for (const std::string step : {"-7", "7.0", "seven", "", "+", "++7", "4294967296", "1 2"}) {
-    EXPECT_EQ(error_of([&] { split_document(input, dir.path().string(), "every_n", step); }),
+    EXPECT_EQ(rz::test::engine_error_of([&] { split_document(input, dir.path().string(), "every_n", step); }),
               "Invalid operation: Step must be a positive integer")
         << step;
   }
-  EXPECT_EQ(error_of([&] { split_document(input, dir.path().string(), "every_n", "0"); }),
+  EXPECT_EQ(rz::test::engine_error_of([&] { split_document(input, dir.path().string(), "every_n", "0"); }),
             "Invalid operation: Step must be >= 1");
 }
 
@@ -195,12 +181,13 @@ TEST(Split, ExtractsARangeInItsOrderForAnyOtherMode) {
   }
   const auto twice = split_document(input, dir.path().string(), "range", "2,2");
   EXPECT_EQ(rz::test::page_texts(twice[0]), (Texts{"Page 2", "Page 2"}));
-  EXPECT_EQ(error_of([&] {
+  EXPECT_EQ(rz::test::engine_error_of([&] {
               split_document(input, dir.path().string(), "range", "5");
             }).rfind("Invalid operation: ", 0),
             0u);
-  EXPECT_EQ(error_of([&] { split_document(input, dir.file("no/such/folder"), "range", "1"); }),
-            "I/O error: No such file or directory (os error 2)");
+  EXPECT_EQ(
+      rz::test::engine_error_of([&] { split_document(input, dir.file("no/such/folder"), "range", "1"); }),
+      "I/O error: No such file or directory (os error 2)");
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
+#include "pdf_engine/document/watermark.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "pdf_engine/core/document_io.h"
 #include "pdf_engine/core/engine_error.h"
-#include "pdf_engine/document/watermark.h"
 #include "support/raw_pdf.h"
 #include "support/tools.h"
 
@@ -26,19 +27,22 @@ WatermarkOptions watermark(std::string text, float size = 48, float opacity = 0.
 // The page's graphics-state names with their fill alpha.
 std::map<std::string, double> states_of(const std::string& path, int page) {
   auto doc = load_document_file(path);
-  const PdfObject states = doc.pages().at(static_cast<std::size_t>(page - 1)).get("Resources").get("ExtGState");
+  const PdfObject states =
+      doc.pages().at(static_cast<std::size_t>(page - 1)).get("Resources").get("ExtGState");
   std::map<std::string, double> result;
   for (const auto& key : states.keys()) result[key] = states.get(key).get("ca").number_value();
   return result;
 }
 
 TEST(WatermarkContent, CentresTheRotatedTextOnTheCropBox) {
-  EXPECT_EQ(watermark_content("QuorvaWM", watermark("SAMPLE"), {0, 0, 595, 842}, 0),
-            "q /QuorvaWM gs 1.000 0.000 0.000 rg BT /QuorvaF1 48.0 Tf 0.7071 0.7071 -0.7071 0.7071 244.55 368.05 "
-            "Tm (SAMPLE) Tj ET Q\n");
-  EXPECT_EQ(watermark_content("QuorvaWM2", watermark("", 48, 1, 0), {100, 100, 300, 500}, 0),
-            "q /QuorvaWM2 gs 1.000 0.000 0.000 rg BT /QuorvaF1 48.0 Tf 1.0000 0.0000 -0.0000 1.0000 200.00 300.00 "
-            "Tm () Tj ET Q\n");
+  EXPECT_EQ(
+      watermark_content("QuorvaWM", watermark("SAMPLE"), {0, 0, 595, 842}, 0),
+      "q /QuorvaWM gs 1.000 0.000 0.000 rg BT /QuorvaF1 48.0 Tf 0.7071 0.7071 -0.7071 0.7071 244.55 368.05 "
+      "Tm (SAMPLE) Tj ET Q\n");
+  EXPECT_EQ(
+      watermark_content("QuorvaWM2", watermark("", 48, 1, 0), {100, 100, 300, 500}, 0),
+      "q /QuorvaWM2 gs 1.000 0.000 0.000 rg BT /QuorvaF1 48.0 Tf 1.0000 0.0000 -0.0000 1.0000 200.00 300.00 "
+      "Tm () Tj ET Q\n");
 }
 
 TEST(WatermarkContent, ClampsTheFontSizeAndCountsCharactersNotBytes) {
@@ -122,8 +126,8 @@ TEST(Watermark, RotatedPageShowsTheAngleAsTheUserSeesIt) {
   const auto at = bbox.find("<word ");
   ASSERT_NE(at, std::string::npos) << bbox;
   double x0, y0, x1, y1;
-  ASSERT_EQ(std::sscanf(bbox.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &x0, &y0, &x1,
-                        &y1),
+  ASSERT_EQ(std::sscanf(bbox.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &x0,
+                        &y0, &x1, &y1),
             4);
   EXPECT_GT(x1 - x0, 2 * (y1 - y0)) << bbox;
   // Centred on the page as shown (600 wide, 400 high).

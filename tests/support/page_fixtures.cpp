@@ -1,11 +1,21 @@
 #include "support/page_fixtures.h"
 
+#include <gtest/gtest.h>
+
 #include <regex>
 #include <sstream>
 
 #include "support/tools.h"
 
 namespace rz::test {
+
+std::string checked_pdf(const TempDir& dir, const rz::Bytes& bytes, const std::string& name) {
+  const auto path = dir.file(name);
+  write_file(path, bytes);
+  std::string report;
+  EXPECT_TRUE(qpdf_check(path, &report)) << report;
+  return path;
+}
 
 RawPdf linked_pdf() {
   RawPdf pdf("1.7");

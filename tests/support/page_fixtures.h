@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/raw_pdf.h"
+#include "support/tools.h"
 
 namespace rz::test {
 
@@ -21,6 +22,10 @@ RawPdf linked_pdf();
 // links to the last page twice: once explicitly, once through the name (last)
 // of the Dests name tree.
 RawPdf self_linked_pdf(int pages, const std::string& version = "1.7");
+
+// Writes `bytes` to `name` in `dir`, expects qpdf --check to accept it, and
+// returns its path.
+std::string checked_pdf(const TempDir& dir, const rz::Bytes& bytes, const std::string& name = "out.pdf");
 
 // The 1-based page numbers and rotations pdfinfo shows.
 std::vector<int> rotations(const std::string& path);

@@ -177,10 +177,6 @@ ContentOperation operation(std::string op, std::vector<PdfObject> operands = {})
   return result;
 }
 
-bool is_nonempty_string(const PdfObject& value) {
-  return value.is_string() && !value.string_bytes().empty();
-}
-
 // One XObject of a content that was replaced by a changed copy (an inline
 // image has no old name; an XObject dropped whole has no new one).
 struct Replacement {
