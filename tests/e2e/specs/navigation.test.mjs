@@ -3,15 +3,26 @@
 // and the bridge exists only in the top frame.
 
 import assert from 'node:assert/strict';
+import { chmodSync, existsSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { startApp } from '../support/app.mjs';
+import { removeDir, startApp } from '../support/app.mjs';
+
+// The user's browser is a stand-in that writes down what it was asked to open.
+const fakeBin = mkdtempSync(join(tmpdir(), 'rovozirov-e2e-browser-'));
+const opened = join(fakeBin, 'opened.txt');
+writeFileSync(join(fakeBin, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
+chmodSync(join(fakeBin, 'xdg-open'), 0o755);
+const openedLinks = () => (existsSync(opened) ? readFileSync(opened, 'utf8').trim().split('\n') : []);
 
 let app;
 before(async () => {
-  app = await startApp();
+  app = await startApp({ env: { PATH: `${fakeBin}:${process.env.PATH}` } });
 });
 after(async () => {
   await app?.close();
+  removeDir(fakeBin);
 });
 
 test('a navigation to an outside address is blocked', async () => {
@@ -28,6 +39,30 @@ test('a navigation to an outside address is blocked', async () => {
   await browser.execute(() => location.assign('file:///etc/passwd'));
   await browser.pause(500);
   assert.equal(await browser.execute(() => window.__stillHere === true && location.href), 'app://localhost/');
+  assert.deepEqual(openedLinks(), [], 'a scripted navigation is not handed to the browser');
+});
+
+test('web links the user clicks open in the browser, not in the window', async () => {
+  const { browser } = app;
+  await browser.execute(() => {
+    window.__stillHere = true;
+    for (const [id, target, top] of [['same', '', 200], ['blank', '_blank', 320]]) {
+      const link = document.createElement('a');
+      link.id = `link-${id}`;
+      link.href = `https://example.com/${id}`;
+      link.target = target;
+      link.textContent = `link ${id}`;
+      link.style.cssText = `position:fixed;z-index:99999;top:${top}px;left:200px;display:block;padding:20px;background:#fff`;
+      document.body.appendChild(link);
+    }
+  });
+  await (await browser.$('#link-same')).click();
+  await (await browser.$('#link-blank')).click();
+  await browser.waitUntil(async () => openedLinks().length === 2, { timeout: 5000, timeoutMsg: String(openedLinks()) });
+  assert.deepEqual(openedLinks(), ['https://example.com/same', 'https://example.com/blank']);
+  assert.equal(await browser.execute(() => window.__stillHere === true && location.href), 'app://localhost/');
+  assert.equal((await browser.getWindowHandles()).length, 1);
+  await browser.execute(() => document.querySelectorAll('a[id^="link-"]').forEach((a) => a.remove()));
 });
 
 test('new windows are refused', async () => {

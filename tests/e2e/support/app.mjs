@@ -86,10 +86,10 @@ export function newDataHome() {
 }
 
 // Starts the display (once per process), the driver and the window.
-// Returns { browser, dialogScript(answers), close() }.
+// `env` adds to the window's environment. Returns { browser, dialogScript(answers), close() }.
 let sharedDisplay = null;
-export async function startApp({ dataHome = newDataHome(), name = 'app' } = {}) {
-  const env = { ...process.env, XDG_DATA_HOME: join(dataHome, 'data'), XDG_CACHE_HOME: join(dataHome, 'cache') };
+export async function startApp({ dataHome = newDataHome(), env: extraEnv = {} } = {}) {
+  const env = { ...process.env, ...extraEnv, XDG_DATA_HOME: join(dataHome, 'data'), XDG_CACHE_HOME: join(dataHome, 'cache') };
   if (process.env.ROVOZIROV_E2E_XVFB !== '0' || !env.DISPLAY) {
     if (!sharedDisplay) {
       sharedDisplay = await startXvfb();
