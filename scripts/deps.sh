@@ -48,7 +48,9 @@ for dir in "$here/web" "$here/tests/e2e"; do
   if [[ -f "$dir/package-lock.json" ]]; then
     if [[ ! -d "$dir/node_modules" || "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]]; then
       echo "Installing npm packages in ${dir#"$here"/} (npm ci)"
-      (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+      # Once more on failure: a cache shared with another npm run can hand
+      # over a tarball half written.
+      (cd "$dir" && { npm ci --no-audit --no-fund --loglevel=error || npm ci --no-audit --no-fund --loglevel=error; })
     fi
   fi
 done

@@ -8,6 +8,11 @@ if(NOT EXISTS "${DIR}/node_modules/.package-lock.json"
   execute_process(COMMAND "${NPM}" ci --no-audit --no-fund --loglevel=error
                   WORKING_DIRECTORY "${DIR}" RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
+    # Once more: a cache shared with another npm run can hand over a tarball half written.
+    execute_process(COMMAND "${NPM}" ci --no-audit --no-fund --loglevel=error
+                    WORKING_DIRECTORY "${DIR}" RESULT_VARIABLE result)
+  endif()
+  if(NOT result EQUAL 0)
     message(FATAL_ERROR "npm ci failed in ${DIR}")
   endif()
 endif()
