@@ -65,8 +65,7 @@ void run_shell_command(MainWindow& window, const std::string& name, const std::s
     run_dialog(window, "message", args, std::move(reply));
   } else if (name == "plugin:window|destroy") {
     reply.resolve("null");
-    // After the answer has left: the page's promise settles before the
-    // window goes.
+    // Answered before the window goes, from the next turn of the loop.
     g_idle_add(
         [](gpointer data) -> gboolean {
           static_cast<MainWindow*>(data)->destroy();

@@ -6,6 +6,7 @@ import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
 import { newDataHome, removeDir, startApp } from '../support/app.mjs';
+import { windowExists } from '../support/x11.mjs';
 
 const dataHome = newDataHome();
 after(() => removeDir(dataHome));
@@ -13,6 +14,15 @@ after(() => removeDir(dataHome));
 test('local storage survives a restart', async () => {
   const first = await startApp({ dataHome });
   await first.browser.execute(() => localStorage.setItem('rovozirov-e2e', 'kept across runs'));
+  // The page ends the program itself, as after its unsaved-changes question
+  // (a moment later, so the driver gets this script's answer first).
+  await first.browser.execute(() => {
+    setTimeout(() => window.__ROVOZIROV__.invoke('plugin:window|destroy', {}), 300);
+  });
+  const deadline = Date.now() + 10000;
+  while ((await windowExists(first.display, 'RovoziRov \u2014 Desktop PDF Suite')) && Date.now() < deadline) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
   await first.close();
   assert.ok(existsSync(join(dataHome, 'data', 'rovozirov')), 'the web view keeps its data under XDG_DATA_HOME/rovozirov');
 

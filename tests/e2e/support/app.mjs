@@ -138,6 +138,7 @@ export async function startApp({ dataHome = newDataHome(), env: extraEnv = {} } 
   return {
     browser,
     dataHome,
+    display: env.DISPLAY,
     // The answers the window's dialogs give while the test runs (see the
     // shell's dialog script): {open, save, message, record}.
     dialogScript(answers) {

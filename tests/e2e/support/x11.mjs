@@ -1,0 +1,88 @@
+// What a window manager or the user does to the window, said in the X11
+// protocol: find the toplevel by title, read its size and size hints, and ask
+// it to close (WM_DELETE_WINDOW, as the close button does).
+
+import x11 from 'x11';
+
+const call = (request) => new Promise((resolve, reject) => request((err, value) => (err ? reject(err) : resolve(value))));
+
+async function connect(display) {
+  const session = await call((done) => x11.createClient({ display }, done));
+  const X = session.client;
+  const atom = (name) => call((done) => X.InternAtom(false, name, done));
+  return { X, root: session.screen[0].root, atom };
+}
+
+async function findByTitle(connection, title) {
+  const { X, root, atom } = connection;
+  const netName = await atom('_NET_WM_NAME');
+  const utf8 = await atom('UTF8_STRING');
+  const tree = await call((done) => X.QueryTree(root, done));
+  for (const wid of tree.children) {
+    const property = await call((done) => X.GetProperty(0, wid, netName, utf8, 0, 1024, done));
+    if (property.data && Buffer.from(property.data).toString('utf8') === title) return wid;
+  }
+  return null;
+}
+
+function close(connection) {
+  try {
+    connection.X.terminate();
+  } catch {
+    // already gone
+  }
+}
+
+// { width, height, minWidth, minHeight } of the window titled `title`, or null.
+export async function windowFacts(display, title) {
+  const connection = await connect(display);
+  try {
+    const wid = await findByTitle(connection, title);
+    if (wid === null) return null;
+    const { X, atom } = connection;
+    const geometry = await call((done) => X.GetGeometry(wid, done));
+    const hintsAtom = await atom('WM_NORMAL_HINTS');
+    const sizeHints = await atom('WM_SIZE_HINTS');
+    const hints = await call((done) => X.GetProperty(0, wid, hintsAtom, sizeHints, 0, 18, done));
+    const data = Buffer.from(hints.data);
+    // WM_SIZE_HINTS: flags, 4 obsolete fields, then min width and height (PMinSize = 16).
+    const hasMin = data.length >= 28 && (data.readUInt32LE(0) & 16) !== 0;
+    return {
+      width: geometry.width,
+      height: geometry.height,
+      minWidth: hasMin ? data.readInt32LE(20) : null,
+      minHeight: hasMin ? data.readInt32LE(24) : null,
+    };
+  } finally {
+    close(connection);
+  }
+}
+
+// Sends the close request of the window manager's close button.
+export async function requestClose(display, title) {
+  const connection = await connect(display);
+  try {
+    const wid = await findByTitle(connection, title);
+    if (wid === null) throw new Error(`no window titled ${title}`);
+    const { X, atom } = connection;
+    const event = Buffer.alloc(32);
+    event[0] = 33; // ClientMessage
+    event[1] = 32; // format
+    event.writeUInt32LE(wid, 4);
+    event.writeUInt32LE(await atom('WM_PROTOCOLS'), 8);
+    event.writeUInt32LE(await atom('WM_DELETE_WINDOW'), 12);
+    X.SendEvent(wid, false, 0, event);
+    await X.sync();
+  } finally {
+    close(connection);
+  }
+}
+
+export async function windowExists(display, title) {
+  const connection = await connect(display);
+  try {
+    return (await findByTitle(connection, title)) !== null;
+  } finally {
+    close(connection);
+  }
+}
