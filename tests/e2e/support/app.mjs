@@ -86,9 +86,10 @@ export function newDataHome() {
 }
 
 // Starts the display (once per process), the driver and the window.
-// `env` adds to the window's environment. Returns { browser, dialogScript(answers), close() }.
+// `env` adds to the window's environment; `realDialogs` shows the GTK dialogs
+// instead of answering them from the dialog script. Returns { browser, dialogScript(answers), close() }.
 let sharedDisplay = null;
-export async function startApp({ dataHome = newDataHome(), env: extraEnv = {} } = {}) {
+export async function startApp({ dataHome = newDataHome(), env: extraEnv = {}, realDialogs = false } = {}) {
   const env = { ...process.env, ...extraEnv, XDG_DATA_HOME: join(dataHome, 'data'), XDG_CACHE_HOME: join(dataHome, 'cache') };
   if (process.env.ROVOZIROV_E2E_XVFB !== '0' || !env.DISPLAY) {
     if (!sharedDisplay) {
@@ -122,7 +123,7 @@ export async function startApp({ dataHome = newDataHome(), env: extraEnv = {} } 
         'wdio:enforceWebDriverClassic': true,
         'webkitgtk:browserOptions': {
           binary: appBinary(),
-          args: ['--automation', `--dialog-script=${scriptPath}`],
+          args: realDialogs ? ['--automation'] : ['--automation', `--dialog-script=${scriptPath}`],
         },
       },
     });
