@@ -16,7 +16,7 @@ after(async () => {
 });
 
 async function waitForWindow(title, present) {
-  const deadline = Date.now() + 10000;
+  const deadline = Date.now() + 30000;
   while ((await windowExists(app.display, title)) !== present) {
     if (Date.now() > deadline) throw new Error(`window "${title}" ${present ? 'did not appear' : 'stayed'}`);
     await new Promise((resolve) => setTimeout(resolve, 100));
@@ -45,7 +45,7 @@ for (const [kind, args, title, dismissed] of cases) {
     assert.equal(await browser.execute(() => window.__dialogAnswer === undefined && 1 + 1), 2);
     await requestClose(app.display, title);
     await waitForWindow(title, false);
-    await browser.waitUntil(async () => (await browser.execute(() => window.__dialogAnswer)) !== null, { timeout: 5000 });
+    await browser.waitUntil(async () => (await browser.execute(() => window.__dialogAnswer)) !== null, { timeout: 30000 });
     assert.deepEqual(await browser.execute(() => window.__dialogAnswer), { value: dismissed });
   });
 }

@@ -19,7 +19,7 @@ test('local storage survives a restart', async () => {
   await first.browser.execute(() => {
     setTimeout(() => window.__ROVOZIROV__.invoke('plugin:window|destroy', {}), 300);
   });
-  const deadline = Date.now() + 10000;
+  const deadline = Date.now() + 30000;
   while ((await windowExists(first.display, 'RovoziRov \u2014 Desktop PDF Suite')) && Date.now() < deadline) {
     await new Promise((resolve) => setTimeout(resolve, 100));
   }

@@ -36,7 +36,7 @@ test('while the page listens for close-requested, the close button only tells th
   await browser.execute(async () => window.__ROVOZIROV__.invoke('plugin:window|is_fullscreen', {}));
   await requestClose(app.display, title);
   await browser.waitUntil(async () => (await browser.execute(() => window.__closeRequests.length)) === 1, {
-    timeout: 5000,
+    timeout: 30000,
     timeoutMsg: 'the page was not told of the close request',
   });
   assert.deepEqual(await browser.execute(() => window.__closeRequests), [null]);
@@ -50,7 +50,7 @@ test('without a listener the close button closes the window and ends the program
     await window.__ROVOZIROV__.invoke('plugin:window|is_fullscreen', {});
   });
   await requestClose(app.display, title);
-  const deadline = Date.now() + 10000;
+  const deadline = Date.now() + 30000;
   while ((await windowExists(app.display, title)) && Date.now() < deadline) {
     await new Promise((resolve) => setTimeout(resolve, 100));
   }

@@ -19,7 +19,12 @@ async function findByTitle(connection, title) {
   const utf8 = await atom('UTF8_STRING');
   const tree = await call((done) => X.QueryTree(root, done));
   for (const wid of tree.children) {
-    const property = await call((done) => X.GetProperty(0, wid, netName, utf8, 0, 1024, done));
+    let property;
+    try {
+      property = await call((done) => X.GetProperty(0, wid, netName, utf8, 0, 1024, done));
+    } catch {
+      continue; // destroyed since the tree was read (BadWindow)
+    }
     if (property.data && Buffer.from(property.data).toString('utf8') === title) return wid;
   }
   return null;
