@@ -9,6 +9,9 @@ const call = (request) => new Promise((resolve, reject) => request((err, value) 
 async function connect(display) {
   const session = await call((done) => x11.createClient({ display }, done));
   const X = session.client;
+  // Errors reach the request's callback; the library also emits them as
+  // events, which must not become uncaught exceptions.
+  X.on('error', () => {});
   const atom = (name) => call((done) => X.InternAtom(false, name, done));
   return { X, root: session.screen[0].root, atom };
 }
