@@ -89,7 +89,8 @@ export function newDataHome() {
 // `env` adds to the window's environment; `realDialogs` shows the GTK dialogs
 // instead of answering them from the dialog script. Returns { browser, dialogScript(answers), close() }.
 let sharedDisplay = null;
-export async function startApp({ dataHome = newDataHome(), env: extraEnv = {}, realDialogs = false } = {}) {
+export async function startApp({ dataHome: givenDataHome, env: extraEnv = {}, realDialogs = false } = {}) {
+  const dataHome = givenDataHome ?? newDataHome();
   const env = { ...process.env, ...extraEnv, XDG_DATA_HOME: join(dataHome, 'data'), XDG_CACHE_HOME: join(dataHome, 'cache') };
   if (process.env.ROVOZIROV_E2E_XVFB !== '0' || !env.DISPLAY) {
     if (!sharedDisplay) {
@@ -153,6 +154,7 @@ export async function startApp({ dataHome = newDataHome(), env: extraEnv = {}, r
       }
       driver.kill('SIGTERM');
       await new Promise((resolve) => (driver.exitCode !== null ? resolve() : driver.on('exit', resolve)));
+      if (!givenDataHome) removeDir(dataHome);
     },
   };
 }
@@ -173,6 +175,12 @@ export async function invoke(browser, name, args) {
   );
 }
 
+// The web engine's helper processes may still be writing their caches for a
+// moment after the window has gone.
 export function removeDir(dir) {
-  rmSync(dir, { recursive: true, force: true });
+  try {
+    rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  } catch {
+    // a leftover temporary folder is no test failure
+  }
 }
