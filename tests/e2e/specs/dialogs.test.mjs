@@ -3,17 +3,44 @@
 // the user dismisses it.
 
 import assert from 'node:assert/strict';
+import { mkdtempSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { startApp } from '../support/app.mjs';
-import { requestClose, windowExists } from '../support/x11.mjs';
+import { removeDir, startApp } from '../support/app.mjs';
+import { requestClose, typeInto, windowExists, windowTitles } from '../support/x11.mjs';
 
 let app;
+let work;
 before(async () => {
+  work = mkdtempSync(join(tmpdir(), 'rovozirov-e2e-dialogs-'));
+  writeFileSync(join(work, 'chosen.pdf'), '%PDF-1.7\n');
+  writeFileSync(join(work, 'existing.pdf'), '%PDF-1.7\n');
   app = await startApp({ realDialogs: true });
 });
 after(async () => {
   await app?.close();
+  removeDir(work);
 });
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Starts a shell command from the page without waiting; answer() reads how
+// it ended (undefined while the dialog is open).
+async function startCommand(name, args) {
+  await app.browser.execute((name, args) => {
+    window.__dialogAnswer = undefined;
+    window.__ROVOZIROV__.invoke(name, args).then(
+      (value) => (window.__dialogAnswer = { value }),
+      (error) => (window.__dialogAnswer = { error }),
+    );
+  }, name, args);
+}
+const answer = () => app.browser.execute(() => window.__dialogAnswer ?? null);
+async function waitForAnswer() {
+  await app.browser.waitUntil(async () => (await answer()) !== null, { timeout: 30000, timeoutMsg: 'no answer' });
+  return answer();
+}
 
 async function waitForWindow(title, present) {
   const deadline = Date.now() + 30000;
@@ -29,6 +56,40 @@ const cases = [
   ['save', { options: { title: 'Save a copy', defaultPath: '/tmp/report_copy.pdf', filters: [{ name: 'PDF', extensions: ['pdf'] }] } }, 'Save a copy', null],
   ['message', { message: 'Delete page 3?', title: 'Delete page', buttons: 'OkCancel', kind: 'warning' }, 'Delete page', 'Cancel'],
 ];
+
+test('a file chosen in the open dialog reaches the page (a list, as several were allowed)', async () => {
+  const filters = [{ name: 'PDF Documents', extensions: ['pdf'] }];
+  await startCommand('plugin:dialog|open', { options: { title: 'Open PDFs', multiple: true, filters } });
+  await waitForWindow('Open PDFs', true);
+  await pause(300);
+  // Ctrl+L, the path, Return (the first one closes the completion list).
+  await typeInto(app.display, 'Open PDFs', `\f${join(work, 'chosen.pdf')}\n\n`);
+  assert.deepEqual(await waitForAnswer(), { value: [join(work, 'chosen.pdf')] });
+  await waitForWindow('Open PDFs', false);
+});
+
+test('the save dialog proposes the default name in its folder', async () => {
+  await startCommand('plugin:dialog|save', { options: { title: 'Save copy', defaultPath: join(work, 'report_copy.pdf') } });
+  await waitForWindow('Save copy', true);
+  await pause(300);
+  await typeInto(app.display, 'Save copy', '\n');
+  assert.deepEqual(await waitForAnswer(), { value: join(work, 'report_copy.pdf') });
+});
+
+test('saving over an existing file asks before answering', async () => {
+  await startCommand('plugin:dialog|save', { options: { title: 'Save over', defaultPath: join(work, 'existing.pdf') } });
+  await waitForWindow('Save over', true);
+  await pause(300);
+  await typeInto(app.display, 'Save over', '\n');
+  // The question is a window of its own, and the page has no answer yet.
+  await app.browser.waitUntil(async () => (await windowTitles(app.display)).length === 3, {
+    timeout: 30000,
+    timeoutMsg: 'no overwrite question',
+  });
+  assert.equal(await answer(), null);
+  await typeInto(app.display, null, '\n'); // Replace
+  assert.deepEqual(await waitForAnswer(), { value: join(work, 'existing.pdf') });
+});
 
 for (const [kind, args, title, dismissed] of cases) {
   test(`${kind} dialog "${title}" answers ${JSON.stringify(dismissed)} when dismissed`, async () => {

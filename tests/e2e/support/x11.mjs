@@ -13,7 +13,7 @@ async function connect(display) {
   // events, which must not become uncaught exceptions.
   X.on('error', () => {});
   const atom = (name) => call((done) => X.InternAtom(false, name, done));
-  return { X, root: session.screen[0].root, atom };
+  return { X, root: session.screen[0].root, atom, keycodes: [session.min_keycode, session.max_keycode] };
 }
 
 async function findByTitle(connection, title) {
@@ -90,6 +90,76 @@ export async function windowExists(display, title) {
   const connection = await connect(display);
   try {
     return (await findByTitle(connection, title)) !== null;
+  } finally {
+    close(connection);
+  }
+}
+
+// Types `text` into the window titled `title` as from the keyboard (XTEST),
+// after moving the pointer onto it and giving it the input focus; with a null
+// title, into whatever window has the focus. Printable ASCII; "\n" is Return,
+// "\f" is Ctrl+L.
+export async function typeInto(display, title, text) {
+  const connection = await connect(display);
+  try {
+    const { X, root } = connection;
+    const xtest = await call((done) => X.require('xtest', done));
+    const [min, max] = connection.keycodes;
+    const rows = await call((done) => X.GetKeyboardMapping(min, max - min + 1, done));
+    const keyFor = (keysym) => {
+      for (let i = 0; i < rows.length; i++) {
+        if (rows[i][0] === keysym) return { code: min + i, shift: false };
+        if (rows[i][1] === keysym) return { code: min + i, shift: true };
+      }
+      throw new Error(`no key for keysym ${keysym.toString(16)}`);
+    };
+    if (title !== null) {
+      const wid = await findByTitle(connection, title);
+      if (wid === null) throw new Error(`no window titled ${title}`);
+      const geometry = await call((done) => X.GetGeometry(wid, done));
+      xtest.FakeInput(6, 0, 0, root, geometry.xPos + 40, geometry.yPos + 40);
+      X.SetInputFocus(wid, 1);
+      await X.sync();
+    }
+    const shift = keyFor(0xffe1);
+    const control = keyFor(0xffe3);
+    for (const char of text) {
+      const ctrl = char === '\f';
+      const key = keyFor(char === '\n' ? 0xff0d : ctrl ? 0x6c : char.charCodeAt(0));
+      if (ctrl) xtest.FakeInput(2, control.code, 0, root, 0, 0);
+      if (key.shift) xtest.FakeInput(2, shift.code, 0, root, 0, 0);
+      xtest.FakeInput(2, key.code, 0, root, 0, 0);
+      xtest.FakeInput(3, key.code, 0, root, 0, 0);
+      if (key.shift) xtest.FakeInput(3, shift.code, 0, root, 0, 0);
+      if (ctrl) xtest.FakeInput(3, control.code, 0, root, 0, 0);
+      await X.sync();
+      await new Promise((resolve) => setTimeout(resolve, char === '\n' || ctrl ? 400 : 15));
+    }
+  } finally {
+    close(connection);
+  }
+}
+
+// The titles of the display's toplevel windows that are mapped.
+export async function windowTitles(display) {
+  const connection = await connect(display);
+  const { X, root, atom } = connection;
+  try {
+    const netName = await atom('_NET_WM_NAME');
+    const utf8 = await atom('UTF8_STRING');
+    const tree = await call((done) => X.QueryTree(root, done));
+    const titles = [];
+    for (const wid of tree.children) {
+      try {
+        const attributes = await call((done) => X.GetWindowAttributes(wid, done));
+        if (attributes.mapState !== 2) continue;
+        const property = await call((done) => X.GetProperty(0, wid, netName, utf8, 0, 1024, done));
+        titles.push(property.data ? Buffer.from(property.data).toString('utf8') : '');
+      } catch {
+        // gone meanwhile
+      }
+    }
+    return titles;
   } finally {
     close(connection);
   }
