@@ -17,7 +17,9 @@ void finish_with_status(WebKitURISchemeRequest* request, int status, const char*
   webkit_uri_scheme_response_set_status(response, status, reason);
   webkit_uri_scheme_response_set_content_type(response, "text/plain; charset=utf-8");
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", "text/plain; charset=utf-8");
   soup_message_headers_append(headers, "Content-Security-Policy", content_security_policy());
+  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -51,8 +53,13 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(asset->size));
   webkit_uri_scheme_response_set_status(response, 200, "OK");
   webkit_uri_scheme_response_set_content_type(response, asset->media_type);
+  // With a header table WebKit takes the media type from it, not from
+  // set_content_type: without this line every style sheet and worker script
+  // would be sniffed (or, with nosniff, refused).
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", asset->media_type);
   soup_message_headers_append(headers, "Content-Security-Policy", content_security_policy());
+  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
   soup_message_headers_append(headers, "Cache-Control", "no-cache");
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);

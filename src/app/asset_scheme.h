@@ -14,8 +14,6 @@ inline constexpr const char* kAppStartUri = "app://localhost/";
 // for the PDF and OCR workers; frames from our own blobs (printing); images
 // from data and blob URLs (thumbnails, pictures the user picks); inline style
 // attributes (the interface sets element styles); nothing from elsewhere.
-// (No nosniff header: WebKitGTK then refuses every worker script served from
-// a custom scheme.)
 const char* content_security_policy();
 
 // Registers the scheme on the context, secure and CORS-enabled (module

@@ -82,8 +82,16 @@ test('the page is served with a strict content security policy and cannot fetch 
       remote = 'refused';
     }
     await new Promise((resolve) => setTimeout(resolve, 200));
-    return { policy: own.headers.get('content-security-policy'), remote, violations };
+    return {
+      policy: own.headers.get('content-security-policy'),
+      type: own.headers.get('content-type'),
+      nosniff: own.headers.get('x-content-type-options'),
+      remote,
+      violations,
+    };
   });
+  assert.equal(result.type, 'text/html; charset=utf-8');
+  assert.equal(result.nosniff, 'nosniff');
   assert.match(result.policy, /default-src 'self'/);
   assert.match(result.policy, /script-src 'self' 'wasm-unsafe-eval'/);
   assert.doesNotMatch(result.policy, /https?:|\s'unsafe-eval'/);

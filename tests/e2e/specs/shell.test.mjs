@@ -22,6 +22,9 @@ test('the window shows the page shell in the dark theme on first start', async (
   await shell.waitForDisplayed({ timeout: 20000 });
   const theme = await browser.execute(() => document.documentElement.dataset.theme);
   assert.equal(theme, 'dark');
+  // The style sheet was taken (served with its media type, not refused).
+  const styled = await browser.execute(() => [...document.styleSheets].some((sheet) => sheet.cssRules.length > 0));
+  assert.equal(styled, true);
   await browser.pause(500);
   await browser.saveScreenshot(join(outDir, 'page-shell-dark.png'));
 });
