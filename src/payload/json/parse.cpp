@@ -112,6 +112,11 @@ class TreeBuilder {
 }  // namespace
 
 JsonValue parse_json(std::string_view text) {
+  if (auto quick = parse_json_fast(text)) return std::move(*quick);
+  return parse_json_events(text);
+}
+
+JsonValue parse_json_events(std::string_view text) {
   TreeBuilder builder;
   const bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
   if (!ok) throw JsonSyntaxError(builder.error().empty() ? "invalid JSON" : builder.error());
