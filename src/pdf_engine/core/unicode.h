@@ -6,13 +6,15 @@
 #include <string_view>
 #include <vector>
 
+#include "payload/utf8.h"
+
 namespace rz::engine {
 
 // Decodes one code point at `pos` and advances it; an invalid or truncated
 // sequence gives U+FFFD and advances one byte.
 char32_t next_code_point(std::string_view text, std::size_t& pos);
 std::u32string utf8_to_u32(std::string_view text);
-void append_utf8(std::string& out, char32_t code_point);
+using rz::append_utf8;
 
 // The Unicode White_Space property.
 bool is_unicode_white_space(char32_t c);
