@@ -22,29 +22,6 @@ using rz::test::Rgb8;
 using rz::test::RunResult;
 using rz::test::TempDir;
 
-std::string quoted(const std::string& text) {
-  std::string out;
-  payload::append_json_string(out, text);
-  return out;
-}
-
-std::string bytes_json(const Bytes& bytes) {
-  std::string out;
-  payload::append_json_bytes(out, bytes);
-  return out;
-}
-
-// Large arguments go through stdin: a command line could not hold them.
-RunResult invoke_stdin(const std::string& name, const std::string& json) {
-  return rz::test::run_program({RZ_INVOKE_PATH, name, "-"}, json);
-}
-
-Bytes answered_bytes(const RunResult& r) {
-  const auto value = payload::parse_json(r.out);
-  const Bytes* bytes = payload::JsonView(value).compact_bytes();
-  return bytes ? *bytes : Bytes{};
-}
-
 std::string answered_text(const RunResult& r) {
   const auto value = payload::parse_json(r.out);
   return std::string(payload::JsonView(value).as_string());
@@ -99,20 +76,22 @@ TEST(ApplyAnnotationsMem, EveryKindIsDrawnWhereItsBoxSays) {
     marks.push_back(mark(page, "highlight", 0.55f, 0.05f, 0.4f, 0.1f, R"("opacity":1)", "#0000ff"));
     marks.push_back(mark(page, "ink", 0, 0, 0, 0, R"("strokeWidth":6,"points":[{"x":0.1,"y":0.3},[0.9,0.3]])",
                          "#00ff00"));
-    marks.push_back(mark(page, "image", 0.3f, 0.6f, 0.4f, 0.2f, R"("imageData":)" + quoted(png_url(255))));
     marks.push_back(
-        mark(page, "signature", 0.75f, 0.85f, 0.2f, 0.1f, R"("imageData":)" + quoted(png_url(255))));
+        mark(page, "image", 0.3f, 0.6f, 0.4f, 0.2f, R"("imageData":)" + rz::test::json_quoted(png_url(255))));
+    marks.push_back(mark(page, "signature", 0.75f, 0.85f, 0.2f, 0.1f,
+                         R"("imageData":)" + rz::test::json_quoted(png_url(255))));
     for (const char* kind : {"ellipse", "underline", "strikethrough", "cross", "checkmark", "checkbox",
                              "stamp", "note", "date", "textfield"}) {
       marks.push_back(mark(page, kind, 0.05f, 0.4f, 0.3f, 0.1f, R"("text":"Label")"));
     }
   }
-  const auto r = invoke_stdin("apply_annotations_mem", R"({"pdfBytes":)" + bytes_json(pages_pdf({0, 90})) +
-                                                           R"(,"annotations":)" + list(marks) + "}");
+  const auto r = rz::test::invoke_stdin("apply_annotations_mem",
+                                        R"({"pdfBytes":)" + rz::test::json_bytes(pages_pdf({0, 90})) +
+                                            R"(,"annotations":)" + list(marks) + "}");
   ASSERT_EQ(r.status, 0) << r.err;
   TempDir dir;
   const std::string out = dir.file("out.pdf");
-  rz::test::write_file(out, answered_bytes(r));
+  rz::test::write_file(out, rz::test::answered_bytes(r));
   std::string report;
   ASSERT_TRUE(rz::test::qpdf_check(out, &report)) << report;
 
@@ -139,20 +118,20 @@ TEST(ApplyAnnotationsMem, EmptyListAnswersTheBytesSent) {
   const Bytes junk = {1, 2, 3, 250};
   const auto r = rz::test::invoke("apply_annotations_mem", R"({"pdfBytes":[1,2,3,250],"annotations":[]})");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(answered_bytes(r), junk);
+  EXPECT_EQ(rz::test::answered_bytes(r), junk);
 }
 
 TEST(ApplyAnnotationsMem, SignaturesAndTheirFailures) {
-  const std::string pdf = bytes_json(pages_pdf({0}));
+  const std::string pdf = rz::test::json_bytes(pages_pdf({0}));
   const auto call = [&](const std::string& extra) {
-    return invoke_stdin("apply_annotations_mem",
-                        R"({"pdfBytes":)" + pdf + R"(,"annotations":)" +
-                            list({mark(1, "signature", 0.1f, 0.1f, 0.5f, 0.2f, extra)}) + "}");
+    return rz::test::invoke_stdin("apply_annotations_mem",
+                                  R"({"pdfBytes":)" + pdf + R"(,"annotations":)" +
+                                      list({mark(1, "signature", 0.1f, 0.1f, 0.5f, 0.2f, extra)}) + "}");
   };
   // A PNG with transparency is drawn through a soft mask.
-  const auto drawn = call(R"("imageData":)" + quoted(png_url(128)));
+  const auto drawn = call(R"("imageData":)" + rz::test::json_quoted(png_url(128)));
   ASSERT_EQ(drawn.status, 0) << drawn.err;
-  auto document = engine::load_document(answered_bytes(drawn));
+  auto document = engine::load_document(rz::test::answered_bytes(drawn));
   const auto xobjects = document.pages()[0].get("Resources").get("XObject");
   ASSERT_TRUE(xobjects.has("QuorvaImg1"));
   EXPECT_TRUE(xobjects.get("QuorvaImg1").get("SMask").is_stream());
@@ -172,19 +151,20 @@ TEST(SaveWorkingPdf, WritesTheFileAndAnswersTheSavedBytes) {
   TempDir dir;
   const std::string out = dir.file("doc.pdf");
   rz::test::write_file(out, std::string("old content"));
-  const auto r =
-      invoke_stdin("save_working_pdf", R"({"pdfBytes":)" + bytes_json(pages_pdf({0})) + R"(,"annotations":)" +
-                                           list({mark(1, "stamp", 0.1f, 0.1f, 0.8f, 0.2f)}) +
-                                           R"(,"outputPath":)" + quoted(out) + "}");
+  const auto r = rz::test::invoke_stdin(
+      "save_working_pdf", R"({"pdfBytes":)" + rz::test::json_bytes(pages_pdf({0})) + R"(,"annotations":)" +
+                              list({mark(1, "stamp", 0.1f, 0.1f, 0.8f, 0.2f)}) + R"(,"outputPath":)" +
+                              rz::test::json_quoted(out) + "}");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(answered_bytes(r), rz::test::read_file(out));
+  EXPECT_EQ(rz::test::answered_bytes(r), rz::test::read_file(out));
   EXPECT_TRUE(rz::test::qpdf_check(out));
   EXPECT_NE(rz::test::pdftotext(out).find("APPROVED"), std::string::npos);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 
   // Bytes that are not a PDF leave the target as it was.
-  const auto bad = rz::test::invoke(
-      "save_working_pdf", R"({"pdfBytes":[1,2,3],"annotations":[],"outputPath":)" + quoted(out) + "}");
+  const auto bad =
+      rz::test::invoke("save_working_pdf", R"({"pdfBytes":[1,2,3],"annotations":[],"outputPath":)" +
+                                               rz::test::json_quoted(out) + "}");
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.err.rfind("PDF engine error: ", 0), 0u) << bad.err;
   EXPECT_TRUE(rz::test::qpdf_check(out));
@@ -193,20 +173,22 @@ TEST(SaveWorkingPdf, WritesTheFileAndAnswersTheSavedBytes) {
 TEST(ApplyAnnotations, BurnsFileToFileAndCountsTheMarksDrawn) {
   TempDir dir;
   rz::test::write_file(dir.file("in.pdf"), pages_pdf({0, 0}));
-  const auto r = rz::test::invoke("apply_annotations",
-                                  R"({"inputPath":)" + quoted(dir.file("in.pdf")) + R"(,"outputPath":)" +
-                                      quoted(dir.file("out.pdf")) + R"(,"annotations":)" +
-                                      list({mark(1, "rect", 0, 0, 1, 1), mark(5, "rect", 0, 0, 1, 1),
-                                            mark(2, "date", 0, 0, 1, 1, R"("text":"2020-02-02")")}) +
-                                      "}");
+  const auto r =
+      rz::test::invoke("apply_annotations",
+                       R"({"inputPath":)" + rz::test::json_quoted(dir.file("in.pdf")) + R"(,"outputPath":)" +
+                           rz::test::json_quoted(dir.file("out.pdf")) + R"(,"annotations":)" +
+                           list({mark(1, "rect", 0, 0, 1, 1), mark(5, "rect", 0, 0, 1, 1),
+                                 mark(2, "date", 0, 0, 1, 1, R"("text":"2020-02-02")")}) +
+                           "}");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "2\n");
   EXPECT_NE(rz::test::pdftotext(dir.file("out.pdf"), 2).find("2020-02-02"), std::string::npos);
 
   // A faulty record refuses the call before any file is touched.
-  const auto bad = rz::test::invoke(
-      "apply_annotations", R"({"inputPath":)" + quoted(dir.file("in.pdf")) + R"(,"outputPath":)" +
-                               quoted(dir.file("bad.pdf")) + R"(,"annotations":[{"id":"a","page":1.5}]})");
+  const auto bad = rz::test::invoke("apply_annotations",
+                                    R"({"inputPath":)" + rz::test::json_quoted(dir.file("in.pdf")) +
+                                        R"(,"outputPath":)" + rz::test::json_quoted(dir.file("bad.pdf")) +
+                                        R"(,"annotations":[{"id":"a","page":1.5}]})");
   EXPECT_EQ(bad.status, 1);
   EXPECT_FALSE(std::filesystem::exists(dir.file("bad.pdf")));
 }
@@ -223,9 +205,9 @@ class WorkingCopies : public ::testing::Test {
 
 TEST_F(WorkingCopies, AreMadeInTheTemporaryDirectoryAndRemovedOnRequest) {
   const Bytes pdf = pages_pdf({0});
-  const auto first =
-      invoke_stdin("prepare_working_pdf_temp", R"({"pdfBytes":)" + bytes_json(pdf) + R"(,"annotations":)" +
-                                                   list({mark(1, "rect", 0, 0, 1, 1)}) + "}");
+  const auto first = rz::test::invoke_stdin(
+      "prepare_working_pdf_temp", R"({"pdfBytes":)" + rz::test::json_bytes(pdf) + R"(,"annotations":)" +
+                                      list({mark(1, "rect", 0, 0, 1, 1)}) + "}");
   ASSERT_EQ(first.status, 0) << first.err;
   const std::string path = answered_text(first);
   const std::filesystem::path p(path);
@@ -252,7 +234,8 @@ TEST_F(WorkingCopies, AreMadeInTheTemporaryDirectoryAndRemovedOnRequest) {
   EXPECT_EQ(rz::test::read_file(second_path), (Bytes{7, 8, 9}));
 
   for (const auto& copy : {path, second_path}) {
-    const auto removed = rz::test::invoke("remove_temp_file", R"({"path":)" + quoted(copy) + "}");
+    const auto removed =
+        rz::test::invoke("remove_temp_file", R"({"path":)" + rz::test::json_quoted(copy) + "}");
     EXPECT_EQ(removed.out, "null\n");
     EXPECT_FALSE(std::filesystem::exists(copy));
   }

@@ -43,8 +43,10 @@ TEST(Args, NumbersAndBooleans) {
   EXPECT_EQ(args.i64("i"), -90);
   EXPECT_FALSE(args.boolean("b"));
   EXPECT_EQ(args.u32_list("l"), (std::vector<std::uint32_t>{3, 1, 3}));
-  EXPECT_EQ(failure(R"({"v":"10"})", [](Args& a) { a.f32("v"); }), R"(invalid type: string "10", expected f32)");
-  EXPECT_EQ(failure(R"({"v":2.0})", [](Args& a) { a.u32("v"); }), "invalid type: floating point `2.0`, expected u32");
+  EXPECT_EQ(failure(R"({"v":"10"})", [](Args& a) { a.f32("v"); }),
+            R"(invalid type: string "10", expected f32)");
+  EXPECT_EQ(failure(R"({"v":2.0})", [](Args& a) { a.u32("v"); }),
+            "invalid type: floating point `2.0`, expected u32");
   EXPECT_EQ(failure(R"({"v":18446744073709551615})", [](Args& a) { a.i64("v"); }),
             "invalid value: integer `18446744073709551615`, expected i64");
   EXPECT_EQ(failure(R"({"v":"true"})", [](Args& a) { a.boolean("v"); }),
@@ -66,8 +68,9 @@ TEST(Args, OptionalsAreNoneWhenMissingOrNull) {
 TEST(Args, RecordsCarryTheReaderMessage) {
   Args args("cmd", R"({"v":{"title":"t","author":"a","subject":"s","keywords":"k"}})");
   EXPECT_EQ(args.read("v", payload::read_update_metadata_input).keywords, "k");
-  EXPECT_EQ(failure(R"({"v":{"title":"t"}})", [](Args& a) { a.read("v", payload::read_update_metadata_input); }),
-            "missing field `author`");
+  EXPECT_EQ(
+      failure(R"({"v":{"title":"t"}})", [](Args& a) { a.read("v", payload::read_update_metadata_input); }),
+      "missing field `author`");
   EXPECT_EQ(failure(R"({"v":null})", [](Args& a) { a.read("v", payload::read_update_metadata_input); }),
             "invalid type: null, expected struct UpdateMetadataInput");
   EXPECT_EQ(failure("{}", [](Args& a) { a.read("v", payload::read_update_metadata_input); }),
@@ -79,8 +82,10 @@ TEST(Args, TextsAndLists) {
   EXPECT_EQ(args.text("t"), std::string("a\0b", 3));
   EXPECT_EQ(args.texts("l"), (std::vector<std::string>{"x", "y"}));
   EXPECT_TRUE(args.texts("e").empty());
-  EXPECT_EQ(failure(R"({"v":["x",1]})", [](Args& a) { a.texts("v"); }), "invalid type: integer `1`, expected a string");
-  EXPECT_EQ(failure(R"({"v":"x"})", [](Args& a) { a.texts("v"); }), R"(invalid type: string "x", expected a sequence)");
+  EXPECT_EQ(failure(R"({"v":["x",1]})", [](Args& a) { a.texts("v"); }),
+            "invalid type: integer `1`, expected a string");
+  EXPECT_EQ(failure(R"({"v":"x"})", [](Args& a) { a.texts("v"); }),
+            R"(invalid type: string "x", expected a sequence)");
 }
 
 }  // namespace

@@ -19,7 +19,9 @@ using rz::test::RawPdf;
 using rz::test::run_program;
 using rz::test::TempDir;
 
-rz::test::RunResult call(const std::string& name, const json& args) { return invoke(name, args.dump()); }
+rz::test::RunResult call(const std::string& name, const json& args) {
+  return invoke(name, args.dump());
+}
 
 // The value of one "Key:   value" line of pdfinfo.
 std::string info_value(const std::string& info, const std::string& key) {
@@ -58,7 +60,8 @@ TEST(MergeCommand, JoinsThreeDocumentsWithOneOutlineItemEach) {
   EXPECT_NE(rz::test::pdftotext(out, 6).find("Page 1"), std::string::npos);
   const auto outlines = json::parse(run_program({"qpdf", "--json=2", "--json-key=outlines", out}).out);
   std::vector<std::pair<std::string, int>> items;
-  for (const auto& item : outlines.at("outlines")) items.emplace_back(item.at("title"), item.at("destpageposfrom1"));
+  for (const auto& item : outlines.at("outlines"))
+    items.emplace_back(item.at("title"), item.at("destpageposfrom1"));
   EXPECT_EQ(items, (std::vector<std::pair<std::string, int>>{{"turned", 1}, {"packed", 3}, {"plain", 6}}));
   const auto rot = run_program({"pdfinfo", "-f", "1", "-l", "3", out}).out;
   EXPECT_EQ(info_value(rot, "Page    2 rot"), "270");
@@ -81,8 +84,8 @@ TEST(CropCommand, CropsTheRangeOrEveryPage) {
   TempDir dir;
   const auto in = dir.file("in.pdf"), out = dir.file("out.pdf");
   rz::test::write_file(in, rz::test::simple_pdf(5, 600, 800).bytes());
-  const json margins = {{"inputPath", in}, {"outputPath", out}, {"marginLeft", 10},
-                        {"marginRight", 20.5}, {"marginTop", 30}, {"marginBottom", 40}};
+  const json margins = {{"inputPath", in},     {"outputPath", out}, {"marginLeft", 10},
+                        {"marginRight", 20.5}, {"marginTop", 30},   {"marginBottom", 40}};
 
   auto with_range = margins;
   with_range["pageRange"] = "2-3";
@@ -106,13 +109,14 @@ TEST(CropCommand, RefusedMarginsWriteNothing) {
   TempDir dir;
   const auto in = dir.file("in.pdf"), out = dir.file("out.pdf");
   rz::test::write_file(in, rz::test::simple_pdf(1, 612, 792).bytes());
-  json args = {{"inputPath", in}, {"outputPath", out}, {"marginLeft", 0},
-               {"marginRight", 0}, {"marginTop", -1}, {"marginBottom", 0}};
+  json args = {{"inputPath", in},  {"outputPath", out}, {"marginLeft", 0},
+               {"marginRight", 0}, {"marginTop", -1},   {"marginBottom", 0}};
   expect_rejected(call("crop_pages", args), "Invalid operation: Crop margins cannot be negative");
   args["marginTop"] = 0;
   args["marginLeft"] = 296;
   args["marginRight"] = 296;
-  expect_rejected(call("crop_pages", args), "Invalid operation: Crop margins are too large for page dimensions");
+  expect_rejected(call("crop_pages", args),
+                  "Invalid operation: Crop margins are too large for page dimensions");
   args["marginLeft"] = "2";
   const auto r = call("crop_pages", args);
   EXPECT_EQ(r.status, 1);
@@ -125,11 +129,13 @@ TEST(CompressCommand, AnswersBothSizesThePercentageAndThePath) {
   const auto in = dir.file("in.pdf"), out = dir.file("small.pdf");
   RawPdf pdf;
   std::string content;
-  for (int i = 0; i < 400; ++i) content += "BT /F1 9 Tf 30 " + std::to_string(20 + i % 760) + " Td (Row) Tj ET\n";
+  for (int i = 0; i < 400; ++i)
+    content += "BT /F1 9 Tf 30 " + std::to_string(20 + i % 760) + " Td (Row) Tj ET\n";
   pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  pdf.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 5 0 R >> >> "
-                "/Contents 4 0 R >>");
+  pdf.object(3,
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 5 0 R >> >> "
+             "/Contents 4 0 R >>");
   pdf.stream(4, "", content);
   pdf.object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   pdf.end_revision("/Root 1 0 R");
@@ -157,8 +163,10 @@ TEST(SecurityCommands, EncryptThenDecryptWithThePassword) {
   TempDir dir;
   const auto in = dir.file("in.pdf"), locked = dir.file("locked.pdf"), open = dir.file("open.pdf");
   rz::test::write_file(in, rz::test::simple_pdf(2).bytes());
-  const json options = {{"userPassword", "reader"}, {"ownerPassword", "author"},
-                        {"allowPrint", false},     {"allowCopy", true},
+  const json options = {{"userPassword", "reader"},
+                        {"ownerPassword", "author"},
+                        {"allowPrint", false},
+                        {"allowCopy", true},
                         {"allowModify", false}};
   auto r = call("encrypt_pdf", {{"inputPath", in}, {"outputPath", locked}, {"options", options}});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -186,10 +194,14 @@ TEST(SecurityCommands, EncryptThenDecryptWithThePassword) {
 
 TEST(SecurityCommands, TwoEmptyPasswordsAreRefusedBeforeReading) {
   TempDir dir;
-  const json options = {{"userPassword", ""}, {"ownerPassword", ""}, {"allowPrint", true},
-                        {"allowCopy", true},  {"allowModify", true}};
+  const json options = {{"userPassword", ""},
+                        {"ownerPassword", ""},
+                        {"allowPrint", true},
+                        {"allowCopy", true},
+                        {"allowModify", true}};
   expect_rejected(
-      call("encrypt_pdf", {{"inputPath", dir.file("none.pdf")}, {"outputPath", dir.file("o.pdf")}, {"options", options}}),
+      call("encrypt_pdf",
+           {{"inputPath", dir.file("none.pdf")}, {"outputPath", dir.file("o.pdf")}, {"options", options}}),
       "Invalid operation: Please provide at least a User Password or Owner Password");
 }
 
@@ -197,8 +209,8 @@ TEST(StampCommands, WatermarkOnTheChosenPages) {
   TempDir dir;
   const auto in = dir.file("in.pdf"), out = dir.file("out.pdf");
   rz::test::write_file(in, rz::test::simple_pdf(4).bytes());
-  json options = {{"text", "INTERNAL"}, {"fontSize", 40}, {"opacity", 0.25}, {"angleDeg", 0},
-                  {"color", "#3366cc"}, {"pageRange", "2,4"}};
+  json options = {{"text", "INTERNAL"}, {"fontSize", 40},     {"opacity", 0.25},
+                  {"angleDeg", 0},      {"color", "#3366cc"}, {"pageRange", "2,4"}};
   auto r = call("add_watermark", {{"inputPath", in}, {"outputPath", out}, {"options", options}});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "2\n");
@@ -219,9 +231,14 @@ TEST(StampCommands, HeaderAndFooterFillInThePageNumbers) {
   TempDir dir;
   const auto in = dir.file("in.pdf"), out = dir.file("out.pdf");
   rz::test::write_file(in, rz::test::simple_pdf(3).bytes());
-  const json options = {{"headerLeft", "Board minutes"}, {"headerCenter", ""}, {"headerRight", "{page}/{total}"},
-                        {"footerLeft", ""},              {"footerCenter", " "}, {"footerRight", ""},
-                        {"includePageNumbers", true},    {"fontSize", 9}};
+  const json options = {{"headerLeft", "Board minutes"},
+                        {"headerCenter", ""},
+                        {"headerRight", "{page}/{total}"},
+                        {"footerLeft", ""},
+                        {"footerCenter", " "},
+                        {"footerRight", ""},
+                        {"includePageNumbers", true},
+                        {"fontSize", 9}};
   const auto r = call("add_header_footer", {{"inputPath", in}, {"outputPath", out}, {"options", options}});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "3\n");

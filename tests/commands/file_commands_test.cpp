@@ -20,18 +20,6 @@ using rz::test::call_command;
 using rz::test::CommandResult;
 using rz::test::TempDir;
 
-std::string json_quoted(const std::string& text) {
-  std::string out;
-  payload::append_json_string(out, text);
-  return out;
-}
-
-std::string json_bytes(const rz::Bytes& bytes) {
-  std::string out;
-  payload::append_json_bytes(out, bytes);
-  return out;
-}
-
 void expect_rejected(const CommandResult& r, const std::string& text) {
   EXPECT_TRUE(r.found);
   EXPECT_TRUE(r.answered);
@@ -57,18 +45,22 @@ void expect_folder_holds(const TempDir& dir, std::set<std::string> names) {
 TEST(ReadPdfBytes, AnswersAnyFileByteForByte) {
   TempDir dir;
   rz::test::write_file(dir.file("empty"), std::string());
-  expect_answer(call_command("read_pdf_bytes", R"({"path":)" + json_quoted(dir.file("empty")) + "}"), "[]");
+  expect_answer(
+      call_command("read_pdf_bytes", R"({"path":)" + rz::test::json_quoted(dir.file("empty")) + "}"), "[]");
 
   rz::Bytes data;
   for (int i = 0; i < 1000; ++i) data.push_back(static_cast<std::uint8_t>(i * 7));
   rz::test::write_file(dir.file("data.bin"), data);
-  expect_answer(call_command("read_pdf_bytes", R"({"path":)" + json_quoted(dir.file("data.bin")) + "}"),
-                json_bytes(data));
+  expect_answer(
+      call_command("read_pdf_bytes", R"({"path":)" + rz::test::json_quoted(dir.file("data.bin")) + "}"),
+      rz::test::json_bytes(data));
 
-  expect_rejected(call_command("read_pdf_bytes", R"({"path":)" + json_quoted(dir.file("missing.pdf")) + "}"),
-                  "No such file or directory (os error 2)");
-  expect_rejected(call_command("read_pdf_bytes", R"({"path":)" + json_quoted(dir.path().string()) + "}"),
-                  "Is a directory (os error 21)");
+  expect_rejected(
+      call_command("read_pdf_bytes", R"({"path":)" + rz::test::json_quoted(dir.file("missing.pdf")) + "}"),
+      "No such file or directory (os error 2)");
+  expect_rejected(
+      call_command("read_pdf_bytes", R"({"path":)" + rz::test::json_quoted(dir.path().string()) + "}"),
+      "Is a directory (os error 21)");
   expect_rejected(
       call_command("read_pdf_bytes", R"({"path":["x"]})"),
       "Invalid argument `path` for command `read_pdf_bytes`: invalid type: sequence, expected a string");
@@ -78,14 +70,15 @@ TEST(SaveTextFile, WritesExactlyTheTextAndReplacesWhole) {
   TempDir dir;
   const std::string target = dir.file("notes.md");
   const std::string text = "# Title\r\nline two\n\xC3\xA9\xE2\x82\xAC \"quoted\"\n";
-  expect_answer(call_command("save_text_file", R"({"outputPath":)" + json_quoted(target) + R"(,"content":)" +
-                                                   json_quoted(text) + "}"),
+  expect_answer(call_command("save_text_file", R"({"outputPath":)" + rz::test::json_quoted(target) +
+                                                   R"(,"content":)" + rz::test::json_quoted(text) + "}"),
                 "null");
   EXPECT_EQ(rz::test::as_string(rz::test::read_file(target)), text);
 
   ::chmod(target.c_str(), 0640);
-  expect_answer(call_command("save_text_file", R"({"content":"","outputPath":)" + json_quoted(target) + "}"),
-                "null");
+  expect_answer(
+      call_command("save_text_file", R"({"content":"","outputPath":)" + rz::test::json_quoted(target) + "}"),
+      "null");
   EXPECT_TRUE(rz::test::read_file(target).empty());
   struct stat st {};
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
@@ -95,15 +88,16 @@ TEST(SaveTextFile, WritesExactlyTheTextAndReplacesWhole) {
 
 TEST(SaveTextFile, FailuresLeaveNothingBehind) {
   TempDir dir;
-  expect_rejected(
-      call_command("save_text_file",
-                   R"({"outputPath":)" + json_quoted(dir.file("no/such/folder.txt")) + R"(,"content":"x"})"),
-      "No such file or directory (os error 2)");
+  expect_rejected(call_command("save_text_file", R"({"outputPath":)" +
+                                                     rz::test::json_quoted(dir.file("no/such/folder.txt")) +
+                                                     R"(,"content":"x"})"),
+                  "No such file or directory (os error 2)");
   // A missing argument is refused before anything is written.
-  expect_rejected(call_command("save_text_file", R"({"outputPath":)" + json_quoted(dir.file("a.txt")) + "}"),
-                  "Invalid argument `content` for command `save_text_file`: command `save_text_file` is "
-                  "missing required key "
-                  "`content`");
+  expect_rejected(
+      call_command("save_text_file", R"({"outputPath":)" + rz::test::json_quoted(dir.file("a.txt")) + "}"),
+      "Invalid argument `content` for command `save_text_file`: command `save_text_file` is "
+      "missing required key "
+      "`content`");
   expect_folder_holds(dir, {});
 }
 
@@ -111,8 +105,8 @@ TEST(SaveBase64File, DecodesTheDataUrlThenWrites) {
   TempDir dir;
   const std::string target = dir.file("page.png");
   const auto save = [&](const std::string& data_url) {
-    return call_command("save_base64_file", R"({"outputPath":)" + json_quoted(target) + R"(,"dataUrl":)" +
-                                                json_quoted(data_url) + "}");
+    return call_command("save_base64_file", R"({"outputPath":)" + rz::test::json_quoted(target) +
+                                                R"(,"dataUrl":)" + rz::test::json_quoted(data_url) + "}");
   };
   expect_answer(save("data:image/png;base64,iVBORw0KGgo="), "null");
   EXPECT_EQ(rz::test::as_string(rz::test::read_file(target)), "\x89PNG\r\n\x1a\n");
@@ -137,12 +131,14 @@ TEST(SaveBase64File, ABadDataUrlAnswersTheDecoderMessageAndChangesNothing) {
       {"data:,QU JD", "Invalid symbol 32, offset 2."},
   };
   for (const auto& c : cases) {
-    expect_rejected(call_command("save_base64_file", R"({"outputPath":)" + json_quoted(target) +
-                                                         R"(,"dataUrl":)" + json_quoted(c.data_url) + "}"),
-                    c.message);
-    expect_rejected(call_command("save_base64_file", R"({"outputPath":)" + json_quoted(dir.file("new.bin")) +
-                                                         R"(,"dataUrl":)" + json_quoted(c.data_url) + "}"),
-                    c.message);
+    expect_rejected(
+        call_command("save_base64_file", R"({"outputPath":)" + rz::test::json_quoted(target) +
+                                             R"(,"dataUrl":)" + rz::test::json_quoted(c.data_url) + "}"),
+        c.message);
+    expect_rejected(
+        call_command("save_base64_file", R"({"outputPath":)" + rz::test::json_quoted(dir.file("new.bin")) +
+                                             R"(,"dataUrl":)" + rz::test::json_quoted(c.data_url) + "}"),
+        c.message);
   }
   EXPECT_EQ(rz::test::as_string(rz::test::read_file(target)), "original");
   expect_folder_holds(dir, {"keep.bin"});
@@ -152,8 +148,8 @@ TEST(CreateBlankPdf, WritesOneA4PageAndAnswersThePathAsGiven) {
   TempDir dir;
   const std::string target = dir.file("new document.pdf");
   rz::test::write_file(target, std::string("old content"));
-  expect_answer(call_command("create_blank_pdf", R"({"outputPath":)" + json_quoted(target) + "}"),
-                json_quoted(target));
+  expect_answer(call_command("create_blank_pdf", R"({"outputPath":)" + rz::test::json_quoted(target) + "}"),
+                rz::test::json_quoted(target));
   std::string report;
   EXPECT_TRUE(rz::test::qpdf_check(target, &report)) << report;
   const std::string info = rz::test::pdfinfo(target);
@@ -165,9 +161,9 @@ TEST(CreateBlankPdf, WritesOneA4PageAndAnswersThePathAsGiven) {
 
 TEST(CreateBlankPdf, RefusesBadArgumentsAndMissingFoldersWithoutWriting) {
   TempDir dir;
-  expect_rejected(
-      call_command("create_blank_pdf", R"({"outputPath":)" + json_quoted(dir.file("no/x.pdf")) + "}"),
-      "No such file or directory (os error 2)");
+  expect_rejected(call_command("create_blank_pdf",
+                               R"({"outputPath":)" + rz::test::json_quoted(dir.file("no/x.pdf")) + "}"),
+                  "No such file or directory (os error 2)");
   expect_rejected(call_command("create_blank_pdf", R"({"outputPath":5})"),
                   "Invalid argument `outputPath` for command `create_blank_pdf`: invalid type: integer `5`, "
                   "expected a string");
@@ -182,7 +178,7 @@ TEST(OpenExternalUrl, RefusesEverythingButWebLinks) {
   for (const char* url :
        {"ftp://x", "mailto:someone@example.com", "HTTP://example.com", "Https://example.com", "", "   ",
         "javascript:alert(1)", "file:///etc/passwd", "http:/x", " ftp://x "}) {
-    expect_rejected(call_command("open_external_url", R"({"url":)" + json_quoted(url) + "}"),
+    expect_rejected(call_command("open_external_url", R"({"url":)" + rz::test::json_quoted(url) + "}"),
                     "Only http:// or https:// URLs are allowed.");
   }
 }
@@ -197,16 +193,17 @@ std::string make_working_copy(const std::string& suffix) {
 
 TEST(RemoveTempFile, DeletesWorkingCopiesOnly) {
   const std::string copy = make_working_copy("remove");
-  expect_answer(call_command("remove_temp_file", R"({"path":)" + json_quoted(copy) + "}"), "null");
+  expect_answer(call_command("remove_temp_file", R"({"path":)" + rz::test::json_quoted(copy) + "}"), "null");
   EXPECT_FALSE(std::filesystem::exists(copy));
   // Gone already, and a path that never existed: still null.
-  expect_answer(call_command("remove_temp_file", R"({"path":)" + json_quoted(copy) + "}"), "null");
+  expect_answer(call_command("remove_temp_file", R"({"path":)" + rz::test::json_quoted(copy) + "}"), "null");
 
   // The same name through a detour that still ends in the temporary directory.
   const std::string again = make_working_copy("detour");
   const std::string detour =
       rz::engine::temp_directory() + "/./" + std::filesystem::path(again).filename().string();
-  expect_answer(call_command("remove_temp_file", R"({"path":)" + json_quoted(detour) + "}"), "null");
+  expect_answer(call_command("remove_temp_file", R"({"path":)" + rz::test::json_quoted(detour) + "}"),
+                "null");
   EXPECT_FALSE(std::filesystem::exists(again));
 }
 
@@ -229,7 +226,8 @@ TEST(RemoveTempFile, LeavesEverythingElseAlone) {
 
   for (const std::string& path :
        {outside, user_file, other_name, link, folder, std::string(kWorkingCopyPrefix)}) {
-    expect_answer(call_command("remove_temp_file", R"({"path":)" + json_quoted(path) + "}"), "null");
+    expect_answer(call_command("remove_temp_file", R"({"path":)" + rz::test::json_quoted(path) + "}"),
+                  "null");
   }
   EXPECT_TRUE(std::filesystem::exists(outside));
   EXPECT_TRUE(std::filesystem::exists(user_file));

@@ -16,22 +16,16 @@ using rz::test::invoke;
 using rz::test::run_program;
 using rz::test::TempDir;
 
-std::string json_quoted(const std::string& text) {
-  std::string out;
-  payload::append_json_string(out, text);
-  return out;
-}
-
 TEST(InvokeTool, CreatesABlankPdfAndReadsItBack) {
   TempDir dir;
   const std::string pdf = dir.file("b.pdf");
-  const auto created = invoke("create_blank_pdf", R"({"outputPath":)" + json_quoted(pdf) + "}");
+  const auto created = invoke("create_blank_pdf", R"({"outputPath":)" + rz::test::json_quoted(pdf) + "}");
   EXPECT_EQ(created.status, 0) << created.err;
-  EXPECT_EQ(created.out, json_quoted(pdf) + "\n");
+  EXPECT_EQ(created.out, rz::test::json_quoted(pdf) + "\n");
   EXPECT_EQ(created.err, "");
   EXPECT_TRUE(rz::test::qpdf_check(pdf));
 
-  const auto read = invoke("read_pdf_bytes", R"({"path":)" + json_quoted(pdf) + "}");
+  const auto read = invoke("read_pdf_bytes", R"({"path":)" + rz::test::json_quoted(pdf) + "}");
   EXPECT_EQ(read.status, 0) << read.err;
   std::string expected;
   payload::append_json_bytes(expected, rz::test::read_file(pdf));
@@ -41,15 +35,18 @@ TEST(InvokeTool, CreatesABlankPdfAndReadsItBack) {
 TEST(InvokeTool, WaitsForAsynchronousCommandsOnThePool) {
   TempDir dir;
   for (const char* name : {"a.pdf", "b.pdf"}) {
-    ASSERT_EQ(invoke("create_blank_pdf", R"({"outputPath":)" + json_quoted(dir.file(name)) + "}").status, 0);
+    ASSERT_EQ(
+        invoke("create_blank_pdf", R"({"outputPath":)" + rz::test::json_quoted(dir.file(name)) + "}").status,
+        0);
   }
-  const auto merged = invoke("merge_pdfs", R"({"inputPaths":[)" + json_quoted(dir.file("a.pdf")) + "," +
-                                               json_quoted(dir.file("b.pdf")) + R"(],"outputPath":)" +
-                                               json_quoted(dir.file("m.pdf")) + "}");
+  const auto merged =
+      invoke("merge_pdfs", R"({"inputPaths":[)" + rz::test::json_quoted(dir.file("a.pdf")) + "," +
+                               rz::test::json_quoted(dir.file("b.pdf")) + R"(],"outputPath":)" +
+                               rz::test::json_quoted(dir.file("m.pdf")) + "}");
   EXPECT_EQ(merged.status, 0) << merged.err;
   EXPECT_EQ(merged.out, "2\n");
-  const auto refused =
-      invoke("merge_pdfs", R"({"inputPaths":[],"outputPath":)" + json_quoted(dir.file("n.pdf")) + "}");
+  const auto refused = invoke(
+      "merge_pdfs", R"({"inputPaths":[],"outputPath":)" + rz::test::json_quoted(dir.file("n.pdf")) + "}");
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err, "Invalid operation: At least one PDF is required to merge\n");
 }
@@ -66,10 +63,10 @@ TEST(InvokeTool, RejectionsGoToStderrWithStatus1) {
        "Invalid argument `outputPath` for command `create_blank_pdf`: command `create_blank_pdf` is missing "
        "required "
        "key `outputPath`"},
-      {"Create_Blank_Pdf", R"({"outputPath":)" + json_quoted(dir.file("c.pdf")) + "}",
+      {"Create_Blank_Pdf", R"({"outputPath":)" + rz::test::json_quoted(dir.file("c.pdf")) + "}",
        "Command `Create_Blank_Pdf` not found"},
       {"save_base64_file",
-       R"({"outputPath":)" + json_quoted(dir.file("d.bin")) + R"(,"dataUrl":"data:,QUJD,"})",
+       R"({"outputPath":)" + rz::test::json_quoted(dir.file("d.bin")) + R"(,"dataUrl":"data:,QUJD,"})",
        "Invalid symbol 44, offset 4."},
       {"open_external_url", R"({"url":"ftp://x"})", "Only http:// or https:// URLs are allowed."},
       {"read_pdf_bytes", R"({"path":)", "Invalid arguments for command `read_pdf_bytes`: "},
@@ -89,9 +86,9 @@ TEST(InvokeTool, ReadsLargeArgumentsFromStdin) {
   const std::string target = dir.file("big.txt");
   std::string content(3 << 20, 'a');
   content += "\xF0\x9F\x93\x84 end";
-  const auto r =
-      run_program({RZ_INVOKE_PATH, "save_text_file", "-"},
-                  R"({"outputPath":)" + json_quoted(target) + R"(,"content":)" + json_quoted(content) + "}");
+  const auto r = run_program({RZ_INVOKE_PATH, "save_text_file", "-"},
+                             R"({"outputPath":)" + rz::test::json_quoted(target) + R"(,"content":)" +
+                                 rz::test::json_quoted(content) + "}");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "null\n");
   EXPECT_EQ(rz::test::as_string(rz::test::read_file(target)), content);
@@ -111,7 +108,7 @@ TEST(InvokeTool, HandsTheTrimmedLinkToTheDesktopHandlerAsOneArgument) {
   const std::string padded = "\t  \xC2\xA0" + url + " \r\n\xE3\x80\x80";
   const auto r =
       run_program({"env", "PATH=" + dir.path().string() + ":/usr/bin:/bin", "RZ_FAKE_OPEN_LOG=" + log,
-                   RZ_INVOKE_PATH, "open_external_url", R"({"url":)" + json_quoted(padded) + "}"});
+                   RZ_INVOKE_PATH, "open_external_url", R"({"url":)" + rz::test::json_quoted(padded) + "}"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "null\n");
   // The handler runs on its own; wait for what it recorded.

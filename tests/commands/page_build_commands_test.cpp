@@ -30,32 +30,10 @@ using rz::test::TempDir;
 
 constexpr Rgb8 kWhite{255, 255, 255};
 
-std::string quoted(const std::string& text) {
-  std::string out;
-  payload::append_json_string(out, text);
-  return out;
-}
-
 std::string quoted_list(const std::vector<std::string>& texts) {
   std::string out = "[";
-  for (std::size_t i = 0; i < texts.size(); ++i) out += (i ? "," : "") + quoted(texts[i]);
+  for (std::size_t i = 0; i < texts.size(); ++i) out += (i ? "," : "") + rz::test::json_quoted(texts[i]);
   return out + "]";
-}
-
-std::string bytes_json(const Bytes& bytes) {
-  std::string out;
-  payload::append_json_bytes(out, bytes);
-  return out;
-}
-
-RunResult invoke_stdin(const std::string& name, const std::string& json) {
-  return rz::test::run_program({RZ_INVOKE_PATH, name, "-"}, json);
-}
-
-Bytes answered_bytes(const RunResult& r) {
-  const auto value = payload::parse_json(r.out);
-  const Bytes* bytes = payload::JsonView(value).compact_bytes();
-  return bytes ? *bytes : Bytes{};
 }
 
 DecodedImage solid(std::uint32_t width, std::uint32_t height, Rgb8 c) {
@@ -109,7 +87,7 @@ TEST(ImagesToPdf, FivePicturesOfEveryFormatAreFittedAndCentredOnA4) {
                                   R"({"imagePaths":)" +
                                       quoted_list({dir.file("a.png"), dir.file("b.JPG"), dir.file("c.gif"),
                                                    dir.file("d.webp"), dir.file("e.bmp")}) +
-                                      R"(,"outputPath":)" + quoted(out) + "}");
+                                      R"(,"outputPath":)" + rz::test::json_quoted(out) + "}");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "5\n");
   ASSERT_TRUE(rz::test::qpdf_check(out));
@@ -137,8 +115,8 @@ TEST(ImagesToPdf, FivePicturesOfEveryFormatAreFittedAndCentredOnA4) {
         << "page " << p.page << " at " << p.x << "," << p.y << ": " << got.r << " " << got.g << " " << got.b;
   }
 
-  const auto none =
-      rz::test::invoke("images_to_pdf", R"({"imagePaths":[],"outputPath":)" + quoted(out) + "}");
+  const auto none = rz::test::invoke("images_to_pdf",
+                                     R"({"imagePaths":[],"outputPath":)" + rz::test::json_quoted(out) + "}");
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.err, "Invalid operation: Please select at least one image file\n");
 }
@@ -150,10 +128,10 @@ std::string jpeg_url(std::uint32_t w, std::uint32_t h) {
 TEST(JpegPagesToPdf, PagesAre595WideInTheImagesAspect) {
   TempDir dir;
   const std::string urls = quoted_list({jpeg_url(255, 330), jpeg_url(300, 150)});
-  const auto r = invoke_stdin("jpeg_pages_to_pdf_mem", R"({"jpegDataUrls":)" + urls + "}");
+  const auto r = rz::test::invoke_stdin("jpeg_pages_to_pdf_mem", R"({"jpegDataUrls":)" + urls + "}");
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string out = dir.file("mem.pdf");
-  test::write_file(out, answered_bytes(r));
+  test::write_file(out, rz::test::answered_bytes(r));
   ASSERT_TRUE(test::qpdf_check(out));
   const auto info = test::run_program({"pdfinfo", "-f", "1", "-l", "2", out}).out;
   EXPECT_NE(info.find("Page    1 size:  595 x 770 pts"), std::string::npos) << info;
@@ -162,14 +140,15 @@ TEST(JpegPagesToPdf, PagesAre595WideInTheImagesAspect) {
 
   // To a file: the answer is the size written.
   const std::string file = dir.file("file.pdf");
-  const auto written = invoke_stdin("jpeg_pages_to_pdf",
-                                    R"({"jpegDataUrls":)" + urls + R"(,"outputPath":)" + quoted(file) + "}");
+  const auto written =
+      rz::test::invoke_stdin("jpeg_pages_to_pdf", R"({"jpegDataUrls":)" + urls + R"(,"outputPath":)" +
+                                                      rz::test::json_quoted(file) + "}");
   ASSERT_EQ(written.status, 0) << written.err;
   EXPECT_EQ(written.out, std::to_string(std::filesystem::file_size(file)) + "\n");
 
   const std::string png = test::data_url(engine::encode_png(solid(10, 10, {1, 1, 1})));
   const auto refused =
-      invoke_stdin("jpeg_pages_to_pdf_mem", R"({"jpegDataUrls":)" + quoted_list({png}) + "}");
+      rz::test::invoke_stdin("jpeg_pages_to_pdf_mem", R"({"jpegDataUrls":)" + quoted_list({png}) + "}");
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err, "Image processing error: the page image is a PNG image, not a JPEG\n");
   EXPECT_EQ(rz::test::call_command("jpeg_pages_to_pdf_mem", R"({"jpegDataUrls":[]})").text,
@@ -185,11 +164,12 @@ TEST(CreateOcrPdfMem, WrapsAndPaginatesThePageTexts) {
   for (int i = 0; i < 40; ++i) paragraph += "word" + std::to_string(i) + " ";
   std::string many;
   for (int i = 1; i <= 60; ++i) many += "line" + std::to_string(i) + "\n";
-  const auto r = invoke_stdin("create_ocr_pdf_mem", R"({"pages":)" + quoted_list({paragraph, many}) + "}");
+  const auto r =
+      rz::test::invoke_stdin("create_ocr_pdf_mem", R"({"pages":)" + quoted_list({paragraph, many}) + "}");
   ASSERT_EQ(r.status, 0) << r.err;
   TempDir dir;
   const std::string out = dir.file("out.pdf");
-  test::write_file(out, answered_bytes(r));
+  test::write_file(out, rz::test::answered_bytes(r));
   ASSERT_TRUE(test::qpdf_check(out));
   EXPECT_NE(test::pdfinfo(out).find("Pages:           3"), std::string::npos);
   // The paragraph breaks before 87 bytes: word0 .. word12 make 80, one more word 87.
@@ -221,7 +201,8 @@ TEST(OcrCommands, RecognisedBoxesMakeAPictureOnlyPageSearchable) {
   const Bytes png = test::render_text_page_png(lines, layout, 150);
   const std::string url = test::data_url(png);
 
-  const auto r = invoke_stdin("windows_native_ocr_boxes", R"({"pngDataUrl":)" + quoted(url) + "}");
+  const auto r = rz::test::invoke_stdin("windows_native_ocr_boxes",
+                                        R"({"pngDataUrl":)" + rz::test::json_quoted(url) + "}");
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<payload::OcrLineBox> boxes = read_boxes(r.out);
   ASSERT_EQ(boxes.size(), lines.size()) << r.out;
@@ -236,24 +217,26 @@ TEST(OcrCommands, RecognisedBoxesMakeAPictureOnlyPageSearchable) {
       EXPECT_GT(boxes[i].y, boxes[i - 1].y + boxes[i - 1].height);
     }
   }
-  const auto text = invoke_stdin("windows_native_ocr", R"({"pngDataUrl":)" + quoted(url) + "}");
+  const auto text =
+      rz::test::invoke_stdin("windows_native_ocr", R"({"pngDataUrl":)" + rz::test::json_quoted(url) + "}");
   ASSERT_EQ(text.status, 0) << text.err;
-  EXPECT_EQ(text.out, quoted(lines[0] + "\n" + lines[1] + "\n" + lines[2]) + "\n");
+  EXPECT_EQ(text.out, rz::test::json_quoted(lines[0] + "\n" + lines[1] + "\n" + lines[2]) + "\n");
 
   // The page as a picture only, then the boxes laid over it.
   const Bytes jpeg = engine::encode_jpeg(engine::image_to_rgb8(engine::decode_image_bytes(png)), 92);
   const auto picture =
-      invoke_stdin("jpeg_pages_to_pdf_mem",
-                   R"({"jpegDataUrls":)" + quoted_list({test::data_url(jpeg, "image/jpeg")}) + "}");
+      rz::test::invoke_stdin("jpeg_pages_to_pdf_mem",
+                             R"({"jpegDataUrls":)" + quoted_list({test::data_url(jpeg, "image/jpeg")}) + "}");
   ASSERT_EQ(picture.status, 0) << picture.err;
-  const Bytes picture_pdf = answered_bytes(picture);
-  const auto layered = invoke_stdin("embed_ocr_text_layer_mem", R"({"pdfBytes":)" + bytes_json(picture_pdf) +
-                                                                    R"(,"pageBoxes":[[1,)" + r.out + "]]}");
+  const Bytes picture_pdf = rz::test::answered_bytes(picture);
+  const auto layered = rz::test::invoke_stdin(
+      "embed_ocr_text_layer_mem",
+      R"({"pdfBytes":)" + rz::test::json_bytes(picture_pdf) + R"(,"pageBoxes":[[1,)" + r.out + "]]}");
   ASSERT_EQ(layered.status, 0) << layered.err;
 
   TempDir dir;
   test::write_file(dir.file("picture.pdf"), picture_pdf);
-  test::write_file(dir.file("layered.pdf"), answered_bytes(layered));
+  test::write_file(dir.file("layered.pdf"), rz::test::answered_bytes(layered));
   ASSERT_TRUE(test::qpdf_check(dir.file("layered.pdf")));
   EXPECT_EQ(test::pdftotext(dir.file("picture.pdf")), "\f");
   const std::string found = test::pdftotext(dir.file("layered.pdf"));
@@ -270,13 +253,15 @@ TEST(OcrCommands, CallsStartedTogetherEachAnswerForTheirOwnImage) {
   const std::string first = test::data_url(test::render_text_page_png({"FIRST IMAGE"}, layout, 150));
   const std::string second = test::data_url(test::render_text_page_png({"SECOND PICTURE"}, layout, 150));
   auto a = std::async(std::launch::async, [&] {
-    return rz::test::call_command("windows_native_ocr", R"({"pngDataUrl":)" + quoted(first) + "}");
+    return rz::test::call_command("windows_native_ocr",
+                                  R"({"pngDataUrl":)" + rz::test::json_quoted(first) + "}");
   });
   auto b = std::async(std::launch::async, [&] {
-    return rz::test::call_command("windows_native_ocr", R"({"pngDataUrl":)" + quoted(second) + "}");
+    return rz::test::call_command("windows_native_ocr",
+                                  R"({"pngDataUrl":)" + rz::test::json_quoted(second) + "}");
   });
-  EXPECT_EQ(a.get().text, quoted("FIRST IMAGE"));
-  EXPECT_EQ(b.get().text, quoted("SECOND PICTURE"));
+  EXPECT_EQ(a.get().text, rz::test::json_quoted("FIRST IMAGE"));
+  EXPECT_EQ(b.get().text, rz::test::json_quoted("SECOND PICTURE"));
 }
 
 TEST(OcrCommands, ArgumentsAreCheckedBeforeAnyWork) {

@@ -23,12 +23,6 @@ using rz::test::RawPdf;
 using rz::test::Rgb8;
 using rz::test::TempDir;
 
-std::string json_text(const std::string& text) {
-  std::string out;
-  payload::append_json_string(out, text);
-  return out;
-}
-
 // A mark whose box is given in points of a 400 x 300 page (left, bottom,
 // right, top), turned into the fractions of the page the interface sends.
 std::string mark(int page, const std::string& kind, float x0, float y0, float x1, float y1,
@@ -83,9 +77,10 @@ Burned apply(const TempDir& dir, const Bytes& pdf, const std::vector<std::string
   list += "]";
   Burned burned;
   burned.path = dir.file("out.pdf");
-  burned.result = rz::test::invoke("apply_annotations", R"({"inputPath":)" + json_text(dir.file("in.pdf")) +
-                                                            R"(,"outputPath":)" + json_text(burned.path) +
-                                                            R"(,"annotations":)" + list + "}");
+  burned.result =
+      rz::test::invoke("apply_annotations", R"({"inputPath":)" + rz::test::json_quoted(dir.file("in.pdf")) +
+                                                R"(,"outputPath":)" + rz::test::json_quoted(burned.path) +
+                                                R"(,"annotations":)" + list + "}");
   return burned;
 }
 
@@ -343,7 +338,7 @@ TEST(Redaction, MarksDrawnEarlierInTheSameCallAreTakenOutToo) {
   const auto pictured =
       apply(picture_dir, document({"0 g"}),
             {mark(1, "image", 100, 100, 200, 150,
-                  R"("imageData":)" + json_text(rz::test::data_url(engine::encode_png(green)))),
+                  R"("imageData":)" + rz::test::json_quoted(rz::test::data_url(engine::encode_png(green)))),
              mark(1, "redact", 90, 90, 150, 160, "", "#ff0000")});
   ASSERT_EQ(pictured.result.status, 0) << pictured.result.err;
   const auto saved = rz::engine::load_document(rz::test::read_file(pictured.path));

@@ -13,6 +13,9 @@
 #include <random>
 #include <stdexcept>
 
+#include "payload/json/parse.h"
+#include "payload/json/writer.h"
+
 extern char** environ;
 
 namespace rz::test {
@@ -96,6 +99,28 @@ RunResult invoke(const std::string& name, const std::string& json_args) {
   return run_program({RZ_INVOKE_PATH, name, json_args});
 }
 
+RunResult invoke_stdin(const std::string& name, const std::string& json_args) {
+  return run_program({RZ_INVOKE_PATH, name, "-"}, json_args);
+}
+
+rz::Bytes answered_bytes(const RunResult& result) {
+  const auto value = rz::payload::parse_json(result.out);
+  const rz::Bytes* bytes = rz::payload::JsonView(value).compact_bytes();
+  return bytes ? *bytes : rz::Bytes{};
+}
+
+std::string json_quoted(const std::string& text) {
+  std::string out;
+  rz::payload::append_json_string(out, text);
+  return out;
+}
+
+std::string json_bytes(const rz::Bytes& bytes) {
+  std::string out;
+  rz::payload::append_json_bytes(out, bytes);
+  return out;
+}
+
 bool qpdf_check(const std::string& path, std::string* report) {
   const auto r = run_program({"qpdf", "--check", path});
   if (report) *report = r.out + r.err;
@@ -131,6 +156,8 @@ rz::Bytes read_file(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   return rz::Bytes(std::istreambuf_iterator<char>(f), {});
 }
-std::string as_string(const rz::Bytes& data) { return std::string(data.begin(), data.end()); }
+std::string as_string(const rz::Bytes& data) {
+  return std::string(data.begin(), data.end());
+}
 
 }  // namespace rz::test

@@ -35,6 +35,16 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& s
 
 // Runs one command through the real dispatcher (tools/rovozirov-invoke).
 RunResult invoke(const std::string& name, const std::string& json_args);
+// The same with the arguments on standard input: a command line could not
+// hold a document.
+RunResult invoke_stdin(const std::string& name, const std::string& json_args);
+// The bytes of an answer that is a byte array (empty for any other answer).
+rz::Bytes answered_bytes(const RunResult& result);
+
+// JSON text of a string (quotes included) and of a byte array, as the page
+// writes them.
+std::string json_quoted(const std::string& text);
+std::string json_bytes(const rz::Bytes& bytes);
 
 // `qpdf --check` passes (exit 0, or 3 for warnings only when allowed).
 bool qpdf_check(const std::string& path, std::string* report = nullptr);
