@@ -153,6 +153,24 @@ TEST(Split, CutsIntoPartsOfNPagesNamedAfterTheInput) {
   EXPECT_EQ(singles[2], dir.file("report_part3_p3-3.pdf"));
 }
 
+TEST(Split, AFailingPartIsReportedAndTheOthersAreWritten) {
+  TempDir dir;
+  const auto input = dir.file("report.pdf");
+  rz::test::write_file(input, rz::test::simple_pdf(12).bytes());
+  // A folder where the second part's file should go makes that part fail.
+  std::filesystem::create_directory(dir.file("report_part2_p4-6.pdf"));
+  const auto error =
+      rz::test::engine_error_of([&] { split_document(input, dir.path().string(), "every_n", "3"); });
+  EXPECT_NE(error, "no error");
+  for (const char* written : {"report_part1_p1-3.pdf", "report_part3_p7-9.pdf", "report_part4_p10-12.pdf"}) {
+    EXPECT_TRUE(rz::test::qpdf_check(dir.file(written))) << written;
+  }
+  // A folder that does not exist fails the same way, leaving nothing behind.
+  EXPECT_NE(rz::test::engine_error_of([&] { split_document(input, dir.file("missing"), "every_n", "3"); }),
+            "no error");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
+}
+
 TEST(Split, ReadsTheStepStrictly) {
   TempDir dir;
   const auto input = dir.file("three.pdf");

@@ -10,7 +10,9 @@ namespace rz::engine {
 // allowed, an optional "+", digits only), named STEM_partK_pFIRST-LAST.pdf.
 // Any other mode: one file STEM_extracted.pdf with the pages of the range
 // text, in its order. STEM is the input's file stem ("document" without one).
-// Returns the paths written, in order. Parts written before a failure stay.
+// Returns the paths written, in order. Parts are written side by side; when
+// one fails, the first failing part's error is thrown and the parts written
+// stay.
 std::vector<std::string> split_document(const std::string& input_path, const std::string& output_dir,
                                         const std::string& mode, const std::string& range_or_step);
 
