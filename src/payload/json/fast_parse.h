@@ -12,8 +12,6 @@
 
 namespace rz::payload {
 
-inline constexpr std::size_t kMaxJsonDepth = 512;
-
 // The tree of `text`, or std::nullopt when the text is not plainly valid JSON
 // (bad syntax, nesting deeper than kMaxJsonDepth, invalid UTF-8, integers of
 // more than 18 digits, numbers out of range).

@@ -16,6 +16,10 @@
 
 namespace rz::payload {
 
+// Requests never nest deeper than this: it keeps building and destroying a
+// tree from recursing without bound.
+inline constexpr std::size_t kMaxJsonDepth = 512;
+
 enum class JsonKind : std::uint8_t { Null, Boolean, Unsigned, Signed, Float, String, Array, Object };
 
 class JsonValue;
