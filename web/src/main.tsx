@@ -3,7 +3,8 @@ import { createRoot } from 'react-dom/client';
 import { AppRoot } from './app/AppRoot';
 import { backendApi } from './backend';
 import type { BackendApi } from './backend';
-import { applyTheme, loadDarkMode } from './state/theme';
+import { appStore, type AppStore } from './state/store';
+import { applyTheme } from './state/theme';
 import { configurePdfJs } from './viewer/pdfjs';
 import './index.css';
 
@@ -11,13 +12,16 @@ declare global {
   interface Window {
     /** The command client, reachable from the window's end-to-end tests. */
     rovozirovBackend: BackendApi;
+    /** The application store (getState, setState, subscribe), for the same tests. */
+    rovozirovStore: AppStore;
   }
 }
 
 window.rovozirovBackend = backendApi;
+window.rovozirovStore = appStore;
 
 // Before the first paint, so a light-theme user never sees a dark flash.
-applyTheme(loadDarkMode());
+applyTheme(appStore.getState().darkMode);
 configurePdfJs();
 
 const rootElement = document.getElementById('root');

@@ -16,10 +16,14 @@ function defaultStorage(): ThemeStorage | null {
   }
 }
 
-/** True unless the stored choice is exactly "light". */
+/** True unless the stored choice (null when absent) is exactly "light". */
+export function darkModeFromStored(text: string | null | undefined): boolean {
+  return text !== 'light';
+}
+
 export function loadDarkMode(storage: ThemeStorage | null = defaultStorage()): boolean {
   try {
-    return storage?.getItem(THEME_STORAGE_KEY) !== 'light';
+    return darkModeFromStored(storage?.getItem(THEME_STORAGE_KEY));
   } catch {
     return true;
   }

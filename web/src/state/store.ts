@@ -1,0 +1,371 @@
+// The page's one global state: open documents, tools, view settings,
+// notices. Components read fields through selectors and change state only
+// through the actions below; actions are synchronous and never call the back
+// end. Whether an action records an undo step is said once, in
+// HISTORY_EFFECTS.
+import { useStore } from 'zustand';
+import { createStore, type StoreApi } from 'zustand/vanilla';
+import type { AnnotationItem, PdfInfoResult } from '../backend/records';
+import { sameAnnotations } from './history';
+import { selectActiveTab, selectCanRedo, selectCanUndo } from './selectors';
+import {
+  defaultSettingsStorage,
+  loadPersistedFields,
+  persistFields,
+  type SettingsStorage,
+} from './settings';
+import {
+  activate,
+  clampPage,
+  clampZoom,
+  commitCurrentState,
+  createTab,
+  recordChange,
+  reloadTab,
+  remapAnnotations,
+  stepTab,
+  withoutTab,
+} from './tabs';
+import { TOOL_DEFAULT_COLORS, toolOpensFormatTab, kindSelectsOnAdd } from './tools';
+import type {
+  DialogRequest,
+  DocumentTab,
+  DropInsertHint,
+  ModalId,
+  PageRemap,
+  RibbonTabId,
+  SavedSignature,
+  SidebarMode,
+  TextAlign,
+  ToastMessage,
+  ToastType,
+  ToolId,
+  ViewMode,
+} from './types';
+
+export const TOAST_DURATION_MS = 3600;
+
+export interface AppFields {
+  tabs: DocumentTab[];
+  activeTabId: string | null;
+  splitTabId: string | null;
+  activeRibbonTab: RibbonTabId;
+  activeTool: ToolId;
+  toolColor: string;
+  strokeWidth: number;
+  fontSize: number;
+  fontFamily: string;
+  fontBold: boolean;
+  fontItalic: boolean;
+  fontUnderline: boolean;
+  textAlign: TextAlign;
+  selectedAnnotationId: string | null;
+  activeStamp: string;
+  pendingImageData: string | null;
+  savedSignatures: SavedSignature[];
+  activeSignatureData: string | null;
+  sidebarMode: SidebarMode;
+  viewMode: ViewMode;
+  darkMode: boolean;
+  hideComments: boolean;
+  isFullScreen: boolean;
+  activeModal: ModalId | null;
+  hoveredDropTabId: string | null;
+  hoveredDropInsert: DropInsertHint | null;
+  toast: ToastMessage | null;
+  busyMessage: string | null;
+  dialog: DialogRequest | null;
+}
+
+export interface AppActions {
+  getActiveTab(): DocumentTab | null;
+  openTab(filePath: string, fileName: string, pdfBytes: Uint8Array, metadata: PdfInfoResult | null, isDirty?: boolean): void;
+  reloadTabBytes(
+    tabId: string,
+    filePath: string,
+    pdfBytes: Uint8Array,
+    metadata: PdfInfoResult | null,
+    resetAnnotations?: boolean,
+  ): void;
+  closeTab(tabId: string): void;
+  setActiveTab(tabId: string): void;
+  setSplitTabId(tabId: string | null): void;
+  setCurrentPage(page: number): void;
+  setNumPages(tabId: string, count: number): void;
+  setZoom(zoom: number): void;
+  setSearchQuery(text: string): void;
+  setRibbonTab(id: RibbonTabId): void;
+  setActiveTool(tool: ToolId): void;
+  setToolColor(color: string): void;
+  setFontSize(size: number): void;
+  setFontFamily(family: string): void;
+  setTextAlign(align: TextAlign): void;
+  setActiveStamp(text: string): void;
+  setPendingImageData(dataUrl: string | null): void;
+  setSidebarMode(mode: SidebarMode): void;
+  setViewMode(mode: ViewMode): void;
+  setFullScreen(on: boolean): void;
+  setActiveModal(id: ModalId | null): void;
+  setHoveredDropTabId(tabId: string | null): void;
+  setHoveredDropInsert(hint: DropInsertHint | null): void;
+  toggleFontBold(): void;
+  toggleFontItalic(): void;
+  toggleFontUnderline(): void;
+  toggleHideComments(): void;
+  toggleDarkMode(): void;
+  setSelectedAnnotationId(id: string | null): void;
+  addAnnotation(annotation: AnnotationItem): void;
+  /** Several marks added as one undo step (selection and ribbon unchanged). */
+  addAnnotations(annotations: AnnotationItem[]): void;
+  updateAnnotation(id: string, partial: Partial<AnnotationItem>): void;
+  /** During a gesture: changes the mark without an undo step; `commitAnnotations` records it. */
+  updateAnnotationLive(id: string, partial: Partial<AnnotationItem>): void;
+  /** Records the active tab's current state as one step, unless it is the state already recorded. */
+  commitAnnotations(): void;
+  removeAnnotation(id: string): void;
+  clearPageAnnotations(page: number): void;
+  pushWorkingPdf(pdfBytes: Uint8Array, numPages: number, currentPage?: number | null, remap?: PageRemap | null): void;
+  pushWorkingPdfForTab(
+    tabId: string,
+    pdfBytes: Uint8Array,
+    numPages: number,
+    currentPage?: number | null,
+    remap?: PageRemap | null,
+  ): void;
+  undo(): void;
+  redo(): void;
+  canUndo(): boolean;
+  canRedo(): boolean;
+  addSavedSignature(signature: SavedSignature): void;
+  showToast(message: string, type?: ToastType): void;
+  setBusy(message: string | null): void;
+  openDialog(request: DialogRequest): void;
+  closeDialog(): void;
+}
+
+export type AppState = AppFields & AppActions;
+export type AppStore = StoreApi<AppState>;
+
+/** What each document action does to the tab's undo history. */
+export const HISTORY_EFFECTS = {
+  openTab: 'starts a history',
+  reloadTabBytes: 'starts a history',
+  addAnnotation: 'records a step',
+  addAnnotations: 'records a step',
+  updateAnnotation: 'records a step',
+  removeAnnotation: 'records a step',
+  clearPageAnnotations: 'records a step',
+  pushWorkingPdf: 'records a step',
+  pushWorkingPdfForTab: 'records a step',
+  commitAnnotations: 'records a step when the state changed',
+  updateAnnotationLive: 'records nothing',
+  undo: 'moves in the history',
+  redo: 'moves in the history',
+} as const satisfies Partial<Record<keyof AppActions, string>>;
+
+export interface AppStoreOptions {
+  storage?: SettingsStorage | null;
+  newId?: () => string;
+}
+
+function defaultNewId(): string {
+  if (typeof crypto !== 'undefined' && typeof crypto.randomUUID === 'function') return crypto.randomUUID();
+  return `tab-${Date.now().toString(36)}-${Math.random().toString(36).slice(2)}`;
+}
+
+export function createAppStore(options: AppStoreOptions = {}): AppStore {
+  const storage = options.storage === undefined ? defaultSettingsStorage() : options.storage;
+  const newId = options.newId ?? defaultNewId;
+  const persisted = loadPersistedFields(storage);
+
+  const store = createStore<AppState>()((set, get) => {
+    /** Replaces one tab through `change`; nothing when the tab is not open or nothing changed. */
+    const updateTab = (tabId: string | null, change: (tab: DocumentTab) => DocumentTab) =>
+      set((state) => {
+        const index = state.tabs.findIndex((tab) => tab.id === tabId);
+        if (index < 0) return {};
+        const next = change(state.tabs[index]);
+        if (next === state.tabs[index]) return {};
+        const tabs = state.tabs.slice();
+        tabs[index] = next;
+        return { tabs };
+      });
+    const updateActiveTab = (change: (tab: DocumentTab) => DocumentTab) => updateTab(get().activeTabId, change);
+    /** A change of the active tab's marks, recorded as one step when it changes anything. */
+    const changeMarks = (change: (annotations: AnnotationItem[]) => AnnotationItem[]) =>
+      updateActiveTab((tab) => {
+        const annotations = change(tab.annotations);
+        return sameAnnotations(annotations, tab.annotations) ? tab : recordChange(tab, { annotations });
+      });
+    const patchMark = (annotations: AnnotationItem[], id: string, partial: Partial<AnnotationItem>) =>
+      annotations.map((annotation) => (annotation.id === id ? { ...annotation, ...partial, id } : annotation));
+
+    return {
+      tabs: [],
+      activeTabId: null,
+      splitTabId: null,
+      activeRibbonTab: 'home',
+      activeTool: 'select',
+      toolColor: '#FFEB3B',
+      strokeWidth: 2.5,
+      fontSize: 14,
+      fontFamily: 'Arial',
+      fontBold: false,
+      fontItalic: false,
+      fontUnderline: false,
+      textAlign: 'left',
+      selectedAnnotationId: null,
+      activeStamp: 'APPROVED',
+      pendingImageData: null,
+      savedSignatures: persisted.savedSignatures,
+      activeSignatureData: persisted.savedSignatures[0]?.dataUrl ?? null,
+      sidebarMode: 'thumbnails',
+      viewMode: 'single',
+      darkMode: persisted.darkMode,
+      hideComments: false,
+      isFullScreen: false,
+      activeModal: null,
+      hoveredDropTabId: null,
+      hoveredDropInsert: null,
+      toast: null,
+      busyMessage: null,
+      dialog: null,
+
+      getActiveTab: () => selectActiveTab(get()),
+
+      openTab: (filePath, fileName, pdfBytes, metadata, isDirty = false) => {
+        if (!isDirty) {
+          const open = get().tabs.find((tab) => tab.filePath === filePath);
+          if (open) {
+            get().setActiveTab(open.id);
+            return;
+          }
+        }
+        const tab = createTab({ id: newId(), filePath, fileName, pdfBytes, metadata, isDirty });
+        set((state) => ({
+          tabs: [...state.tabs, tab],
+          ...activate(state, tab.id),
+        }));
+      },
+
+      reloadTabBytes: (tabId, filePath, pdfBytes, metadata, resetAnnotations = true) =>
+        updateTab(tabId, (tab) => reloadTab(tab, filePath, pdfBytes, metadata, resetAnnotations)),
+
+      closeTab: (tabId) => set((state) => withoutTab(state, tabId)),
+
+      setActiveTab: (tabId) => set((state) => activate(state, tabId)),
+      setSplitTabId: (splitTabId) => set({ splitTabId }),
+
+      setCurrentPage: (page) =>
+        updateActiveTab((tab) => {
+          const currentPage = clampPage(page, tab.numPages);
+          return currentPage === tab.currentPage ? tab : { ...tab, currentPage };
+        }),
+      setNumPages: (tabId, numPages) =>
+        updateTab(tabId, (tab) => (tab.numPages === numPages ? tab : { ...tab, numPages })),
+      setZoom: (zoom) =>
+        updateActiveTab((tab) => {
+          const next = clampZoom(zoom);
+          return next === tab.zoom ? tab : { ...tab, zoom: next };
+        }),
+      setSearchQuery: (searchQuery) => updateActiveTab((tab) => ({ ...tab, searchQuery })),
+
+      setRibbonTab: (activeRibbonTab) => set({ activeRibbonTab }),
+      setActiveTool: (tool) =>
+        set((state) => ({
+          activeTool: tool,
+          toolColor: TOOL_DEFAULT_COLORS[tool] ?? state.toolColor,
+          activeRibbonTab: toolOpensFormatTab(tool) ? 'format' : state.activeRibbonTab,
+        })),
+      setToolColor: (toolColor) => set({ toolColor }),
+      setFontSize: (fontSize) => set({ fontSize }),
+      setFontFamily: (fontFamily) => set({ fontFamily }),
+      setTextAlign: (textAlign) => set({ textAlign }),
+      setActiveStamp: (activeStamp) => set({ activeStamp }),
+      setPendingImageData: (pendingImageData) => set({ pendingImageData }),
+      setSidebarMode: (sidebarMode) => set({ sidebarMode }),
+      setViewMode: (viewMode) => set({ viewMode }),
+      setFullScreen: (isFullScreen) => set({ isFullScreen }),
+      setActiveModal: (activeModal) => set({ activeModal }),
+      setHoveredDropTabId: (hoveredDropTabId) => set({ hoveredDropTabId }),
+      setHoveredDropInsert: (hoveredDropInsert) => set({ hoveredDropInsert }),
+      toggleFontBold: () => set((state) => ({ fontBold: !state.fontBold })),
+      toggleFontItalic: () => set((state) => ({ fontItalic: !state.fontItalic })),
+      toggleFontUnderline: () => set((state) => ({ fontUnderline: !state.fontUnderline })),
+      toggleHideComments: () => set((state) => ({ hideComments: !state.hideComments })),
+      toggleDarkMode: () => set((state) => ({ darkMode: !state.darkMode })),
+
+      setSelectedAnnotationId: (id) =>
+        set((state) => ({
+          selectedAnnotationId: id,
+          activeRibbonTab: id !== null ? 'format' : state.activeRibbonTab,
+        })),
+
+      addAnnotation: (annotation) => {
+        if (!get().getActiveTab()) return;
+        changeMarks((annotations) => [...annotations, annotation]);
+        if (kindSelectsOnAdd(annotation.kind)) set({ selectedAnnotationId: annotation.id, activeRibbonTab: 'format' });
+      },
+      addAnnotations: (list) => {
+        if (list.length > 0) changeMarks((annotations) => [...annotations, ...list]);
+      },
+      updateAnnotation: (id, partial) => changeMarks((annotations) => patchMark(annotations, id, partial)),
+      updateAnnotationLive: (id, partial) =>
+        updateActiveTab((tab) => {
+          if (!tab.annotations.some((annotation) => annotation.id === id)) return tab;
+          return { ...tab, annotations: patchMark(tab.annotations, id, partial), isDirty: true };
+        }),
+      commitAnnotations: () => updateActiveTab(commitCurrentState),
+      removeAnnotation: (id) => changeMarks((annotations) => annotations.filter((annotation) => annotation.id !== id)),
+      clearPageAnnotations: (page) =>
+        changeMarks((annotations) => annotations.filter((annotation) => annotation.page !== page)),
+
+      pushWorkingPdf: (pdfBytes, numPages, currentPage, remap) => {
+        const { activeTabId } = get();
+        if (activeTabId !== null) get().pushWorkingPdfForTab(activeTabId, pdfBytes, numPages, currentPage, remap);
+      },
+      pushWorkingPdfForTab: (tabId, pdfBytes, numPages, currentPage, remap) =>
+        updateTab(tabId, (tab) =>
+          recordChange(tab, {
+            pdfBytes,
+            numPages,
+            currentPage: clampPage(currentPage ?? tab.currentPage, numPages),
+            annotations: remap ? remapAnnotations(tab.annotations, remap) : tab.annotations,
+          }),
+        ),
+
+      undo: () => updateActiveTab((tab) => stepTab(tab, -1)),
+      redo: () => updateActiveTab((tab) => stepTab(tab, 1)),
+      canUndo: () => selectCanUndo(get()),
+      canRedo: () => selectCanRedo(get()),
+
+      addSavedSignature: (signature) =>
+        set((state) => ({
+          savedSignatures: [...state.savedSignatures, signature],
+          activeSignatureData: signature.dataUrl,
+        })),
+
+      showToast: (message, type = 'info') => {
+        set({ toast: { message, type } });
+        // A later toast with the same text is cleared by this timer too.
+        setTimeout(() => {
+          if (get().toast?.message === message) set({ toast: null });
+        }, TOAST_DURATION_MS);
+      },
+      setBusy: (busyMessage) => set({ busyMessage }),
+      openDialog: (dialog) => set({ dialog }),
+      closeDialog: () => set({ dialog: null }),
+    };
+  });
+
+  persistFields(store, storage);
+  return store;
+}
+
+/** The page's store. */
+export const appStore = createAppStore();
+
+/** Reads one value of the store in a component; re-renders when it changes. */
+export function useAppStore<T>(selector: (state: AppState) => T): T {
+  return useStore(appStore, selector);
+}

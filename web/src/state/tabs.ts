@@ -1,0 +1,176 @@
+// Pure helpers on open documents. The store's actions are thin wrappers
+// around these, so every rule about tabs and their history is tested here.
+import type { AnnotationItem, PdfInfoResult } from '../backend/records';
+import { isAtSavedEntry, pushHistoryEntry, sameAnnotations, startHistory, stepIndex } from './history';
+import type { DocumentTab, HistoryEntry, PageRemap } from './types';
+
+export const NEW_TAB_ZOOM = 1.15;
+export const MIN_ZOOM = 0.35;
+export const MAX_ZOOM = 3;
+
+export function clampPage(page: number, numPages: number): number {
+  const last = Math.max(1, numPages);
+  if (!Number.isFinite(page)) return 1;
+  return Math.min(last, Math.max(1, Math.trunc(page)));
+}
+
+/** Rounded to two decimals first, then held within the zoom limits. */
+export function clampZoom(zoom: number): number {
+  if (!Number.isFinite(zoom)) return 1;
+  const rounded = Math.round(zoom * 100) / 100;
+  return Math.min(MAX_ZOOM, Math.max(MIN_ZOOM, rounded));
+}
+
+function snapshot(tab: Pick<DocumentTab, 'pdfBytes' | 'numPages' | 'currentPage' | 'annotations'>): HistoryEntry {
+  return {
+    pdfBytes: tab.pdfBytes,
+    numPages: tab.numPages,
+    currentPage: tab.currentPage,
+    annotations: tab.annotations,
+  };
+}
+
+export interface NewTabInput {
+  id: string;
+  filePath: string;
+  fileName: string;
+  pdfBytes: Uint8Array;
+  metadata: PdfInfoResult | null;
+  /** True for a document that has never been saved (an OCR result). */
+  isDirty: boolean;
+}
+
+export function createTab(input: NewTabInput): DocumentTab {
+  const numPages = input.metadata ? input.metadata.pageCount : 1;
+  const base = {
+    pdfBytes: input.pdfBytes,
+    numPages,
+    currentPage: 1,
+    annotations: [] as AnnotationItem[],
+  };
+  return {
+    id: input.id,
+    filePath: input.filePath,
+    fileName: input.fileName,
+    metadata: input.metadata,
+    zoom: NEW_TAB_ZOOM,
+    isDirty: input.isDirty,
+    searchQuery: '',
+    revision: 1,
+    ...base,
+    ...startHistory(snapshot(base), !input.isDirty),
+  };
+}
+
+/** The tab now stands for the file just written or read: clean, with a fresh history. */
+export function reloadTab(
+  tab: DocumentTab,
+  filePath: string,
+  pdfBytes: Uint8Array,
+  metadata: PdfInfoResult | null,
+  resetAnnotations: boolean,
+): DocumentTab {
+  const numPages = metadata ? metadata.pageCount : tab.numPages;
+  const next = {
+    pdfBytes,
+    numPages,
+    currentPage: Math.min(tab.currentPage, Math.max(1, numPages)),
+    annotations: resetAnnotations ? [] : tab.annotations,
+  };
+  return {
+    ...tab,
+    ...next,
+    filePath,
+    fileName: metadata?.fileName || tab.fileName,
+    metadata,
+    isDirty: false,
+    revision: tab.revision + 1,
+    ...startHistory(snapshot(next), true),
+  };
+}
+
+export interface DocumentChange {
+  pdfBytes?: Uint8Array;
+  numPages?: number;
+  currentPage?: number;
+  annotations?: AnnotationItem[];
+}
+
+/** Applies a change to the document and records it as one undo step. */
+export function recordChange(tab: DocumentTab, change: DocumentChange): DocumentTab {
+  const next = { ...tab, ...change };
+  if (change.pdfBytes && change.pdfBytes !== tab.pdfBytes) next.revision = tab.revision + 1;
+  const history = pushHistoryEntry(tab, snapshot(next));
+  return { ...next, ...history, isDirty: !isAtSavedEntry(history) };
+}
+
+/**
+ * Records the tab's current state (changed without history during a
+ * gesture) as one step, unless it is the state already recorded.
+ */
+export function commitCurrentState(tab: DocumentTab): DocumentTab {
+  const entry = tab.history[tab.historyIndex];
+  if (entry && entry.pdfBytes === tab.pdfBytes && sameAnnotations(entry.annotations, tab.annotations)) {
+    const isDirty = !isAtSavedEntry(tab);
+    // Keep the recorded array, so later comparisons stay cheap.
+    return tab.isDirty === isDirty && tab.annotations === entry.annotations
+      ? tab
+      : { ...tab, annotations: entry.annotations, isDirty };
+  }
+  return recordChange(tab, {});
+}
+
+/** One step back (-1) or forward (+1); the same tab at either end. */
+export function stepTab(tab: DocumentTab, delta: -1 | 1): DocumentTab {
+  const index = stepIndex(tab, delta);
+  if (index === null) return tab;
+  const entry = tab.history[index];
+  const moved = { ...tab, historyIndex: index };
+  return {
+    ...moved,
+    pdfBytes: entry.pdfBytes,
+    numPages: entry.numPages,
+    currentPage: entry.currentPage,
+    annotations: entry.annotations,
+    isDirty: !isAtSavedEntry(moved),
+    revision: entry.pdfBytes === tab.pdfBytes ? tab.revision : tab.revision + 1,
+  };
+}
+
+/** Marks carried to their new pages; a mark whose page is gone goes with it. */
+export function remapAnnotations(annotations: AnnotationItem[], remap: PageRemap): AnnotationItem[] {
+  const out: AnnotationItem[] = [];
+  for (const annotation of annotations) {
+    const page = remap(annotation.page);
+    if (page === null) continue;
+    out.push(page === annotation.page ? annotation : { ...annotation, page });
+  }
+  return out;
+}
+
+export interface TabSelection {
+  tabs: DocumentTab[];
+  activeTabId: string | null;
+  splitTabId: string | null;
+}
+
+/**
+ * Without the closed tab: the last tab becomes active when the active one
+ * closed, and the split pane empties when it showed the closed tab or the
+ * tab that is now active.
+ */
+export function withoutTab(selection: TabSelection, tabId: string): TabSelection {
+  if (!selection.tabs.some((tab) => tab.id === tabId)) return selection;
+  const tabs = selection.tabs.filter((tab) => tab.id !== tabId);
+  const activeTabId =
+    selection.activeTabId === tabId ? (tabs.length > 0 ? tabs[tabs.length - 1].id : null) : selection.activeTabId;
+  const splitTabId =
+    selection.splitTabId === tabId || selection.splitTabId === activeTabId ? null : selection.splitTabId;
+  return { tabs, activeTabId, splitTabId };
+}
+
+/** Makes a tab active; when it was in the split pane, the two documents swap places. */
+export function activate(selection: Omit<TabSelection, 'tabs'>, tabId: string): Omit<TabSelection, 'tabs'> {
+  if (selection.splitTabId === tabId) return { activeTabId: tabId, splitTabId: selection.activeTabId };
+  return { activeTabId: tabId, splitTabId: selection.splitTabId };
+}
