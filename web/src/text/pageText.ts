@@ -1,0 +1,135 @@
+import { getDocument } from 'pdfjs-dist';
+import { pdfDocumentOptions } from '../viewer/pdfjs';
+import { mergeSort } from './mergeSort';
+
+/** One page's text: its lines, and each line's cells where wide gaps split it. */
+export interface PageText {
+  pageNumber: number;
+  text: string;
+  rows: string[][];
+}
+
+/** The part of a pdf.js text item the line grouping reads. */
+export interface TextItem {
+  str: string;
+  /** Origin, in unscaled PDF user space (points); y grows upwards. */
+  x: number;
+  y: number;
+  width: number;
+}
+
+/** The fields of a pdf.js text-content entry used here; markers have no `str`. */
+export interface RawTextItem {
+  str?: string;
+  transform?: number[];
+  width?: number;
+}
+
+// All in points.
+const SORT_TOLERANCE = 3.5;
+const LINE_TOLERANCE = 4;
+const CELL_GAP = 14;
+const WORD_GAP = 1.5;
+const ASSUMED_CHAR_WIDTH = 5;
+const MIN_CHAR_EXTENT = 4;
+
+/** Text items of one page's content, without markers and blank strings. */
+export function collectTextItems(items: readonly RawTextItem[]): TextItem[] {
+  const out: TextItem[] = [];
+  for (const item of items) {
+    const str = item.str;
+    if (typeof str !== 'string' || str.trim() === '') continue;
+    out.push({
+      str,
+      x: item.transform?.[4] ?? 0,
+      y: item.transform?.[5] ?? 0,
+      width: typeof item.width === 'number' ? item.width : str.length * ASSUMED_CHAR_WIDTH,
+    });
+  }
+  return out;
+}
+
+/** Top of the page first; items at about the same height left to right. */
+export function compareReadingOrder(a: TextItem, b: TextItem): number {
+  if (Math.abs(a.y - b.y) > SORT_TOLERANCE) return b.y - a.y;
+  return a.x - b.x;
+}
+
+/** Items in reading order, grouped into lines, each line sorted left to right. */
+export function groupItemsIntoLines(items: readonly TextItem[]): TextItem[][] {
+  const lines: TextItem[][] = [];
+  for (const item of mergeSort(items, compareReadingOrder)) {
+    const last = lines[lines.length - 1];
+    // Measured against the line's first item, so a slow slope cannot drag one
+    // line down the whole page.
+    if (last && Math.abs(item.y - last[0].y) <= LINE_TOLERANCE) last.push(item);
+    else lines.push([item]);
+  }
+  return lines.map((line) => mergeSort(line, (a, b) => a.x - b.x));
+}
+
+/** One line's text (cells three blanks apart) and its non-empty cells. */
+export function lineTextAndCells(line: readonly TextItem[]): { text: string; cells: string[] } {
+  const cells: string[] = [];
+  let text = '';
+  let cell = '';
+  let rightEdge: number | null = null;
+  for (const item of line) {
+    const s = item.str.trim();
+    if (rightEdge === null) {
+      cell = s;
+      text = s;
+    } else {
+      const gap = item.x - rightEdge;
+      if (gap > CELL_GAP) {
+        const done = cell.trim();
+        if (done) cells.push(done);
+        cell = s;
+        text += `   ${s}`;
+      } else if (gap > WORD_GAP) {
+        cell += cell ? ` ${s}` : s;
+        text += ` ${s}`;
+      } else {
+        cell += s;
+        text += s;
+      }
+    }
+    rightEdge = item.x + Math.max(item.width, MIN_CHAR_EXTENT * s.length);
+  }
+  const last = cell.trim();
+  if (last) cells.push(last);
+  return { text: text.trim(), cells };
+}
+
+/** A page's record from its pdf.js text-content items. */
+export function pageTextFromItems(pageNumber: number, items: readonly RawTextItem[]): PageText {
+  const lines: string[] = [];
+  const rows: string[][] = [];
+  for (const line of groupItemsIntoLines(collectTextItems(items))) {
+    const { text, cells } = lineTextAndCells(line);
+    if (text) lines.push(text);
+    if (cells.length > 0) rows.push(cells);
+  }
+  return { pageNumber, text: lines.join('\n'), rows };
+}
+
+/**
+ * Every page's text, read one page after the other from a whole PDF. pdf.js is
+ * handed a copy: it takes over the buffer it is given. Rejects with pdf.js's own
+ * error; the document is released in every case.
+ */
+export async function readPageTexts(bytes: Uint8Array): Promise<PageText[]> {
+  const task = getDocument({ data: bytes.slice(), ...pdfDocumentOptions() });
+  try {
+    const doc = await task.promise;
+    const pages: PageText[] = [];
+    for (let n = 1; n <= doc.numPages; n++) {
+      const page = await doc.getPage(n);
+      const content = await page.getTextContent();
+      pages.push(pageTextFromItems(n, content.items as RawTextItem[]));
+    }
+    return pages;
+  } finally {
+    await task.destroy();
+  }
+}
