@@ -13,6 +13,7 @@ const Registry& command_registry() {
     register_page_build_commands(r);
     register_info_commands(r);
     register_page_commands(r);
+    register_update_commands(r);
     return &r;
   }();
   return *registry;

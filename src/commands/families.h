@@ -13,5 +13,6 @@ void register_annotation_commands(Registry& registry);
 void register_page_build_commands(Registry& registry);
 void register_info_commands(Registry& registry);
 void register_page_commands(Registry& registry);
+void register_update_commands(Registry& registry);
 
 }  // namespace rz::commands

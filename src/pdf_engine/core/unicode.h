@@ -14,6 +14,8 @@ namespace rz::engine {
 // sequence gives U+FFFD and advances one byte.
 char32_t next_code_point(std::string_view text, std::size_t& pos);
 std::u32string utf8_to_u32(std::string_view text);
+// True when `bytes` is well-formed UTF-8 throughout.
+bool is_valid_utf8(std::string_view bytes);
 using rz::append_utf8;
 
 // The Unicode White_Space property.

@@ -15,15 +15,6 @@ namespace {
 
 using rz::pdf::PdfObject;
 
-bool is_valid_utf8(std::string_view bytes) {
-  for (std::size_t pos = 0; pos < bytes.size();) {
-    const std::size_t at = pos;
-    // U+FFFD also stands for a bad sequence; only its own three bytes are valid.
-    if (next_code_point(bytes, pos) == 0xFFFD && bytes.substr(at, 3) != "\xEF\xBF\xBD") return false;
-  }
-  return true;
-}
-
 std::string decode_utf16be(std::string_view bytes) {
   std::string out;
   const std::size_t units = bytes.size() / 2;  // a final odd byte is dropped
