@@ -24,5 +24,7 @@ export default defineConfig({
   test: {
     environment: 'jsdom',
     include: ['tests/**/*.test.ts', 'tests/**/*.test.tsx'],
+    // The default 5 s is too short for a rendered component on a busy CI machine.
+    testTimeout: 30000,
   },
 });

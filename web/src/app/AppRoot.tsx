@@ -1,26 +1,180 @@
-import { useEffect, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import iconUrl from '../assets/rovozirov-icon.png';
-import { applyTheme, loadDarkMode } from '../state/theme';
+import {
+  backendApi,
+  checkForUpdate,
+  destroyWindow,
+  isDesktopShell,
+  onCloseRequested,
+  openExternalLink,
+  pickPdfFiles,
+  pickSavePath,
+} from '../backend';
+import type { UpdateCheckResult } from '../backend/records';
+import { TabStrip } from '../header/TabStrip';
+import { StatusBar } from '../panels/StatusBar';
+import { selectActiveTab } from '../state/selectors';
+import { appStore, useAppStore } from '../state/store';
+import { applyTheme } from '../state/theme';
+import { ConfirmDialog } from './ConfirmDialog';
+import { createDocumentCommands } from './documentCommands';
+import { BusyOverlay, Toast } from './Notices';
+import { decideShortcut, isTextField, type ShortcutHandlers } from './shortcuts';
+import { UpdateDialog } from './UpdateDialog';
+import { checkForUpdateNow, scheduleStartupCheck, type UpdateCheckDeps } from './updateChecks';
+
+interface HeaderProps {
+  onOpenPdf: () => void;
+  onNewBlankPdf: () => void;
+  onSaveDocument: () => void;
+  onSaveAsDocument: () => void;
+  onCheckUpdate: () => void;
+}
+
+/** The place of the header with its ribbon, which takes these handlers (and more). */
+function HeaderPlace(_handlers: HeaderProps) {
+  return (
+    <header className="rz-app-header" data-testid="ribbon-header-slot">
+      <img className="rz-app-logo" src={iconUrl} alt="" draggable={false} />
+      <span className="rz-app-title">RovoziRov</span>
+    </header>
+  );
+}
+
+/** The main document area: the sidebar and the viewer, and the drop target of pages dragged from the split pane. */
+function DocumentArea() {
+  const tabId = useAppStore((s) => selectActiveTab(s)?.id ?? null);
+  const tabName = useAppStore((s) => selectActiveTab(s)?.fileName ?? '');
+  const isSplit = useAppStore((s) => s.splitTabId !== null);
+  const dropTarget = useAppStore((s) => s.hoveredDropTabId !== null && s.hoveredDropTabId === s.activeTabId);
+  const dropAttributes = isSplit && tabId ? { 'data-tab-id': tabId, 'data-tab-name': tabName } : {};
+  return (
+    <div className={`rz-document-area${dropTarget ? ' rz-drop-ring' : ''}`} data-testid="document-area" {...dropAttributes}>
+      {/* LeftSidebar mounts here (thumbnails, outline and the page commands). */}
+      <main className="rz-viewer-slot" data-testid="viewer-slot">
+        {/* PageViewer mounts here (onOpenPdf, onNewBlankPdf, onThumbnailsReady, onOutlineReady). */}
+      </main>
+      {dropTarget && <div className="rz-drop-caption">Drop here to move page to {tabName}</div>}
+    </div>
+  );
+}
 
 /**
- * The application root. It owns the theme attribute of the document element,
- * written on mount and whenever the theme changes.
+ * The application root: lays out every part of the window, applies the
+ * theme, and holds the document commands, the keyboard shortcuts, the
+ * window's close guard and the update checks.
  */
 export function AppRoot() {
-  const [darkMode] = useState(loadDarkMode);
+  const darkMode = useAppStore((s) => s.darkMode);
+  const pdfInputRef = useRef<HTMLInputElement>(null);
+  const [updateInfo, setUpdateInfo] = useState<UpdateCheckResult | null>(null);
 
   useEffect(() => {
     applyTheme(darkMode);
   }, [darkMode]);
 
+  const commands = useMemo(
+    () =>
+      createDocumentCommands({
+        store: appStore,
+        api: backendApi,
+        pickPdfFiles,
+        pickSavePath,
+        isDesktopShell,
+        choosePdfInBrowser: () => pdfInputRef.current?.click(),
+        destroyWindow,
+      }),
+    [],
+  );
+
+  const updateDeps = useMemo<UpdateCheckDeps>(
+    () => ({ checkForUpdate, isOnline: () => navigator.onLine, showUpdate: setUpdateInfo }),
+    [],
+  );
+  const onCheckUpdate = useCallback(() => void checkForUpdateNow(appStore, updateDeps), [updateDeps]);
+
+  const shortcutHandlers: ShortcutHandlers = {
+    toggleFullScreen: () => appStore.getState().setFullScreen(!appStore.getState().isFullScreen),
+    save: () => void commands.saveDocument(),
+    saveAs: () => void commands.saveAsDocument(),
+    open: () => void commands.openPdf(),
+    // Printing takes this key once it is here; until then the key only keeps the web view's own print away.
+    print: () => {},
+    find: () => appStore.getState().setSidebarMode('search'),
+    undo: () => appStore.getState().undo(),
+    redo: () => appStore.getState().redo(),
+    zoomBy: (delta) => {
+      const tab = appStore.getState().getActiveTab();
+      if (tab) appStore.getState().setZoom(tab.zoom + delta);
+    },
+    zoomReset: () => appStore.getState().setZoom(1),
+  };
+  // The listener is installed once and always calls the handlers of the latest render.
+  const handlersRef = useRef(shortcutHandlers);
+  handlersRef.current = shortcutHandlers;
+
+  useEffect(() => {
+    const onKeyDown = (event: KeyboardEvent) => {
+      const state = appStore.getState();
+      const decision = decideShortcut(event, {
+        hasActiveTab: state.getActiveTab() !== null,
+        isFullScreen: state.isFullScreen,
+        isBusy: state.busyMessage !== null,
+        inTextField: isTextField(event.target instanceof Element ? event.target : document.activeElement),
+      });
+      if (!decision) return;
+      event.preventDefault();
+      if (decision.run) decision.shortcut.run(handlersRef.current);
+    };
+    window.addEventListener('keydown', onKeyDown);
+    return () => window.removeEventListener('keydown', onKeyDown);
+  }, []);
+
+  useEffect(() => {
+    if (!isDesktopShell()) return undefined;
+    return onCloseRequested(() => commands.requestCloseWindow());
+  }, [commands]);
+
+  useEffect(() => {
+    if (!isDesktopShell()) return undefined;
+    return scheduleStartupCheck(updateDeps);
+  }, [updateDeps]);
+
   return (
     <div className="rz-app-shell" data-testid="app-shell">
-      <header className="rz-app-header">
-        <img className="rz-app-logo" src={iconUrl} alt="" draggable={false} />
-        <span className="rz-app-title">RovoziRov</span>
-      </header>
-      <main className="rz-app-main" />
-      <footer className="rz-app-status" />
+      <input
+        ref={pdfInputRef}
+        type="file"
+        accept="application/pdf"
+        hidden
+        data-testid="pdf-file-input"
+        onChange={(event) => {
+          const input = event.currentTarget;
+          const file = input.files?.[0];
+          // Emptied so that choosing the same file again opens it again.
+          const done = () => (input.value = '');
+          if (file) void commands.openPickedFile(file).finally(done);
+          else done();
+        }}
+      />
+      <HeaderPlace
+        onOpenPdf={() => void commands.openPdf()}
+        onNewBlankPdf={() => void commands.newBlankPdf()}
+        onSaveDocument={() => void commands.saveDocument()}
+        onSaveAsDocument={() => void commands.saveAsDocument()}
+        onCheckUpdate={onCheckUpdate}
+      />
+      <TabStrip onOpenPdf={() => void commands.openPdf()} onRequestCloseTab={commands.requestCloseTab} />
+      <div className="rz-main-row">
+        <DocumentArea />
+        {/* SplitPane mounts here, then RedactionPanel. */}
+      </div>
+      <StatusBar />
+      {/* The tool dialogs and PresentationMode mount here, before the notices. */}
+      <UpdateDialog updateInfo={updateInfo} onClose={() => setUpdateInfo(null)} openLink={openExternalLink} />
+      <ConfirmDialog />
+      <BusyOverlay />
+      <Toast />
     </div>
   );
 }

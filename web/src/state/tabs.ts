@@ -7,6 +7,8 @@ import type { DocumentTab, HistoryEntry, PageRemap } from './types';
 export const NEW_TAB_ZOOM = 1.15;
 export const MIN_ZOOM = 0.35;
 export const MAX_ZOOM = 3;
+/** One press of Zoom In or Zoom Out. */
+export const ZOOM_STEP = 0.15;
 
 export function clampPage(page: number, numPages: number): number {
   const last = Math.max(1, numPages);

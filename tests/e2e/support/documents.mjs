@@ -1,0 +1,86 @@
+// Helpers for the specs that drive documents through the window: the
+// store (window.rovozirovStore), the dialog script's record of requests,
+// keys, and second readers for the files written.
+
+import { execFileSync } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
+
+/** Waits until `fn` (run in the page with `args`) answers something true; answers that. */
+export async function waitInPage(browser, what, fn, ...args) {
+  let value;
+  await browser.waitUntil(
+    async () => {
+      value = await browser.execute(fn, ...args);
+      return Boolean(value);
+    },
+    { timeout: 60000, timeoutMsg: `timed out waiting for ${what}` },
+  );
+  return value;
+}
+
+/** The dialog requests the window recorded, as {kind, request}. */
+export function recordedRequests(file) {
+  if (!existsSync(file)) return [];
+  return readFileSync(file, 'utf8')
+    .split('\n')
+    .filter(Boolean)
+    .map((line) => JSON.parse(line));
+}
+
+export const chip = (browser, name) => browser.$(`[data-tab-name="${name}"]`);
+
+export async function chipNames(browser) {
+  return browser.execute(() => [...document.querySelectorAll('[data-testid="tab-strip"] [data-tab-name]')].map((c) => c.dataset.tabName));
+}
+
+/** From now on every toast the page shows is kept in a list (toasts go after 3.6 s). */
+export async function recordToasts(browser) {
+  await browser.execute(() => {
+    window.__toasts = [];
+    window.rovozirovStore.subscribe((state, previous) => {
+      if (state.toast && state.toast !== previous.toast) window.__toasts.push(state.toast.message);
+    });
+  });
+}
+
+export const toastCount = (browser) => browser.execute(() => window.__toasts.length);
+export const toastsSince = (browser, since) => browser.execute((n) => window.__toasts.slice(n), since);
+
+/** Waits for a toast (shown after the first `since`) whose text starts with `start`; answers its text. */
+export async function waitForToast(browser, start, since = 0) {
+  return waitInPage(
+    browser,
+    `a toast "${start}..."`,
+    (start, since) => window.__toasts.slice(since).find((text) => text.startsWith(start)),
+    start,
+    since,
+  );
+}
+
+/** qpdf's check passes; answers the page count. */
+export function checkedPageCount(path) {
+  execFileSync('qpdf', ['--check', path], { stdio: 'pipe' });
+  return Number(execFileSync('qpdf', ['--show-npages', path]).toString().trim());
+}
+
+/** The colour [r, g, b] of page `page` at fractions (fx, fy) from the top left, rendered by poppler. */
+export function pixelAt(path, page, fx, fy) {
+  const ppm = execFileSync('pdftoppm', ['-r', '36', '-f', String(page), '-l', String(page), path], {
+    maxBuffer: 64 << 20,
+  });
+  // Binary PPM: "P6\n<w> <h>\n255\n" then RGB bytes.
+  const header = ppm.subarray(0, 64).toString('latin1').split(/\s+/);
+  const [width, height] = [Number(header[1]), Number(header[2])];
+  const headerLength = ppm.indexOf('255\n', 0, 'latin1') + 4;
+  const x = Math.floor(fx * width);
+  const y = Math.floor(fy * height);
+  const at = headerLength + (y * width + x) * 3;
+  return [ppm[at], ppm[at + 1], ppm[at + 2]];
+}
+
+/** The size as the status bar writes it. */
+export function sizeText(bytes) {
+  if (bytes < 1024) return `${bytes} B`;
+  if (bytes < 1048576) return `${(bytes / 1024).toFixed(1)} KB`;
+  return `${(bytes / 1048576).toFixed(2)} MB`;
+}

@@ -1,0 +1,279 @@
+// Opening, saving and closing documents: the commands of the root that do
+// not belong to one panel. Built from their dependencies so the tests can
+// hand in a fake back end and fake dialogs.
+import type { BackendApi } from '../backend/api';
+import type { PdfInfoResult } from '../backend/records';
+import { dirtyTabs } from '../state/selectors';
+import type { AppStore } from '../state/store';
+import type { DocumentTab } from '../state/types';
+import { errorText, isUnwritableTarget } from './errorText';
+import { fileNameOfPath, proposeFileName } from './fileNames';
+import { runCommand } from './runCommand';
+
+export interface DocumentCommandDeps {
+  store: AppStore;
+  api: Pick<BackendApi, 'readPdfBytes' | 'getPdfInfo' | 'createBlankPdf' | 'saveWorkingPdf'>;
+  pickPdfFiles(multiple: boolean): Promise<string[] | null>;
+  pickSavePath(defaultPath: string, filterName: string, extensions: string[]): Promise<string | null>;
+  isDesktopShell(): boolean;
+  /** Outside the window: lets the user choose a file through the page's hidden file input. */
+  choosePdfInBrowser(): void;
+  destroyWindow(): Promise<void>;
+}
+
+export interface DocumentCommands {
+  openFilePath(path: string): Promise<void>;
+  openPdf(): Promise<void>;
+  openPickedFile(file: File): Promise<void>;
+  reloadActive(path: string): Promise<void>;
+  newBlankPdf(): Promise<void>;
+  saveDocument(): Promise<void>;
+  saveAsDocument(): Promise<void>;
+  saveTabInPlace(tabId: string): Promise<boolean>;
+  requestCloseTab(tabId: string): void;
+  requestCloseWindow(): void;
+}
+
+const PDF_FILTER: [string, string[]] = ['PDF', ['pdf']];
+export const UNWRITABLE_TOAST = 'File cannot be written here — please choose a Save As location.';
+
+export function createDocumentCommands(deps: DocumentCommandDeps): DocumentCommands {
+  const { store, api } = deps;
+  const state = () => store.getState();
+  const findTab = (tabId: string) => state().tabs.find((tab) => tab.id === tabId) ?? null;
+  const pickPdfSavePath = (name: string) => deps.pickSavePath(name, ...PDF_FILTER);
+
+  async function readDocument(path: string): Promise<[Uint8Array, PdfInfoResult | null]> {
+    return Promise.all([api.readPdfBytes(path), api.getPdfInfo(path).catch(() => null)]);
+  }
+
+  /** Burns the marks in, writes the file, and makes the tab stand for it: clean, with a fresh history. */
+  async function saveTabTo(tab: DocumentTab, path: string): Promise<void> {
+    const saved = await api.saveWorkingPdf(tab.pdfBytes, tab.annotations, path);
+    const metadata = await api.getPdfInfo(path).catch(() => tab.metadata);
+    state().reloadTabBytes(tab.id, path, saved, metadata, true);
+  }
+
+  async function openFilePath(path: string): Promise<void> {
+    await runCommand(store, {
+      busy: 'Loading PDF...',
+      failure: 'Failed to open PDF: ',
+      run: async () => {
+        const [bytes, metadata] = await readDocument(path);
+        const name = metadata?.fileName || fileNameOfPath(path) || 'Document.pdf';
+        state().openTab(path, name, bytes, metadata);
+      },
+    });
+  }
+
+  async function openPdf(): Promise<void> {
+    if (!deps.isDesktopShell()) {
+      deps.choosePdfInBrowser();
+      return;
+    }
+    let paths: string[] | null;
+    try {
+      paths = await deps.pickPdfFiles(true);
+    } catch (error) {
+      state().showToast('Failed to open PDF: ' + errorText(error), 'error');
+      return;
+    }
+    // One after the other, in the order chosen; a failure does not stop the rest.
+    for (const path of paths ?? []) await openFilePath(path);
+  }
+
+  async function openPickedFile(file: File): Promise<void> {
+    try {
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      state().openTab(file.name, file.name, bytes, null);
+    } catch (error) {
+      state().showToast('Failed to open PDF: ' + errorText(error), 'error');
+    }
+  }
+
+  async function reloadActive(path: string): Promise<void> {
+    const tab = state().getActiveTab();
+    if (!tab) return;
+    const [bytes, metadata] = await readDocument(path);
+    state().reloadTabBytes(tab.id, path, bytes, metadata, true);
+  }
+
+  async function newBlankPdf(): Promise<void> {
+    let path: string | null;
+    try {
+      path = await pickPdfSavePath('untitled.pdf');
+    } catch (error) {
+      state().showToast('Error: ' + errorText(error), 'error');
+      return;
+    }
+    if (!path) return;
+    const chosen = path;
+    await runCommand(store, {
+      busy: 'Creating blank PDF...',
+      success: 'Blank PDF created!',
+      failure: 'Error: ',
+      run: async () => {
+        await api.createBlankPdf(chosen);
+        await openFilePath(chosen);
+      },
+    });
+  }
+
+  /** Asks where to save a tab whose own file cannot be written; false when the user cancels. */
+  async function saveElsewhere(tab: DocumentTab): Promise<string | null> {
+    state().showToast(UNWRITABLE_TOAST, 'info');
+    return pickPdfSavePath(proposeFileName(tab.fileName, '_edited.pdf'));
+  }
+
+  async function saveDocument(): Promise<void> {
+    const tab = state().getActiveTab();
+    if (!tab) return;
+    if (!tab.isDirty && tab.annotations.length === 0) {
+      state().showToast('No new changes to save.', 'info');
+      return;
+    }
+    state().setBusy('Saving changes to PDF...');
+    try {
+      await saveTabTo(tab, tab.filePath);
+      state().showToast('Changes saved successfully!', 'success');
+    } catch (error) {
+      if (!isUnwritableTarget(error)) {
+        state().showToast('Failed to save: ' + errorText(error), 'error');
+        return;
+      }
+      state().setBusy(null);
+      try {
+        const path = await saveElsewhere(tab);
+        if (!path) return;
+        state().setBusy('Saving PDF copy...');
+        await saveTabTo(findTab(tab.id) ?? tab, path);
+        state().showToast('Saved to new file!', 'success');
+      } catch (second) {
+        state().showToast('Failed to save: ' + errorText(second), 'error');
+      }
+    } finally {
+      state().setBusy(null);
+    }
+  }
+
+  async function saveAsDocument(): Promise<void> {
+    const tab = state().getActiveTab();
+    if (!tab) return;
+    let path: string | null;
+    try {
+      path = await pickPdfSavePath(proposeFileName(tab.fileName, '_copy.pdf'));
+    } catch (error) {
+      state().showToast('Save As failed: ' + errorText(error), 'error');
+      return;
+    }
+    if (!path) return;
+    const chosen = path;
+    await runCommand(store, {
+      busy: 'Saving PDF copy (Save As)...',
+      success: 'Saved to new file!',
+      failure: 'Save As failed: ',
+      run: () => saveTabTo(findTab(tab.id) ?? tab, chosen),
+    });
+  }
+
+  async function saveTabInPlace(tabId: string): Promise<boolean> {
+    const tab = findTab(tabId);
+    if (!tab) return true;
+    const failed = (error: unknown) => {
+      state().showToast(`Failed to save ${tab.fileName}: ${errorText(error)}`, 'error');
+      return false;
+    };
+    try {
+      await saveTabTo(tab, tab.filePath);
+      return true;
+    } catch (error) {
+      if (!isUnwritableTarget(error)) return failed(error);
+    }
+    try {
+      const path = await saveElsewhere(tab);
+      if (!path) return false;
+      await saveTabTo(findTab(tabId) ?? tab, path);
+      return true;
+    } catch (error) {
+      return failed(error);
+    }
+  }
+
+  function requestCloseTab(tabId: string): void {
+    const tab = findTab(tabId);
+    if (!tab) return;
+    if (!tab.isDirty) {
+      state().closeTab(tabId);
+      return;
+    }
+    state().openDialog({
+      title: 'Save Changes Before Closing?',
+      message: `Document "${tab.fileName}" has unsaved changes. Do you want to save them before closing this tab?`,
+      variant: 'warning',
+      confirmLabel: 'Save',
+      secondaryLabel: "Don't Save",
+      onConfirm: async () => {
+        state().setBusy('Saving changes before closing...');
+        try {
+          if (await saveTabInPlace(tabId)) state().closeTab(tabId);
+        } finally {
+          state().setBusy(null);
+        }
+      },
+      onSecondary: () => state().closeTab(tabId),
+    });
+  }
+
+  async function closeWindow(): Promise<void> {
+    try {
+      await deps.destroyWindow();
+    } catch (error) {
+      state().showToast('Error: ' + errorText(error), 'error');
+    }
+  }
+
+  function requestCloseWindow(): void {
+    // A save under way would race a second save of the same tab; the user
+    // can close again once it is done.
+    if (state().busyMessage !== null) return;
+    const dirty = dirtyTabs(state());
+    if (dirty.length === 0) {
+      void closeWindow();
+      return;
+    }
+    state().openDialog({
+      title: 'Save Changes Before Closing?',
+      message: `There are ${dirty.length} document(s) with unsaved changes:`,
+      details: dirty.map((tab) => tab.fileName),
+      variant: 'warning',
+      confirmLabel: 'Save All',
+      secondaryLabel: "Don't Save",
+      onConfirm: async () => {
+        state().setBusy('Saving changes before closing...');
+        try {
+          for (const tab of dirtyTabs(state())) {
+            // Tabs saved before a failure stay saved; the window stays open.
+            if (!(await saveTabInPlace(tab.id))) return;
+          }
+          await closeWindow();
+        } finally {
+          state().setBusy(null);
+        }
+      },
+      onSecondary: () => closeWindow(),
+    });
+  }
+
+  return {
+    openFilePath,
+    openPdf,
+    openPickedFile,
+    reloadActive,
+    newBlankPdf,
+    saveDocument,
+    saveAsDocument,
+    saveTabInPlace,
+    requestCloseTab,
+    requestCloseWindow,
+  };
+}

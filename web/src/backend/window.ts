@@ -1,0 +1,15 @@
+// The page's own window: its close button and closing it.
+import { invoke, listenShellEvent } from './bridge';
+
+/**
+ * While a handler is installed, the window's close button only tells the page
+ * (the page decides whether to close); the answer removes the handler.
+ */
+export function onCloseRequested(handler: () => void): () => void {
+  return listenShellEvent('close-requested', () => handler());
+}
+
+/** Closes the window without asking, which ends the program. */
+export async function destroyWindow(): Promise<void> {
+  await invoke('plugin:window|destroy', {});
+}

@@ -1,0 +1,372 @@
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import type { AnnotationItem, PdfInfoResult } from '../../src/backend/records';
+import { createDocumentCommands, UNWRITABLE_TOAST, type DocumentCommandDeps } from '../../src/app/documentCommands';
+import { proposeFileName } from '../../src/app/fileNames';
+import { createAppStore, type AppStore } from '../../src/state/store';
+
+function info(path: string, pageCount = 3): PdfInfoResult {
+  return {
+    path,
+    fileName: path.split('/').pop()!,
+    fileSize: 2048,
+    pageCount,
+    pdfVersion: '1.7',
+    isEncrypted: false,
+    title: '',
+    author: '',
+    subject: '',
+    keywords: '',
+    creator: '',
+    producer: '',
+    pageDimensions: [],
+  };
+}
+
+const mark = (id: string): AnnotationItem => ({ id, page: 1, kind: 'highlight', x: 0, y: 0, width: 0.1, height: 0.1, color: '#FFEB3B' });
+
+/** A back end of files in memory; a path in `failWrite` rejects writes with its text. */
+function fakeWorld() {
+  const files = new Map<string, Uint8Array>();
+  const failWrite = new Map<string, string>();
+  const failRead = new Set<string>();
+  const busyLog: Array<string | null> = [];
+  const savePicks: Array<string | null> = [];
+  const saveRequests: string[] = [];
+  let store!: AppStore;
+  const deps: DocumentCommandDeps = {
+    get store() {
+      return store;
+    },
+    api: {
+      readPdfBytes: vi.fn(async (path: string) => {
+        if (failRead.has(path) || !files.has(path)) throw 'No such file or directory (os error 2)';
+        return files.get(path)!;
+      }),
+      getPdfInfo: vi.fn(async (path: string) => {
+        if (!files.has(path)) throw 'I/O error: No such file or directory (os error 2)';
+        return info(path);
+      }),
+      createBlankPdf: vi.fn(async (path: string) => {
+        files.set(path, new Uint8Array([0]));
+        return path;
+      }),
+      saveWorkingPdf: vi.fn(async (bytes: Uint8Array, annotations: AnnotationItem[], path: string) => {
+        const failure = failWrite.get(path);
+        if (failure) throw failure;
+        const saved = new Uint8Array([...bytes, annotations.length]);
+        files.set(path, saved);
+        return saved;
+      }),
+    },
+    pickPdfFiles: vi.fn(async () => null),
+    pickSavePath: vi.fn(async (defaultPath: string) => {
+      saveRequests.push(defaultPath);
+      return savePicks.length > 0 ? savePicks.shift()! : null;
+    }),
+    isDesktopShell: () => true,
+    choosePdfInBrowser: vi.fn(),
+    destroyWindow: vi.fn(async () => {}),
+  };
+  store = createAppStore({ storage: null });
+  store.subscribe((state, previous) => {
+    if (state.busyMessage !== previous.busyMessage) busyLog.push(state.busyMessage);
+  });
+  const commands = createDocumentCommands(deps);
+  return { files, failWrite, failRead, busyLog, savePicks, saveRequests, deps, store, commands };
+}
+
+let world: ReturnType<typeof fakeWorld>;
+const state = () => world.store.getState();
+const names = () => state().tabs.map((tab) => tab.fileName);
+
+async function openFiles(...paths: string[]) {
+  for (const path of paths) world.files.set(path, new Uint8Array([1, 2, 3]));
+  for (const path of paths) await world.commands.openFilePath(path);
+}
+
+beforeEach(() => {
+  world = fakeWorld();
+});
+
+describe('proposed save names', () => {
+  it.each([
+    ['Report.PDF', '_copy.pdf', 'Report_copy.pdf'],
+    ['report.pdf', '_edited.pdf', 'report_edited.pdf'],
+    ['notes', '_copy.pdf', 'notes'],
+    ['scan.pdf.pdf', '_copy.pdf', 'scan.pdf_copy.pdf'],
+    ['report.pdfx', '_copy.pdf', 'report.pdfx'],
+  ])('%s with %s gives %s', (name, suffix, expected) => {
+    expect(proposeFileName(name, suffix)).toBe(expected);
+  });
+});
+
+describe('opening', () => {
+  it('opens each chosen file in order; one that fails shows one toast and the rest still open', async () => {
+    world.files.set('/d/one.pdf', new Uint8Array([1]));
+    world.files.set('/d/three.pdf', new Uint8Array([3]));
+    vi.mocked(world.deps.pickPdfFiles).mockResolvedValueOnce(['/d/one.pdf', '/d/two.pdf', '/d/three.pdf']);
+    const toasts: string[] = [];
+    world.store.subscribe((s, p) => s.toast !== p.toast && s.toast && toasts.push(s.toast.message));
+    await world.commands.openPdf();
+    expect(names()).toEqual(['one.pdf', 'three.pdf']);
+    expect(toasts).toEqual(['Failed to open PDF: No such file or directory (os error 2)']);
+    expect(world.deps.pickPdfFiles).toHaveBeenCalledWith(true);
+    expect(state().busyMessage).toBeNull();
+    expect(world.busyLog).toEqual(['Loading PDF...', null, 'Loading PDF...', null, 'Loading PDF...', null]);
+  });
+
+  it('names the tab from the path when the document information cannot be read', async () => {
+    world.files.set('C:\\docs\\odd.pdf', new Uint8Array([1]));
+    vi.mocked(world.deps.api.getPdfInfo).mockRejectedValueOnce('PDF engine error: broken');
+    await world.commands.openFilePath('C:\\docs\\odd.pdf');
+    expect(state().getActiveTab()).toMatchObject({ fileName: 'odd.pdf', metadata: null, numPages: 1 });
+  });
+
+  it('opening a path that is open only activates its tab', async () => {
+    await openFiles('/d/a.pdf', '/d/b.pdf');
+    await world.commands.openFilePath('/d/a.pdf');
+    expect(names()).toEqual(['a.pdf', 'b.pdf']);
+    expect(state().getActiveTab()!.fileName).toBe('a.pdf');
+  });
+
+  it('outside the window opens the page file input instead of a dialog', async () => {
+    world.deps.isDesktopShell = () => false;
+    await world.commands.openPdf();
+    expect(world.deps.choosePdfInBrowser).toHaveBeenCalledOnce();
+    expect(world.deps.pickPdfFiles).not.toHaveBeenCalled();
+  });
+
+  it('creates a blank document where the user chose and opens it', async () => {
+    world.savePicks.push('/d/new.pdf');
+    await world.commands.newBlankPdf();
+    expect(world.saveRequests).toEqual(['untitled.pdf']);
+    expect(names()).toEqual(['new.pdf']);
+    expect(state().toast).toEqual({ message: 'Blank PDF created!', type: 'success' });
+    await world.commands.newBlankPdf();
+    expect(names()).toEqual(['new.pdf']);
+  });
+});
+
+describe('saving', () => {
+  it('a clean tab without marks is not written', async () => {
+    await openFiles('/d/three.pdf');
+    await world.commands.saveDocument();
+    expect(world.deps.api.saveWorkingPdf).not.toHaveBeenCalled();
+    expect(state().toast).toEqual({ message: 'No new changes to save.', type: 'info' });
+    expect(world.busyLog).toEqual(['Loading PDF...', null]);
+  });
+
+  it('a clean tab that still carries marks is saved', async () => {
+    await openFiles('/d/three.pdf');
+    state().addAnnotation(mark('m1'));
+    const tab = state().getActiveTab()!;
+    state().reloadTabBytes(tab.id, tab.filePath, tab.pdfBytes, tab.metadata, false);
+    await world.commands.saveDocument();
+    expect(world.deps.api.saveWorkingPdf).toHaveBeenCalledOnce();
+  });
+
+  it('burns the marks in, and the tab becomes the saved file with no marks and a fresh history', async () => {
+    await openFiles('/d/three.pdf');
+    state().addAnnotation(mark('m1'));
+    await world.commands.saveDocument();
+    expect(world.deps.api.saveWorkingPdf).toHaveBeenCalledWith(new Uint8Array([1, 2, 3]), [mark('m1')], '/d/three.pdf');
+    expect(state().getActiveTab()).toMatchObject({
+      pdfBytes: new Uint8Array([1, 2, 3, 1]),
+      annotations: [],
+      isDirty: false,
+      historyIndex: 0,
+      revision: 2,
+    });
+    expect(state().toast).toEqual({ message: 'Changes saved successfully!', type: 'success' });
+    expect(world.busyLog.slice(-2)).toEqual(['Saving changes to PDF...', null]);
+  });
+
+  it.each([
+    ['Permission denied (os error 13)', true],
+    ['I/O error: Operation not permitted (os error 1)', true],
+    ['Read-only file system (os error 30)', true],
+    ['The file is being used by another process', true],
+    ['Broken pipe (os error 32)', false],
+    ['No such file or directory (os error 2)', false],
+    ['Permission denied (os error 13) while renaming', false],
+    ['Bad file (os error 11)', false],
+  ])('a save failing with "%s" asks for another place: %s', async (failure, asks) => {
+    await openFiles('/locked/report.pdf');
+    state().addAnnotation(mark('m1'));
+    world.failWrite.set('/locked/report.pdf', failure);
+    world.savePicks.push('/elsewhere/report_edited.pdf');
+    await world.commands.saveDocument();
+    if (asks) {
+      expect(world.saveRequests).toEqual(['report_edited.pdf']);
+      expect(state().getActiveTab()).toMatchObject({
+        fileName: 'report_edited.pdf',
+        filePath: '/elsewhere/report_edited.pdf',
+        isDirty: false,
+      });
+      expect(state().toast).toEqual({ message: 'Saved to new file!', type: 'success' });
+      expect(world.busyLog.slice(-4)).toEqual(['Saving changes to PDF...', null, 'Saving PDF copy...', null]);
+    } else {
+      expect(world.saveRequests).toEqual([]);
+      expect(state().toast).toEqual({ message: 'Failed to save: ' + failure, type: 'error' });
+      expect(state().getActiveTab()!.isDirty).toBe(true);
+    }
+    expect(state().busyMessage).toBeNull();
+  });
+
+  it('tells why it asks, and cancelling the dialog keeps the tab unsaved', async () => {
+    await openFiles('/locked/report.pdf');
+    state().addAnnotation(mark('m1'));
+    world.failWrite.set('/locked/report.pdf', 'Permission denied (os error 13)');
+    await world.commands.saveDocument();
+    expect(state().toast).toEqual({ message: UNWRITABLE_TOAST, type: 'info' });
+    expect(state().getActiveTab()).toMatchObject({ filePath: '/locked/report.pdf', isDirty: true });
+    expect(state().busyMessage).toBeNull();
+  });
+
+  it('Save As proposes the _copy name, writes even an unchanged tab, and the tab becomes the copy', async () => {
+    await openFiles('/d/three.pdf');
+    await world.commands.saveAsDocument();
+    expect(world.saveRequests).toEqual(['three_copy.pdf']);
+    expect(world.deps.api.saveWorkingPdf).not.toHaveBeenCalled();
+
+    world.savePicks.push('/d/three_copy.pdf');
+    await world.commands.saveAsDocument();
+    expect(world.files.has('/d/three_copy.pdf')).toBe(true);
+    expect(state().getActiveTab()!.fileName).toBe('three_copy.pdf');
+    expect(state().toast).toEqual({ message: 'Saved to new file!', type: 'success' });
+    expect(world.busyLog.slice(-2)).toEqual(['Saving PDF copy (Save As)...', null]);
+  });
+
+  it('Save As shows its own failure text', async () => {
+    await openFiles('/d/three.pdf');
+    world.savePicks.push('/ro/x.pdf');
+    world.failWrite.set('/ro/x.pdf', 'Read-only file system (os error 30)');
+    await world.commands.saveAsDocument();
+    expect(state().toast).toEqual({ message: 'Save As failed: Read-only file system (os error 30)', type: 'error' });
+    expect(state().getActiveTab()!.filePath).toBe('/d/three.pdf');
+  });
+
+  it('without an active tab the save commands do nothing', async () => {
+    await world.commands.saveDocument();
+    await world.commands.saveAsDocument();
+    expect(world.saveRequests).toEqual([]);
+    expect(state().toast).toBeNull();
+  });
+});
+
+describe('closing a tab', () => {
+  it('closes a clean tab at once', async () => {
+    await openFiles('/d/a.pdf');
+    world.commands.requestCloseTab(state().activeTabId!);
+    expect(state().tabs).toEqual([]);
+    expect(state().dialog).toBeNull();
+  });
+
+  it('asks before closing a dirty tab; Save writes it and closes it', async () => {
+    await openFiles('/d/three_copy.pdf');
+    state().addAnnotation(mark('m1'));
+    world.commands.requestCloseTab(state().activeTabId!);
+    const dialog = state().dialog!;
+    expect(dialog).toMatchObject({
+      title: 'Save Changes Before Closing?',
+      message: 'Document "three_copy.pdf" has unsaved changes. Do you want to save them before closing this tab?',
+      variant: 'warning',
+      confirmLabel: 'Save',
+      secondaryLabel: "Don't Save",
+    });
+    await dialog.onConfirm!();
+    expect(world.files.get('/d/three_copy.pdf')).toEqual(new Uint8Array([1, 2, 3, 1]));
+    expect(state().tabs).toEqual([]);
+    expect(world.busyLog.slice(-2)).toEqual(['Saving changes before closing...', null]);
+  });
+
+  it("Don't Save closes the tab and leaves the file alone", async () => {
+    await openFiles('/d/a.pdf');
+    state().addAnnotation(mark('m1'));
+    world.commands.requestCloseTab(state().activeTabId!);
+    await state().dialog!.onSecondary!();
+    expect(state().tabs).toEqual([]);
+    expect(world.deps.api.saveWorkingPdf).not.toHaveBeenCalled();
+  });
+
+  it('keeps the tab when its file cannot be written and the user cancels the save dialog', async () => {
+    await openFiles('/locked/report.pdf');
+    state().addAnnotation(mark('m1'));
+    world.failWrite.set('/locked/report.pdf', 'Operation not permitted (os error 1)');
+    world.commands.requestCloseTab(state().activeTabId!);
+    await state().dialog!.onConfirm!();
+    expect(world.saveRequests).toEqual(['report_edited.pdf']);
+    expect(names()).toEqual(['report.pdf']);
+    expect(state().busyMessage).toBeNull();
+  });
+
+  it('names the file in the failure toast and keeps the tab', async () => {
+    await openFiles('/d/a.pdf');
+    state().addAnnotation(mark('m1'));
+    world.failWrite.set('/d/a.pdf', 'No space left on device (os error 28)');
+    world.commands.requestCloseTab(state().activeTabId!);
+    await state().dialog!.onConfirm!();
+    expect(state().toast).toEqual({ message: 'Failed to save a.pdf: No space left on device (os error 28)', type: 'error' });
+    expect(names()).toEqual(['a.pdf']);
+  });
+});
+
+describe('closing the window', () => {
+  it('closes at once when nothing is unsaved', async () => {
+    await openFiles('/d/a.pdf');
+    world.commands.requestCloseWindow();
+    await vi.waitFor(() => expect(world.deps.destroyWindow).toHaveBeenCalledOnce());
+    expect(state().dialog).toBeNull();
+  });
+
+  it('lists the unsaved documents; Save All stops at the first that fails', async () => {
+    await openFiles('/d/one.pdf', '/d/two.pdf', '/d/clean.pdf', '/d/three.pdf');
+    for (const id of ['one', 'two', 'three']) {
+      state().setActiveTab(state().tabs.find((tab) => tab.fileName === `${id}.pdf`)!.id);
+      state().addAnnotation(mark(id));
+    }
+    world.failWrite.set('/d/two.pdf', 'No space left on device (os error 28)');
+    world.commands.requestCloseWindow();
+    const dialog = state().dialog!;
+    expect(dialog).toMatchObject({
+      title: 'Save Changes Before Closing?',
+      message: 'There are 3 document(s) with unsaved changes:',
+      details: ['one.pdf', 'two.pdf', 'three.pdf'],
+      confirmLabel: 'Save All',
+      secondaryLabel: "Don't Save",
+    });
+    await dialog.onConfirm!();
+    expect(state().tabs.map((tab) => [tab.fileName, tab.isDirty])).toEqual([
+      ['one.pdf', false],
+      ['two.pdf', true],
+      ['clean.pdf', false],
+      ['three.pdf', true],
+    ]);
+    expect(world.files.get('/d/three.pdf')).toEqual(new Uint8Array([1, 2, 3]));
+    expect(world.deps.destroyWindow).not.toHaveBeenCalled();
+    expect(state().busyMessage).toBeNull();
+
+    world.failWrite.clear();
+    world.commands.requestCloseWindow();
+    expect(state().dialog!.details).toEqual(['two.pdf', 'three.pdf']);
+    await state().dialog!.onConfirm!();
+    expect(world.deps.destroyWindow).toHaveBeenCalledOnce();
+  });
+
+  it("Don't Save closes without writing", async () => {
+    await openFiles('/d/a.pdf');
+    state().addAnnotation(mark('m'));
+    world.commands.requestCloseWindow();
+    await state().dialog!.onSecondary!();
+    expect(world.deps.destroyWindow).toHaveBeenCalledOnce();
+    expect(world.deps.api.saveWorkingPdf).not.toHaveBeenCalled();
+  });
+
+  it('is held back while a command runs', async () => {
+    await openFiles('/d/a.pdf');
+    state().setBusy('Saving changes to PDF...');
+    world.commands.requestCloseWindow();
+    expect(state().dialog).toBeNull();
+    expect(world.deps.destroyWindow).not.toHaveBeenCalled();
+  });
+});

@@ -1,0 +1,72 @@
+import { act, type ReactElement } from 'react';
+import { createRoot } from 'react-dom/client';
+import type { ShellBridge } from '../../src/backend/bridge';
+import { appStore } from '../../src/state/store';
+
+// React's act() needs this flag outside its own test renderer.
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+export function mount(element: ReactElement) {
+  const container = document.createElement('div');
+  document.body.appendChild(container);
+  const root = createRoot(container);
+  act(() => root.render(element));
+  return {
+    container,
+    query: (selector: string) => container.querySelector(selector) as HTMLElement | null,
+    unmount: () => act(() => root.unmount()),
+  };
+}
+
+/** The page's store as it was first made; put back after each test. */
+const initialState = appStore.getState();
+export function resetAppStore() {
+  appStore.setState(initialState, true);
+}
+
+/** Runs a store change or a DOM event inside act(). */
+export function run(change: () => void) {
+  act(change);
+}
+
+export function click(element: Element | null) {
+  if (!element) throw new Error('nothing to click');
+  act(() => {
+    element.dispatchEvent(new MouseEvent('click', { bubbles: true }));
+  });
+}
+
+export function pressKey(init: KeyboardEventInit, target: EventTarget = window): KeyboardEvent {
+  const event = new KeyboardEvent('keydown', { bubbles: true, cancelable: true, ...init });
+  act(() => {
+    target.dispatchEvent(event);
+  });
+  return event;
+}
+
+/** A window bridge whose events the test fires; `answer` decides each command. */
+export function installEventBridge(answer: (cmd: string, args: Record<string, unknown> | undefined) => unknown = () => null) {
+  const calls: Array<{ cmd: string; args: Record<string, unknown> | undefined }> = [];
+  const listeners = new Map<string, Set<(payload: unknown) => void>>();
+  const bridge: ShellBridge = {
+    invoke(cmd, args) {
+      calls.push({ cmd, args });
+      try {
+        return Promise.resolve(answer(cmd, args));
+      } catch (error) {
+        return Promise.reject(error);
+      }
+    },
+    listen(event, handler) {
+      if (!listeners.has(event)) listeners.set(event, new Set());
+      listeners.get(event)!.add(handler);
+      return () => listeners.get(event)!.delete(handler);
+    },
+  };
+  window.__ROVOZIROV__ = bridge;
+  return {
+    calls,
+    emit: (event: string) => act(() => listeners.get(event)?.forEach((handler) => handler(null))),
+    listening: (event: string) => listeners.get(event)?.size ?? 0,
+  };
+}
