@@ -1,5 +1,6 @@
-// The window's close button with and without unsaved documents. Each case
-// ends the program, so each has a window of its own.
+// The window's close button with two unsaved documents: the question, then
+// Save All writes both and ends the program. (With nothing unsaved the window
+// closes at once: window.test.mjs.)
 
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
@@ -7,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { outDir, removeDir, startApp } from '../support/app.mjs';
-import { checkedPageCount, chip } from '../support/documents.mjs';
+import { checkedPageCount, chip, dialogText, screenshot } from '../support/documents.mjs';
 import { textPdf } from '../support/pdf.mjs';
 import { requestClose, windowExists } from '../support/x11.mjs';
 
@@ -38,17 +39,6 @@ async function waitForWindowGone(display) {
   return !(await windowExists(display, title));
 }
 
-test('with nothing unsaved the window closes at once', async () => {
-  const app = await startApp();
-  try {
-    await openBoth(app);
-    await requestClose(app.display, title);
-    assert.equal(await waitForWindowGone(app.display), true);
-  } finally {
-    await app.close();
-  }
-});
-
 test('with two unsaved documents the close button asks, and Save All writes both and closes', async () => {
   const app = await startApp();
   const { browser } = app;
@@ -74,12 +64,12 @@ test('with two unsaved documents the close button asks, and Save All writes both
     await requestClose(app.display, title);
     const dialog = await browser.$('[data-testid="confirm-dialog"]');
     await dialog.waitForDisplayed({ timeout: 60000 });
-    assert.match(await dialog.getText(), /There are 2 document\(s\) with unsaved changes:/);
+    assert.match(await dialogText(browser), /There are 2 document\(s\) with unsaved changes:/);
     assert.deepEqual(
       await browser.execute(() => [...document.querySelectorAll('[data-testid="confirm-details"] li')].map((li) => li.textContent)),
       ['alpha.pdf', 'beta.pdf'],
     );
-    await browser.saveScreenshot(join(outDir, 'close-window-question.png'));
+    await screenshot(browser, join(outDir, 'close-window-question.png'));
     assert.equal(await windowExists(app.display, title), true);
 
     await (await browser.$('[data-testid="confirm-ok"]')).click();

@@ -15,9 +15,11 @@ import {
   checkedPageCount,
   chip,
   chipNames,
+  dialogText,
   pixelAt,
   recordedRequests,
   recordToasts,
+  screenshot,
   sizeText,
   toastCount,
   toastsSince,
@@ -57,11 +59,11 @@ function answer({ open = null, save = null } = {}) {
 
 const requests = (kind) => recordedRequests(record).filter((entry) => entry.kind === kind);
 const activeName = () => browser.execute(() => window.rovozirovStore.getState().getActiveTab()?.fileName ?? null);
-const shot = (name) => browser.saveScreenshot(join(outDir, name));
+const shot = (name) => screenshot(browser, join(outDir, name));
 const statusText = (testId) =>
   browser.execute((id) => {
     const element = document.querySelector(`[data-testid="${id}"]`);
-    return element ? (element.value ?? element.textContent) : null;
+    return element ? (element.tagName === 'INPUT' ? element.value : element.textContent) : null;
   }, testId);
 
 async function waitForChip(name) {
@@ -199,8 +201,8 @@ test('closing an unsaved document asks; Cancel keeps it, "Don\'t Save" closes it
   await close();
   const dialog = await browser.$('[data-testid="confirm-dialog"]');
   await dialog.waitForDisplayed({ timeout: 30000 });
-  const text = await dialog.getText();
-  assert.match(text, /Save Changes Before Closing\?/);
+  const text = await dialogText(browser);
+  assert.match(text, /^Save Changes Before Closing\?/);
   assert.match(text, /Document "three_copy\.pdf" has unsaved changes\./);
   await shot('documents-close-question.png');
   await clickTestId('confirm-cancel');
@@ -270,7 +272,7 @@ test('after 26 marks, 25 undos cannot reach the opened state: the document stays
   await (await chip(browser, 'one.pdf')).$('[data-testid="tab-close"]').click();
   const dialog = await browser.$('[data-testid="confirm-dialog"]');
   await dialog.waitForDisplayed({ timeout: 30000 });
-  assert.match(await dialog.getText(), /Document "one\.pdf" has unsaved changes/);
+  assert.match(await dialogText(browser), /Document "one\.pdf" has unsaved changes/);
   await clickTestId('confirm-secondary');
   await (await chip(browser, 'one.pdf')).waitForExist({ reverse: true, timeout: 30000 });
 });
@@ -279,10 +281,13 @@ test('the status bar: visited pages, page box and zoom', async () => {
   // Switching documents starts the walk again at page 1.
   await activate('ten.pdf');
   const box = await browser.$('[data-testid="status-page-box"]');
+  // Typed as a user would: select the box's text, replace it, Enter.
   const goTo = async (text) => {
     await box.click();
     await browser.keys(['Control', 'a']);
-    await browser.keys([...text, 'Enter']);
+    await browser.keys(['Backspace']);
+    await box.addValue(text);
+    await browser.keys(['Enter']);
   };
   const waitPage = (n) =>
     waitInPage(browser, `page ${n}`, (n) => window.rovozirovStore.getState().getActiveTab().currentPage === n, n);

@@ -27,6 +27,17 @@ export function recordedRequests(file) {
     .map((line) => JSON.parse(line));
 }
 
+/** The confirm dialog's text as the page holds it (the driver's own text reading skips its clipped title). */
+export function dialogText(browser) {
+  return browser.execute(() => document.querySelector('[data-testid="confirm-dialog"]')?.textContent ?? null);
+}
+
+/** A screenshot once the window has painted its current state (two animation frames later). */
+export async function screenshot(browser, path) {
+  await browser.execute(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  await browser.saveScreenshot(path);
+}
+
 export const chip = (browser, name) => browser.$(`[data-tab-name="${name}"]`);
 
 export async function chipNames(browser) {
