@@ -41,7 +41,7 @@ export function ConfirmDialog() {
 
   return (
     <div
-      className="rz-confirm-backdrop"
+      className="rz-dialog-backdrop rz-confirm-backdrop"
       data-testid="confirm-dialog"
       onMouseDown={(event) => {
         if (event.target === event.currentTarget) closeDialog();

@@ -2,8 +2,8 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { AppRoot } from '../../src/app/AppRoot';
 import type { AnnotationItem } from '../../src/backend/records';
 import { appStore } from '../../src/state/store';
-import { installEventBridge, mount, pressKey, resetAppStore, run } from '../support/mount';
-import { removeFakeBridge } from '../support/fakeBridge';
+import { emitShellEvent, installFakeBridge, removeFakeBridge, shellListenerCount } from '../support/fakeBridge';
+import { mount, pressKey, resetAppStore, run } from '../support/mount';
 
 const state = () => appStore.getState();
 const mark = (id: string): AnnotationItem => ({ id, page: 1, kind: 'highlight', x: 0, y: 0, width: 0.1, height: 0.1, color: '#FFEB3B' });
@@ -75,7 +75,7 @@ describe('AppRoot', () => {
 
   it('Ctrl+S saves through the back end, and a second Ctrl+S during the save starts nothing', async () => {
     let finishSave: (value: number[]) => void = () => {};
-    const bridge = installEventBridge((cmd) => {
+    const calls = installFakeBridge((cmd) => {
       if (cmd === 'save_working_pdf') return new Promise<number[]>((resolve) => (finishSave = resolve));
       if (cmd === 'get_pdf_info') throw 'no info';
       return null;
@@ -87,7 +87,7 @@ describe('AppRoot', () => {
     expect(state().busyMessage).toBe('Saving changes to PDF...');
     expect(pressKey({ key: 's', ctrlKey: true }).defaultPrevented).toBe(true);
     expect(pressKey({ key: 'S', ctrlKey: true, shiftKey: true }).defaultPrevented).toBe(true);
-    expect(bridge.calls.map((c) => c.cmd)).toEqual(['save_working_pdf']);
+    expect(calls.map((c) => c.cmd)).toEqual(['save_working_pdf']);
     finishSave([1, 2]);
     await vi.waitFor(() => expect(state().busyMessage).toBeNull());
     expect(state().getActiveTab()!.isDirty).toBe(false);
@@ -95,19 +95,19 @@ describe('AppRoot', () => {
   });
 
   it('the window close button asks while documents are unsaved, and closes at once otherwise', async () => {
-    const bridge = installEventBridge();
+    const calls = installFakeBridge();
     const { query, unmount } = mount(<AppRoot />);
-    expect(bridge.listening('close-requested')).toBe(1);
+    expect(shellListenerCount('close-requested')).toBe(1);
     openDocument('/d/a.pdf');
     run(() => state().addAnnotation(mark('a')));
-    bridge.emit('close-requested');
+    run(() => emitShellEvent('close-requested'));
     expect(query('[data-testid="confirm-dialog"]')!.textContent).toContain('There are 1 document(s) with unsaved changes:');
     expect(query('[data-testid="confirm-details"]')!.textContent).toBe('a.pdf');
     run(() => state().closeDialog());
     run(() => state().undo());
-    bridge.emit('close-requested');
-    await vi.waitFor(() => expect(bridge.calls.map((c) => c.cmd)).toContain('plugin:window|destroy'));
+    run(() => emitShellEvent('close-requested'));
+    await vi.waitFor(() => expect(calls.map((c) => c.cmd)).toContain('plugin:window|destroy'));
     unmount();
-    expect(bridge.listening('close-requested')).toBe(0);
+    expect(shellListenerCount('close-requested')).toBe(0);
   });
 });

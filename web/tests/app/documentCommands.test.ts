@@ -1,26 +1,9 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import type { AnnotationItem, PdfInfoResult } from '../../src/backend/records';
+import type { AnnotationItem } from '../../src/backend/records';
 import { createDocumentCommands, UNWRITABLE_TOAST, type DocumentCommandDeps } from '../../src/app/documentCommands';
 import { proposeFileName } from '../../src/app/fileNames';
 import { createAppStore, type AppStore } from '../../src/state/store';
-
-function info(path: string, pageCount = 3): PdfInfoResult {
-  return {
-    path,
-    fileName: path.split('/').pop()!,
-    fileSize: 2048,
-    pageCount,
-    pdfVersion: '1.7',
-    isEncrypted: false,
-    title: '',
-    author: '',
-    subject: '',
-    keywords: '',
-    creator: '',
-    producer: '',
-    pageDimensions: [],
-  };
-}
+import { pdfInfo } from '../support/records';
 
 const mark = (id: string): AnnotationItem => ({ id, page: 1, kind: 'highlight', x: 0, y: 0, width: 0.1, height: 0.1, color: '#FFEB3B' });
 
@@ -44,7 +27,7 @@ function fakeWorld() {
       }),
       getPdfInfo: vi.fn(async (path: string) => {
         if (!files.has(path)) throw 'I/O error: No such file or directory (os error 2)';
-        return info(path);
+        return pdfInfo(path, 3, 2048);
       }),
       createBlankPdf: vi.fn(async (path: string) => {
         files.set(path, new Uint8Array([0]));

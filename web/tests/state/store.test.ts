@@ -1,10 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { AnnotationItem, PdfInfoResult } from '../../src/backend/records';
+import type { AnnotationItem } from '../../src/backend/records';
 import { HISTORY_LIMIT } from '../../src/state/history';
 import { remapAfterDelete, remapAfterInsert, remapForOrder } from '../../src/state/pageRemap';
 import { SAVED_SIGNATURES_STORAGE_KEY } from '../../src/state/settings';
 import { createAppStore, HISTORY_EFFECTS, TOAST_DURATION_MS, type AppStore } from '../../src/state/store';
 import { THEME_STORAGE_KEY } from '../../src/state/theme';
+import { pdfInfo } from '../support/records';
 
 function memoryStorage(initial: Record<string, string> = {}) {
   const values = new Map(Object.entries(initial));
@@ -15,23 +16,7 @@ function memoryStorage(initial: Record<string, string> = {}) {
   };
 }
 
-function info(pageCount: number, fileName = 'doc.pdf', fileSize = 1000): PdfInfoResult {
-  return {
-    path: `/docs/${fileName}`,
-    fileName,
-    fileSize,
-    pageCount,
-    pdfVersion: '1.7',
-    isEncrypted: false,
-    title: '',
-    author: '',
-    subject: '',
-    keywords: '',
-    creator: '',
-    producer: '',
-    pageDimensions: [],
-  };
-}
+const info = (pageCount: number, fileName = 'doc.pdf') => pdfInfo(`/docs/${fileName}`, pageCount);
 
 function mark(id: string, page = 1, kind: AnnotationItem['kind'] = 'highlight'): AnnotationItem {
   return { id, page, kind, x: 0.1, y: 0.1, width: 0.2, height: 0.05, color: '#FFEB3B' };

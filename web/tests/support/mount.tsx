@@ -1,6 +1,5 @@
 import { act, type ReactElement } from 'react';
 import { createRoot } from 'react-dom/client';
-import type { ShellBridge } from '../../src/backend/bridge';
 import { appStore } from '../../src/state/store';
 
 // React's act() needs this flag outside its own test renderer.
@@ -42,31 +41,4 @@ export function pressKey(init: KeyboardEventInit, target: EventTarget = window):
     target.dispatchEvent(event);
   });
   return event;
-}
-
-/** A window bridge whose events the test fires; `answer` decides each command. */
-export function installEventBridge(answer: (cmd: string, args: Record<string, unknown> | undefined) => unknown = () => null) {
-  const calls: Array<{ cmd: string; args: Record<string, unknown> | undefined }> = [];
-  const listeners = new Map<string, Set<(payload: unknown) => void>>();
-  const bridge: ShellBridge = {
-    invoke(cmd, args) {
-      calls.push({ cmd, args });
-      try {
-        return Promise.resolve(answer(cmd, args));
-      } catch (error) {
-        return Promise.reject(error);
-      }
-    },
-    listen(event, handler) {
-      if (!listeners.has(event)) listeners.set(event, new Set());
-      listeners.get(event)!.add(handler);
-      return () => listeners.get(event)!.delete(handler);
-    },
-  };
-  window.__ROVOZIROV__ = bridge;
-  return {
-    calls,
-    emit: (event: string) => act(() => listeners.get(event)?.forEach((handler) => handler(null))),
-    listening: (event: string) => listeners.get(event)?.size ?? 0,
-  };
 }
