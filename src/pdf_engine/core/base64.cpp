@@ -49,22 +49,30 @@ Bytes base64_decode(std::string_view text) {
   const std::size_t expected_padding = remainder == 0 ? 0 : 4 - remainder;
   if (padding != expected_padding) fail("Invalid padding");
 
-  Bytes out;
-  out.reserve(symbols / 4 * 3 + 2);
-  std::uint32_t accumulator = 0;
-  int bits = 0;
-  for (std::size_t i = 0; i < symbols; ++i) {
-    accumulator = (accumulator << 6) | kTable[static_cast<unsigned char>(text[i])];
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<std::uint8_t>(accumulator >> bits));
-      accumulator &= (1u << bits) - 1;
-    }
+  // Whole groups of four symbols give three bytes each; the last group may be
+  // two or three symbols (one or two bytes). Every symbol was checked above.
+  const std::size_t groups = symbols / 4;
+  Bytes out(groups * 3 + (remainder == 0 ? 0 : remainder - 1));
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  std::uint8_t* o = out.data();
+  for (std::size_t g = 0; g < groups; ++g, in += 4, o += 3) {
+    const std::uint32_t v = std::uint32_t{kTable[in[0]]} << 18 | std::uint32_t{kTable[in[1]]} << 12 |
+                            std::uint32_t{kTable[in[2]]} << 6 | kTable[in[3]];
+    o[0] = static_cast<std::uint8_t>(v >> 16);
+    o[1] = static_cast<std::uint8_t>(v >> 8);
+    o[2] = static_cast<std::uint8_t>(v);
   }
-  if (accumulator != 0) {
+  if (remainder != 0) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < remainder; ++i) v = v << 6 | kTable[in[i]];
     // The unused low bits of the last symbol must be zero (canonical encoding).
-    fail(symbol_message("Invalid last symbol ", static_cast<unsigned char>(text[symbols - 1]), symbols - 1));
+    const std::uint32_t unused_bits = remainder == 2 ? 4 : 2;
+    if ((v & ((1u << unused_bits) - 1)) != 0) {
+      fail(symbol_message("Invalid last symbol ", static_cast<unsigned char>(text[symbols - 1]), symbols - 1));
+    }
+    v >>= unused_bits;
+    if (remainder == 3) *o++ = static_cast<std::uint8_t>(v >> 8);
+    *o = static_cast<std::uint8_t>(v);
   }
   return out;
 }
