@@ -8,9 +8,8 @@
 
 #include <cstdio>
 #include <future>
-#include <iostream>
-#include <iterator>
 #include <string>
+#include <vector>
 
 #include "commands/blocking_pool.h"
 #include "commands/dispatcher.h"
@@ -42,6 +41,16 @@ void write_all(std::FILE* stream, const std::string& text) {
   std::fflush(stream);
 }
 
+// In blocks: a document of tens of megabytes, read one character at a time,
+// took seconds.
+std::string read_stdin() {
+  std::string text;
+  std::vector<char> block(std::size_t{1} << 20);
+  std::size_t n;
+  while ((n = std::fread(block.data(), 1, block.size(), stdin)) > 0) text.append(block.data(), n);
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,7 +61,7 @@ int main(int argc, char** argv) {
   std::string args = "{}";
   if (argc == 3) {
     args = argv[2];
-    if (args == "-") args.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    if (args == "-") args = read_stdin();
   }
 
   std::promise<Answer> promise;
