@@ -18,8 +18,8 @@ PACKAGES=(
   # interface build
   nodejs npm
   # tests and benchmarks: second readers, the OCR command line, the window under a
-  # virtual display, office round trips
-  libgtest-dev libgmock-dev libpugixml-dev qpdf poppler-utils tesseract-ocr
+  # virtual display, office round trips, archive and XML checks
+  libgtest-dev libgmock-dev libpugixml-dev qpdf poppler-utils tesseract-ocr libxml2-utils unzip zip
   xvfb xauth webkit2gtk-driver fonts-dejavu-core
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui libreoffice-draw-nogui
   chromium

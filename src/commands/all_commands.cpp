@@ -14,6 +14,7 @@ const Registry& command_registry() {
     register_info_commands(r);
     register_page_commands(r);
     register_update_commands(r);
+    register_export_commands(r);
     return &r;
   }();
   return *registry;

@@ -14,5 +14,6 @@ void register_page_build_commands(Registry& registry);
 void register_info_commands(Registry& registry);
 void register_page_commands(Registry& registry);
 void register_update_commands(Registry& registry);
+void register_export_commands(Registry& registry);
 
 }  // namespace rz::commands

@@ -1,0 +1,47 @@
+#include "pdf_engine/ooxml/images_zip.h"
+
+#include "pdf_engine/core/base64.h"
+#include "pdf_engine/core/engine_error.h"
+#include "pdf_engine/core/unicode.h"
+#include "pdf_engine/ooxml/xml_text.h"
+#include "pdf_engine/ooxml/zip_package.h"
+
+namespace rz::engine {
+namespace {
+
+bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+}  // namespace
+
+bool is_safe_archive_member_name(std::string_view name) {
+  if (name.empty() || name.front() == '/') return false;
+  for (std::size_t pos = 0; pos < name.size();) {
+    bool valid = true;
+    const char32_t c = next_checked_code_point(name, pos, valid);
+    if (!valid || c == '\\' || is_control(c)) return false;
+  }
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t slash = name.find('/', start);
+    const std::string_view segment = name.substr(start, slash == std::string_view::npos ? slash : slash - start);
+    if (segment.empty() || segment == "." || segment == "..") return false;
+    if (slash == std::string_view::npos) return true;
+    start = slash + 1;
+  }
+}
+
+std::uint32_t write_images_zip(const std::vector<payload::ZipImageEntry>& entries, const std::string& output_path) {
+  if (entries.empty()) throw EngineError::invalid("No images provided to zip");
+  ZipPackage package;
+  for (const payload::ZipImageEntry& entry : entries) {
+    if (!is_safe_archive_member_name(entry.file_name)) {
+      throw EngineError::invalid("Invalid file name in archive: '" + entry.file_name + "'");
+    }
+    Bytes image = decode_data_url(entry.data_url);
+    package.add(entry.file_name, std::move(image), ZipMethod::Stored);
+  }
+  package.write_to(output_path);
+  return static_cast<std::uint32_t>(package.member_count());
+}
+
+}  // namespace rz::engine

@@ -1,0 +1,134 @@
+// Page texts of a PDF written as text, Markdown and CSV: the blocks, the rows
+// and their columns, checked against what pdftotext reads from the same file.
+
+#include "pdf_engine/convert/page_text_export.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "support/column_pdf.h"
+#include "support/engine_errors.h"
+#include "support/tools.h"
+
+namespace rz::engine {
+namespace {
+
+using rz::test::TempDir;
+
+std::vector<std::string> lines_of(const std::string& text, const std::string& separator = "\n") {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find(separator, start)) != std::string::npos; start = end + separator.size()) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\f')) s.pop_back();
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\f')) s.erase(0, 1);
+  return s;
+}
+
+class TwoColumnExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pdf = dir.file("columns.pdf");
+    test::write_file(pdf, test::two_column_pdf(2, 6));
+  }
+  TempDir dir;
+  std::string pdf;
+};
+
+TEST_F(TwoColumnExport, TextHasTheLinesPdftotextReadsInReadingOrder) {
+  const std::string out = dir.file("out.txt");
+  EXPECT_EQ(write_pdf_text_file(pdf, out, false), 2u);
+  const std::string text = test::as_string(test::read_file(out));
+  ASSERT_EQ(text.rfind("=== Page 1 ===\n", 0), 0u) << text;
+  EXPECT_NE(text.find("\n\n=== Page 2 ===\n"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
+
+  std::vector<std::string> ours, theirs;
+  for (const std::string& line : lines_of(text)) {
+    if (!line.empty() && line.rfind("=== Page ", 0) != 0) ours.push_back(trimmed(line));
+  }
+  for (const std::string& line : lines_of(test::pdftotext(pdf))) {
+    if (!trimmed(line).empty()) theirs.push_back(trimmed(line));
+  }
+  EXPECT_EQ(ours, theirs);
+  ASSERT_EQ(ours.size(), 24u);
+  // The left column is read before the right one.
+  EXPECT_EQ(ours[0], test::column_line_text(1, 0, 1));
+  EXPECT_EQ(ours[6], test::column_line_text(1, 1, 1));
+}
+
+TEST_F(TwoColumnExport, MarkdownBlocksCloseWithARule) {
+  const std::string out = dir.file("out.md");
+  EXPECT_EQ(write_pdf_text_file(pdf, out, true), 2u);
+  const std::string text = test::as_string(test::read_file(out));
+  const std::string first = test::column_line_text(1, 0, 1);
+  EXPECT_EQ(text.rfind("## Page 1\n\n" + first + "\n", 0), 0u) << text;
+  const std::size_t second = text.find("## Page 2\n\n");
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_EQ(text.substr(second - 6, 6), "\n---\n\n");
+  EXPECT_EQ(text.substr(text.size() - 6), "\n---\n\n");
+}
+
+TEST_F(TwoColumnExport, CsvHasOneCrlfRowPerLineNumberedWithBlankLinesCounted) {
+  const std::string out = dir.file("out.csv");
+  EXPECT_EQ(write_pdf_text_csv(pdf, out), 2u);
+  const std::string csv = test::as_string(test::read_file(out));
+  EXPECT_EQ(csv.find('\n'), csv.find("\r\n") + 1) << "rows end with CRLF";
+  const auto rows = lines_of(csv, "\r\n");
+  ASSERT_EQ(rows.size(), 25u) << csv;
+  EXPECT_EQ(rows[0], "Page,Line,Columns...");
+  EXPECT_EQ(rows[1], "1,1," + test::column_line_text(1, 0, 1));
+  EXPECT_EQ(rows[6], "1,6," + test::column_line_text(1, 0, 6));
+  // The library puts a blank line between the columns: the right column starts at line 8.
+  EXPECT_EQ(rows[7], "1,8," + test::column_line_text(1, 1, 1));
+  EXPECT_EQ(rows[13], "2,1," + test::column_line_text(2, 0, 1));
+}
+
+TEST(CsvColumns, SplitAtTabsAndRunsOfSpacesAndQuotedWhenNeeded) {
+  const struct {
+    std::string line;
+    std::vector<std::string> columns;
+  } cases[] = {
+      {"Name  Total", {"Name", "Total"}},
+      {"Name Total", {"Name Total"}},
+      {"x\ty", {"x", "y"}},
+      {"a    b", {"a", "b"}},
+      {"a   b", {"a", "b"}},
+      {"\t lead  \t trail\t", {"lead", "trail"}},
+      {"a\rb", {"a\rb"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto columns = split_text_columns(c.line);
+    EXPECT_EQ(std::vector<std::string>(columns.begin(), columns.end()), c.columns);
+  }
+  const struct {
+    std::string field, quoted;
+  } quoting[] = {
+      {"plain", "plain"}, {"", ""},           {"1,5", "\"1,5\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"a\rb", "\"a\rb\""}, {"a\nb", "\"a\nb\""},
+  };
+  for (const auto& q : quoting) EXPECT_EQ(quote_csv_field(q.field), q.quoted);
+}
+
+TEST(PageTextExport, AMissingOrDamagedPdfIsAPdfErrorAndWritesNothing) {
+  TempDir dir;
+  const std::string out = dir.file("out.csv");
+  const std::string missing = test::engine_error_of([&] { write_pdf_text_csv(dir.file("none.pdf"), out); });
+  EXPECT_EQ(missing, "PDF engine error: No such file or directory (os error 2)");
+  test::write_file(dir.file("junk.pdf"), std::string("not a pdf at all"));
+  EXPECT_EQ(test::engine_error_of([&] { write_pdf_text_file(dir.file("junk.pdf"), out, false); })
+                .rfind("PDF engine error: ", 0),
+            0u);
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+}  // namespace
+}  // namespace rz::engine
