@@ -46,8 +46,10 @@ TEST(BurnFrame, BoxesMapThroughCropBoxAndRotation) {
       {"/MediaBox [0 0 600 800] /Rotate -90", 240, 480, 240, 240},
       // The crop box wins over the media box, and its corners may come in any order.
       {"/MediaBox [0 0 900 900] /CropBox [600 850 0 50]", 60, 370, 180, 320},
-      // A box of zero height maps with a height of 1.
-      {"/MediaBox [0 0 600 0]", 60, 0.4f, 180, 0.4f},
+      // A media box of zero height is no box: readers show a letter page.
+      {"/MediaBox [0 0 600 0]", 61.2f, 316.8f, 183.6f, 316.8f},
+      // Only the part of the crop box on the media box is shown.
+      {"/MediaBox [0 0 600 800] /CropBox [-600 -800 600 800]", 60, 320, 180, 320},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.entries);

@@ -147,6 +147,10 @@ TEST(OcrTextLayer, OnTurnedPagesTheTextRunsAlongTheShownLine) {
       {"/MediaBox [0 0 300 400] /CropBox [50 50 250 350] /Rotate 180", "", 200, 300},
       {"/MediaBox [0 0 300 400] /CropBox [50 50 250 350] /Rotate 270", "", 300, 200},
       {"/MediaBox [0 0 300 400] /CropBox [50 50 250 350] /Rotate -90", "", 300, 200},
+      // Corners stored swapped, and a crop box reaching past the media box.
+      {"/MediaBox [0 0 300 400] /CropBox [250 350 50 50]", "", 200, 300},
+      {"/MediaBox [0 0 300 400] /CropBox [250 350 50 50] /Rotate 90", "", 300, 200},
+      {"/MediaBox [0 0 200 300] /CropBox [-100 -100 300 400]", "", 200, 300},
   };
   test::TempDir dir;
   for (const Case& c : cases) {

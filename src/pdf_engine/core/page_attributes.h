@@ -7,7 +7,7 @@
 
 namespace rz::engine {
 
-// Four values in the order stored in the PDF array; never reordered or clipped.
+// Four values: lower-left x and y, upper-right x and y for a box in order.
 struct PageBox {
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   float width() const { return x1 - x0; }
@@ -15,9 +15,12 @@ struct PageBox {
   bool operator==(const PageBox&) const = default;
 };
 
-// Default 0 0 612 792.
+// As stored (corners not reordered); default 0 0 612 792. A box with no area
+// counts as malformed and is passed over.
 PageBox page_media_box(const rz::pdf::PdfObject& page);
-// Default: the page's media box.
+// The page as readers show it: the crop box clipped to the media box, corners
+// in order; the media box (in order) when there is no crop box or the two do
+// not overlap.
 PageBox page_crop_box(const rz::pdf::PdfObject& page);
 // 0..359; default 0. Only an integer held directly in a node counts.
 int page_rotation(const rz::pdf::PdfObject& page);
@@ -25,11 +28,12 @@ int page_rotation(const rz::pdf::PdfObject& page);
 rz::pdf::PdfObject page_resources(const rz::pdf::PdfObject& page);
 
 // Writes onto every page the Resources, MediaBox, CropBox and Rotate it
-// inherits and does not hold itself (values copied as stored).
+// inherits and does not hold itself, or holds in a form the lookups pass over
+// (values copied as stored).
 void copy_inherited_page_attributes(rz::pdf::PdfDocument& document);
 
-// A box read from an array of at least four numbers (other elements count 0);
-// nullopt-like false when the value is not such an array.
+// A box read from an array of at least four elements (non-numbers count 0);
+// false when the value is not such an array.
 bool read_box(const rz::pdf::PdfObject& value, PageBox& box);
 
 }  // namespace rz::engine
