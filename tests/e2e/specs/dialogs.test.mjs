@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { removeDir, startApp } from '../support/app.mjs';
-import { requestClose, typeInto, windowExists, windowTitles } from '../support/x11.mjs';
+import { focusWindow, mappedWindows, requestClose, typeInto, windowExists } from '../support/x11.mjs';
 
 let app;
 let work;
@@ -22,8 +22,6 @@ after(async () => {
   await app?.close();
   removeDir(work);
 });
-
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Starts a shell command from the page without waiting; answer() reads how
 // it ended (undefined while the dialog is open).
@@ -42,10 +40,13 @@ async function waitForAnswer() {
   return answer();
 }
 
+// A dialog is there once it is mapped and takes the keyboard; gone once its
+// window is.
 async function waitForWindow(title, present) {
+  if (present) return focusWindow(app.display, title);
   const deadline = Date.now() + 30000;
-  while ((await windowExists(app.display, title)) !== present) {
-    if (Date.now() > deadline) throw new Error(`window "${title}" ${present ? 'did not appear' : 'stayed'}`);
+  while (await windowExists(app.display, title)) {
+    if (Date.now() > deadline) throw new Error(`window "${title}" stayed`);
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
 }
@@ -59,35 +60,50 @@ const cases = [
 
 test('a file chosen in the open dialog reaches the page (a list, as several were allowed)', async () => {
   const filters = [{ name: 'PDF Documents', extensions: ['pdf'] }];
-  await startCommand('plugin:dialog|open', { options: { title: 'Open PDFs', multiple: true, filters } });
-  await waitForWindow('Open PDFs', true);
-  await pause(300);
-  // Ctrl+L, the path, Return (the first one closes the completion list).
-  await typeInto(app.display, 'Open PDFs', `\f${join(work, 'chosen.pdf')}\n\n`);
-  assert.deepEqual(await waitForAnswer(), { value: [join(work, 'chosen.pdf')] });
+  // Opened in a folder: from its list of recent files the dialog would clear
+  // the typed location while it switches to browsing.
+  await startCommand('plugin:dialog|open', { options: { title: 'Open PDFs', multiple: true, defaultPath: work, filters } });
+  // Ctrl+L, the path, Return.
+  await typeInto(app.display, 'Open PDFs', `\f${join(work, 'chosen.pdf')}\n`);
+  // A completion list still open took that Return: one more confirms.
+  let confirmed = false;
+  await app.browser.waitUntil(
+    async () => {
+      if ((await answer()) !== null) return true;
+      if (!confirmed && (await mappedWindows(app.display)).some((w) => w.popup)) {
+        confirmed = true;
+        await typeInto(app.display, 'Open PDFs', '\n');
+      }
+      return false;
+    },
+    { timeout: 30000, timeoutMsg: 'no answer' },
+  );
+  assert.deepEqual(await answer(), { value: [join(work, 'chosen.pdf')] });
   await waitForWindow('Open PDFs', false);
 });
 
 test('the save dialog proposes the default name in its folder', async () => {
   await startCommand('plugin:dialog|save', { options: { title: 'Save copy', defaultPath: join(work, 'report_copy.pdf') } });
-  await waitForWindow('Save copy', true);
-  await pause(300);
   await typeInto(app.display, 'Save copy', '\n');
   assert.deepEqual(await waitForAnswer(), { value: join(work, 'report_copy.pdf') });
 });
 
 test('saving over an existing file asks before answering', async () => {
   await startCommand('plugin:dialog|save', { options: { title: 'Save over', defaultPath: join(work, 'existing.pdf') } });
-  await waitForWindow('Save over', true);
-  await pause(300);
-  await typeInto(app.display, 'Save over', '\n');
+  const saveDialog = await focusWindow(app.display, 'Save over');
+  const before = new Set((await mappedWindows(app.display)).map((w) => w.id));
+  await typeInto(app.display, saveDialog, '\n');
   // The question is a window of its own, and the page has no answer yet.
-  await app.browser.waitUntil(async () => (await windowTitles(app.display)).length === 3, {
-    timeout: 30000,
-    timeoutMsg: 'no overwrite question',
-  });
+  let question;
+  await app.browser.waitUntil(
+    async () => {
+      question = (await mappedWindows(app.display)).find((w) => !w.popup && !before.has(w.id));
+      return question !== undefined;
+    },
+    { timeout: 30000, timeoutMsg: 'no overwrite question' },
+  );
   assert.equal(await answer(), null);
-  await typeInto(app.display, null, '\n'); // Replace
+  await typeInto(app.display, question.id, '\n'); // Replace
   assert.deepEqual(await waitForAnswer(), { value: join(work, 'existing.pdf') });
 });
 

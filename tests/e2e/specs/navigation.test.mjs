@@ -25,25 +25,51 @@ after(async () => {
   removeDir(fakeBin);
 });
 
+// A link the user clicks goes to the browser only after the window has
+// decided on every navigation asked for before it: seeing it arrive is the
+// sign that those were decided.
+async function clickMarker(browser, name) {
+  await browser.execute((name) => {
+    const link = document.createElement('a');
+    link.id = 'marker';
+    link.href = `https://example.com/${name}`;
+    link.textContent = name;
+    link.style.cssText = 'position:fixed;z-index:99999;top:200px;left:200px;display:block;padding:20px;background:#fff';
+    document.body.appendChild(link);
+  }, name);
+  await (await browser.$('#marker')).click();
+  const url = `https://example.com/${name}`;
+  await browser.waitUntil(async () => openedLinks().includes(url), { timeout: 30000, timeoutMsg: `${url} not opened` });
+  await browser.execute(() => document.getElementById('marker').remove());
+}
+
 test('a navigation to an outside address is blocked', async () => {
   const { browser } = app;
-  await browser.execute(() => {
-    window.__stillHere = true;
-    location.href = 'https://example.com/';
-  });
-  await browser.pause(1500);
+  for (const [target, marker] of [
+    ['https://example.com/', 'after-https'],
+    ['file:///etc/passwd', 'after-file'],
+  ]) {
+    await browser.execute((target) => {
+      window.__stillHere = true;
+      location.assign(target);
+    }, target);
+    await clickMarker(browser, marker);
+    assert.deepEqual(
+      await browser.execute(() => ({ href: location.href, stillHere: window.__stillHere === true })),
+      { href: 'app://localhost/', stillHere: true },
+      target,
+    );
+  }
   assert.deepEqual(
-    await browser.execute(() => ({ href: location.href, stillHere: window.__stillHere === true })),
-    { href: 'app://localhost/', stillHere: true },
+    openedLinks(),
+    ['https://example.com/after-https', 'https://example.com/after-file'],
+    'a scripted navigation is not handed to the browser',
   );
-  await browser.execute(() => location.assign('file:///etc/passwd'));
-  await browser.pause(500);
-  assert.equal(await browser.execute(() => window.__stillHere === true && location.href), 'app://localhost/');
-  assert.deepEqual(openedLinks(), [], 'a scripted navigation is not handed to the browser');
 });
 
 test('web links the user clicks open in the browser, not in the window', async () => {
   const { browser } = app;
+  const before = openedLinks().length;
   await browser.execute(() => {
     window.__stillHere = true;
     for (const [id, target, top] of [['same', '', 200], ['blank', '_blank', 320]]) {
@@ -58,8 +84,8 @@ test('web links the user clicks open in the browser, not in the window', async (
   });
   await (await browser.$('#link-same')).click();
   await (await browser.$('#link-blank')).click();
-  await browser.waitUntil(async () => openedLinks().length === 2, { timeout: 5000, timeoutMsg: String(openedLinks()) });
-  assert.deepEqual(openedLinks(), ['https://example.com/same', 'https://example.com/blank']);
+  await browser.waitUntil(async () => openedLinks().length === before + 2, { timeout: 30000, timeoutMsg: String(openedLinks()) });
+  assert.deepEqual(openedLinks().slice(before), ['https://example.com/same', 'https://example.com/blank']);
   assert.equal(await browser.execute(() => window.__stillHere === true && location.href), 'app://localhost/');
   assert.equal((await browser.getWindowHandles()).length, 1);
   await browser.execute(() => document.querySelectorAll('a[id^="link-"]').forEach((a) => a.remove()));
@@ -74,14 +100,20 @@ test('the page is served with a strict content security policy and cannot fetch 
   const result = await app.browser.execute(async () => {
     const own = await fetch('/');
     const violations = [];
-    document.addEventListener('securitypolicyviolation', (e) => violations.push(e.violatedDirective));
+    const reported = new Promise((resolve) =>
+      document.addEventListener('securitypolicyviolation', (e) => {
+        violations.push(e.violatedDirective);
+        resolve();
+      }),
+    );
     let remote = 'fetched';
     try {
       await fetch('https://example.com/');
     } catch {
       remote = 'refused';
     }
-    await new Promise((resolve) => setTimeout(resolve, 200));
+    // The report is an event of its own, queued after the refusal.
+    await Promise.race([reported, new Promise((resolve) => setTimeout(resolve, 20000))]);
     return {
       policy: own.headers.get('content-security-policy'),
       type: own.headers.get('content-type'),

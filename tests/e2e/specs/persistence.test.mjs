@@ -14,11 +14,10 @@ after(() => removeDir(dataHome));
 test('local storage survives a restart', async () => {
   const first = await startApp({ dataHome });
   await first.browser.execute(() => localStorage.setItem('rovozirov-e2e', 'kept across runs'));
-  // The page ends the program itself, as after its unsaved-changes question
-  // (a moment later, so the driver gets this script's answer first).
-  await first.browser.execute(() => {
-    setTimeout(() => window.__ROVOZIROV__.invoke('plugin:window|destroy', {}), 300);
-  });
+  // The page ends the program itself, as after its unsaved-changes question;
+  // the driver may lose the script's answer with the window, so the call is
+  // not waited on: the window going away is what counts.
+  first.browser.execute(() => window.__ROVOZIROV__.invoke('plugin:window|destroy', {})).catch(() => {});
   const deadline = Date.now() + 30000;
   while ((await windowExists(first.display, 'RovoziRov \u2014 Desktop PDF Suite')) && Date.now() < deadline) {
     await new Promise((resolve) => setTimeout(resolve, 100));

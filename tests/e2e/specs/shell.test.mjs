@@ -5,7 +5,7 @@ import { createHash } from 'node:crypto';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { after, before, test } from 'node:test';
-import { outDir, startApp } from '../support/app.mjs';
+import { colourCounts, screenshot, startApp } from '../support/app.mjs';
 
 let app;
 before(async () => {
@@ -25,8 +25,21 @@ test('the window shows the page shell in the dark theme on first start', async (
   // The style sheet was taken (served with its media type, not refused).
   const styled = await browser.execute(() => [...document.styleSheets].some((sheet) => sheet.cssRules.length > 0));
   assert.equal(styled, true);
-  await browser.pause(500);
-  await browser.saveScreenshot(join(outDir, 'page-shell-dark.png'));
+  // The colours the shell's own elements paint their backgrounds with.
+  const surfaces = await browser.execute(() =>
+    [document.querySelector('[data-testid="app-shell"]'), ...document.querySelectorAll('[data-testid="app-shell"] *')]
+      .map((element) => getComputedStyle(element).backgroundColor)
+      .filter((colour) => colour.startsWith('rgb(')) // opaque only
+      .map((colour) => colour.match(/\d+/g).map(Number).join(',')),
+  );
+  assert.ok(surfaces.includes('28,31,38'), `the dark app background #1C1F26 in ${surfaces}`);
+  const image = await screenshot(browser, 'page-shell-dark.png');
+  // The shell painted: its surfaces fill the window, and its logo and title
+  // draw more than a few other colours.
+  const counts = colourCounts(image);
+  const painted = [...new Set(surfaces)].reduce((sum, colour) => sum + (counts.get(colour) ?? 0), 0);
+  assert.ok(painted > 0.9 * image.width * image.height, 'the shell\'s surfaces fill the window');
+  assert.ok(counts.size > 20, `only ${counts.size} colours: the shell was not painted`);
 });
 
 test('every file of the built page is served as built', async (t) => {

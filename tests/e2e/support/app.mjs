@@ -12,6 +12,7 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { remote } from 'webdriverio';
+import { decodePng } from './png.mjs';
 
 export const outDir = process.env.ROVOZIROV_E2E_OUT || mkdtempSync(join(tmpdir(), 'rovozirov-e2e-out-'));
 mkdirSync(outDir, { recursive: true });
@@ -183,4 +184,27 @@ export function removeDir(dir) {
   } catch {
     // a leftover temporary folder is no test failure
   }
+}
+
+// Saves a screenshot of the page into the output folder once it has painted:
+// its fonts loaded and two frames drawn after that (the first frame may still
+// show the state before). Returns the decoded image.
+export async function screenshot(browser, name) {
+  await browser.execute(async () => {
+    await document.fonts.ready;
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+  });
+  return decodePng(await browser.saveScreenshot(join(outDir, name)));
+}
+
+// How many pixels of the image have each colour ("r,g,b" -> count).
+export function colourCounts(image) {
+  const counts = new Map();
+  for (let y = 0; y < image.height; y++) {
+    for (let x = 0; x < image.width; x++) {
+      const key = image.pixel(x, y).join(',');
+      counts.set(key, (counts.get(key) ?? 0) + 1);
+    }
+  }
+  return counts;
 }

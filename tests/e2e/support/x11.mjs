@@ -95,11 +95,54 @@ export async function windowExists(display, title) {
   }
 }
 
-// Types `text` into the window titled `title` as from the keyboard (XTEST),
-// after moving the pointer onto it and giving it the input focus; with a null
-// title, into whatever window has the focus. Printable ASCII; "\n" is Return,
-// "\f" is Ctrl+L.
-export async function typeInto(display, title, text) {
+const tick = () => new Promise((resolve) => setTimeout(resolve, 50));
+
+// The window `target` names: a title, or a window id as windowIds() gives.
+async function resolveWindow(connection, target) {
+  return typeof target === 'number' ? target : findByTitle(connection, target);
+}
+
+// Waits until the window `target` is mapped and holds the keyboard focus,
+// giving it the focus as a window manager would, so keys sent next reach it.
+// Returns its id.
+export async function focusWindow(display, target, timeoutMs = 30000) {
+  const connection = await connect(display);
+  try {
+    const { X } = connection;
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+      const wid = await resolveWindow(connection, target);
+      if (wid !== null) {
+        try {
+          const attributes = await call((done) => X.GetWindowAttributes(wid, done));
+          if (attributes.mapState === 2) {
+            X.SetInputFocus(wid, 1);
+            const focus = await call((done) => X.GetInputFocus(done));
+            if (focus.focus === wid) return wid;
+          }
+        } catch {
+          // not there yet, or gone again
+        }
+      }
+      if (Date.now() > deadline) throw new Error(`window ${JSON.stringify(target)} did not become ready for keys`);
+      await tick();
+    }
+  } finally {
+    close(connection);
+  }
+}
+
+// Types `text` into the window `target` (a title or an id) as from the
+// keyboard (XTEST), once it is mapped and focused (focusWindow); with a null
+// target, into whatever window has the focus. The X server queues the keys
+// in order and the toolkit reads them in order, so no pause is needed between
+// them. Printable ASCII; "\n" is Return, "\f" is Ctrl+L.
+export async function typeInto(display, target, text) {
+  if (target !== null) {
+    const wid = await focusWindow(display, target);
+    // The pointer over the window too, where a user's would be.
+    await movePointer(display, wid);
+  }
   const connection = await connect(display);
   try {
     const { X, root } = connection;
@@ -113,14 +156,6 @@ export async function typeInto(display, title, text) {
       }
       throw new Error(`no key for keysym ${keysym.toString(16)}`);
     };
-    if (title !== null) {
-      const wid = await findByTitle(connection, title);
-      if (wid === null) throw new Error(`no window titled ${title}`);
-      const geometry = await call((done) => X.GetGeometry(wid, done));
-      xtest.FakeInput(6, 0, 0, root, geometry.xPos + 40, geometry.yPos + 40);
-      X.SetInputFocus(wid, 1);
-      await X.sync();
-    }
     const shift = keyFor(0xffe1);
     const control = keyFor(0xffe3);
     for (const char of text) {
@@ -132,35 +167,57 @@ export async function typeInto(display, title, text) {
       xtest.FakeInput(3, key.code, 0, root, 0, 0);
       if (key.shift) xtest.FakeInput(3, shift.code, 0, root, 0, 0);
       if (ctrl) xtest.FakeInput(3, control.code, 0, root, 0, 0);
-      await X.sync();
-      await new Promise((resolve) => setTimeout(resolve, char === '\n' || ctrl ? 400 : 15));
     }
+    await X.sync();
   } finally {
     close(connection);
   }
 }
 
-// The titles of the display's toplevel windows that are mapped.
-export async function windowTitles(display) {
+async function movePointer(display, wid) {
+  const connection = await connect(display);
+  try {
+    const { X, root } = connection;
+    const xtest = await call((done) => X.require('xtest', done));
+    const geometry = await call((done) => X.GetGeometry(wid, done));
+    xtest.FakeInput(6, 0, 0, root, geometry.xPos + 40, geometry.yPos + 40);
+    await X.sync();
+  } finally {
+    close(connection);
+  }
+}
+
+// The ids of the display's mapped toplevel windows with their titles.
+export async function mappedWindows(display) {
   const connection = await connect(display);
   const { X, root, atom } = connection;
   try {
     const netName = await atom('_NET_WM_NAME');
     const utf8 = await atom('UTF8_STRING');
     const tree = await call((done) => X.QueryTree(root, done));
-    const titles = [];
+    const windows = [];
     for (const wid of tree.children) {
       try {
         const attributes = await call((done) => X.GetWindowAttributes(wid, done));
         if (attributes.mapState !== 2) continue;
         const property = await call((done) => X.GetProperty(0, wid, netName, utf8, 0, 1024, done));
-        titles.push(property.data ? Buffer.from(property.data).toString('utf8') : '');
+        windows.push({
+          id: wid,
+          title: property.data ? Buffer.from(property.data).toString('utf8') : '',
+          popup: attributes.overrideRedirect !== 0,
+        });
       } catch {
         // gone meanwhile
       }
     }
-    return titles;
+    return windows;
   } finally {
     close(connection);
   }
+}
+
+// The titles of the display's mapped toplevel windows (menus and other
+// pop-ups left out).
+export async function windowTitles(display) {
+  return (await mappedWindows(display)).filter((w) => !w.popup).map((w) => w.title);
 }
