@@ -23,9 +23,10 @@ const light = tokens("[data-theme='light']");
 const presentation = tokens("[data-theme='light'] [data-presentation='true']");
 const keptText = tokens("[data-theme='light'] [data-presentation='true'],\n[data-theme='light'] .rz-keep-dark");
 const solid = tokens('.rz-on-solid');
+const primary = tokens('.rz-button-primary');
 
 // Text tokens that follow the theme everywhere, presentation mode included.
-const FOLLOW_THEME = new Set(['--rz-text-emerald', '--rz-text-emerald-200', '--rz-text-amber', '--rz-text-amber-200', '--rz-text-sky']);
+const FOLLOW_THEME = new Set(['--rz-text-emerald', '--rz-text-emerald-200', '--rz-success-text-soft', '--rz-text-amber', '--rz-text-amber-200', '--rz-text-sky']);
 
 describe('theme tokens', () => {
   it('gives every light replacement a dark base value', () => {
@@ -41,10 +42,14 @@ describe('theme tokens', () => {
     expect(light.get('--rz-text-white')).toBe('#0f172a');
     expect(light.get('--rz-text-400')).toBe('#475569');
     expect(light.get('--rz-text-sky')).toBe('#0369a1');
+    // Emerald 300 text, the soft success colour, darkens like the other emerald texts.
+    expect(dark.get('--rz-success-text-soft')).toBe('#6ee7b7');
+    expect(light.get('--rz-success-text-soft')).toBe('#047857');
   });
 
   it('keeps the fixed surfaces, accent and state colours out of the light theme', () => {
     for (const name of dark.keys()) {
+      if (FOLLOW_THEME.has(name)) continue;
       if (/^--rz-(keep|accent|presentation|success|danger|warning|info|edit|teal|z-|font)/.test(name)) {
         expect(light.has(name), name).toBe(false);
       }
@@ -66,6 +71,12 @@ describe('theme tokens', () => {
     for (const name of ['--rz-text', '--rz-text-white', '--rz-text-200', '--rz-text-300', '--rz-text-400', '--rz-text-hover']) {
       expect(keptText.get(name), name).toBe(dark.get(name));
     }
+  });
+
+  it('writes a primary button in white, hovered or not', () => {
+    expect(/\.rz-button-primary \{[^}]*\bcolor: #ffffff;/.test(css)).toBe(true);
+    expect(primary.get('--rz-text-200')).toBe('#ffffff');
+    expect(primary.get('--rz-text-hover')).toBe('#ffffff');
   });
 
   it('keeps every text token white on solid coloured controls', () => {
