@@ -55,6 +55,8 @@ TEST(JsonWriter, FloatsAreShortestWithAPointAndNeverInfOrNan) {
   } cases[] = {
       {612.0f, "612.0"}, {20.0f, "20.0"}, {0.1f, "0.1"},     {0.008f, "0.008"},           {-0.0f, "-0.0"},
       {1.0f, "1.0"},     {0.25f, "0.25"}, {-45.0f, "-45.0"}, {16777216.0f, "16777216.0"},
+      // Ordinary magnitudes in plain decimals, never "1e+05" or "1e-04".
+      {100000.0f, "100000.0"}, {0.0001f, "0.0001"}, {1e-7f, "0.0000001"}, {-2500000.0f, "-2500000.0"},
   };
   for (const auto& c : cases) {
     std::string out;

@@ -28,6 +28,10 @@ TEST(ValueDescriptions, NameEachKindInMessages) {
       {"2.5", "invalid type: floating point `2.5`, expected a string"},
       {"1e3", "invalid type: floating point `1000.0`, expected a string"},
       {"0.1", "invalid type: floating point `0.1`, expected a string"},
+      {"100000.5", "invalid type: floating point `100000.5`, expected a string"},
+      {"1e5", "invalid type: floating point `100000.0`, expected a string"},
+      {"0.0001", "invalid type: floating point `0.0001`, expected a string"},
+      {"-1.5e-6", "invalid type: floating point `-0.0000015`, expected a string"},
       {"[]", "invalid type: sequence, expected a string"},
       {"[1,2]", "invalid type: sequence, expected a string"},
       {"{}", "invalid type: map, expected a string"},
@@ -37,6 +41,9 @@ TEST(ValueDescriptions, NameEachKindInMessages) {
 
   EXPECT_EQ(read_error_of(read_bool, R"("a\"b\\c\n\t\u0001")"),
             R"(invalid type: string "a\"b\\c\n\t\u{1}", expected a boolean)");
+  // C1 controls are escaped like C0 ones; the letters around them are not.
+  EXPECT_EQ(read_error_of(read_bool, R"("\u0080é\u009fx\u00a0")"),
+            "invalid type: string \"\\u{80}é\\u{9f}x\u00a0\", expected a boolean");
 }
 
 TEST(FieldTypes, AcceptOnlyTheirOwnJsonKinds) {

@@ -66,12 +66,20 @@ Utf8Scan scan_utf8(const unsigned char* s, std::size_t left) {
   return {n, i};
 }
 
-void append_float_text(std::string& out, const char* begin, const char* end) {
-  out.append(begin, end);
+// Plain decimals where a reader expects them: for magnitudes from 1e-7 to
+// below 1e21 (where a script writes numbers that way too), an exponent only
+// beyond. Either way the shortest digits that read back as the same value.
+template <typename Float>
+void append_float_digits(std::string& out, Float value) {
+  char buffer[400];
+  const double magnitude = std::fabs(static_cast<double>(value));
+  const bool plain = magnitude == 0 || (magnitude >= 1e-7 && magnitude < 1e21);
+  const auto result = plain ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
+                            : std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, result.ptr);
   // Keep a float recognisable as one: 612 -> 612.0 (an exponent form stays).
-  if (std::memchr(begin, '.', end - begin) == nullptr && std::memchr(begin, 'e', end - begin) == nullptr) {
-    out.append(".0");
-  }
+  const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  if (text.find_first_of(".en") == std::string_view::npos) out.append(".0");
 }
 
 }  // namespace
@@ -127,9 +135,7 @@ void append_json_f32(std::string& out, float value) {
     out.append("null");
     return;
   }
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  append_float_text(out, buffer, result.ptr);
+  append_float_text(out, value);
 }
 
 void append_json_f64(std::string& out, double value) {
@@ -137,10 +143,11 @@ void append_json_f64(std::string& out, double value) {
     out.append("null");
     return;
   }
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  append_float_text(out, buffer, result.ptr);
+  append_float_text(out, value);
 }
+
+void append_float_text(std::string& out, double value) { append_float_digits(out, value); }
+void append_float_text(std::string& out, float value) { append_float_digits(out, value); }
 
 void append_json_bytes(std::string& out, std::span<const std::uint8_t> data) {
   if (data.empty()) {

@@ -54,6 +54,11 @@ void append_json_string(std::string& out, std::string_view text);
 // Shortest text of a float with a decimal point or exponent; "null" when not finite.
 void append_json_f32(std::string& out, float value);
 void append_json_f64(std::string& out, double value);
+// The shortest text that reads back as the same value, always marked as a
+// float ("612.0"): plain decimals ("100000.0", "0.0001") for magnitudes from
+// 1e-7 to below 1e21, an exponent beyond. Not for inf or nan.
+void append_float_text(std::string& out, double value);
+void append_float_text(std::string& out, float value);
 // "[b0,b1,...]" through a lookup table.
 void append_json_bytes(std::string& out, std::span<const std::uint8_t> data);
 

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "payload/json/writer.h"
+
 namespace rz::payload {
 namespace {
 
@@ -12,21 +14,30 @@ void append_integer(std::string& out, auto value) {
   out.append(buffer, result.ptr);
 }
 
-// Shortest text that reads back as the same double, always marked as a float.
-void append_float(std::string& out, double value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, result.ptr);
-  const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
-  if (text.find_first_of(".eEn") == std::string_view::npos) out.append(".0");
+void append_hex_escape(std::string& out, unsigned c) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out.append("\\u{");
+  if (c >= 0x10) out.push_back(kHex[c >> 4]);
+  out.push_back(kHex[c & 0xF]);
+  out.push_back('}');
 }
 
-// Quoted, with quote and backslash escaped and control characters spelt out.
+// Quoted, with quote and backslash escaped and control characters (C0, DEL
+// and C1) spelt out.
 void append_quoted(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
-  for (const char ch : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
     const auto c = static_cast<unsigned char>(ch);
+    // U+0080..U+009F are C2 80..C2 9F in UTF-8.
+    if (c == 0xC2 && i + 1 < text.size()) {
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) {
+        append_hex_escape(out, next);
+        ++i;
+        continue;
+      }
+    }
     switch (c) {
       case '"': out.append("\\\""); break;
       case '\\': out.append("\\\\"); break;
@@ -36,10 +47,7 @@ void append_quoted(std::string& out, std::string_view text) {
       case '\0': out.append("\\0"); break;
       default:
         if (c < 0x20 || c == 0x7F) {
-          out.append("\\u{");
-          if (c >= 0x10) out.push_back(kHex[c >> 4]);
-          out.push_back(kHex[c & 0xF]);
-          out.push_back('}');
+          append_hex_escape(out, c);
         } else {
           out.push_back(ch);
         }
@@ -67,7 +75,7 @@ std::string describe_json(JsonView value) {
       return out;
     case JsonKind::Float:
       out = "floating point `";
-      append_float(out, value.as_float());
+      append_float_text(out, value.as_float());
       out.push_back('`');
       return out;
     case JsonKind::String:

@@ -120,7 +120,9 @@ export async function startApp({ dataHome: givenDataHome, env: extraEnv = {}, re
       port,
       path: '/',
       logLevel: 'error',
-      connectionRetryTimeout: 60000,
+      // A long script (a 20 MB round trip on a loaded machine) is waited for
+      // as long as the test may run, not cut off and sent again.
+      connectionRetryTimeout: 540000,
       capabilities: {
         'wdio:enforceWebDriverClassic': true,
         'webkitgtk:browserOptions': {
