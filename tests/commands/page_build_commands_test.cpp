@@ -172,9 +172,10 @@ TEST(CreateOcrPdfMem, WrapsAndPaginatesThePageTexts) {
   test::write_file(out, rz::test::answered_bytes(r));
   ASSERT_TRUE(test::qpdf_check(out));
   EXPECT_NE(test::pdfinfo(out).find("Pages:           3"), std::string::npos);
-  // The paragraph breaks before 87 bytes: word0 .. word12 make 80, one more word 87.
+  // The paragraph breaks at the right margin: word0 .. word13 are 483.6 points
+  // in 11-point Helvetica, one more word would make 522.7 of the 505.
   const std::string first = test::pdftotext(out, 1);
-  EXPECT_EQ(first.substr(0, first.find('\n')), paragraph.substr(0, 80));
+  EXPECT_EQ(first.substr(0, first.find('\n')), paragraph.substr(0, paragraph.find(" word14")));
   EXPECT_NE(first.find("word39"), std::string::npos);
   EXPECT_NE(test::pdftotext(out, 2).find("line52"), std::string::npos);
   EXPECT_EQ(test::pdftotext(out, 2).find("line53"), std::string::npos);

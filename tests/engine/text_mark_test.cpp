@@ -65,21 +65,29 @@ AnnotationItem text_mark(const std::string& text, float size = 10) {
   return a;
 }
 
-TEST(TextMarks, WrapsGreedilyByBytesAndKeepsParagraphs) {
+TEST(TextMarks, WrapsGreedilyByTheFacesWidthsAndKeepsParagraphs) {
   struct Case {
     std::string text;
-    std::size_t capacity;
+    const char* face;
+    float size, width;
     std::vector<std::string> lines;
   };
   const std::vector<Case> cases = {
-      {"one two three", 8, {"one two", "three"}},
-      {"  spaced\t out  ", 8, {"spaced", "out"}},
-      {"a\n\nb\n", 8, {"a", "", "b", ""}},
-      {"extraordinary word", 8, {"extraordinary", "word"}},
-      {"line\r\nnext", 20, {"line", "next"}},
-      {"\xC3\xA9t\xC3\xA9 abc", 8, {"\xC3\xA9t\xC3\xA9", "abc"}},  // five bytes + space + three is nine
+      // "one two" is 49.0 points at 14 in Helvetica; " three" would add 35.8.
+      {"one two three", "Helvetica", 14, 60, {"one two", "three"}},
+      {"  spaced\t out  ", "Helvetica", 14, 60, {"spaced", "out"}},
+      {"a\n\nb\n", "Helvetica", 14, 60, {"a", "", "b", ""}},
+      {"extraordinary word", "Helvetica", 14, 60, {"extraordinary", "word"}},
+      {"line\r\nnext", "Helvetica", 14, 200, {"line", "next"}},
+      // Capitals are wide: "WIDE WORDS" is 134.4 points at 20, more than the box,
+      // though it is only ten bytes.
+      {"WIDE WORDS HERE", "Helvetica", 20, 120, {"WIDE", "WORDS", "HERE"}},
+      {"wide words here", "Helvetica", 20, 120, {"wide words", "here"}},
+      // Every Courier glyph is 0.6 em: 12 characters of 6 points fit 73, 15 do not.
+      {"abcde fghijk lm", "Courier", 10, 73, {"abcde fghijk", "lm"}},
+      {"\xC3\xA9t\xC3\xA9 abc", "Helvetica", 10, 36, {"\xC3\xA9t\xC3\xA9 abc"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(wrap_text_lines(c.text, c.capacity), c.lines) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(wrap_text_lines(c.text, c.face, c.size, c.width), c.lines) << c.text;
 }
 
 TEST(TextMarks, LinesAreAlignedUnderlinedAndSpacedAsTheTemplatesSay) {
@@ -87,11 +95,12 @@ TEST(TextMarks, LinesAreAlignedUnderlinedAndSpacedAsTheTemplatesSay) {
   const MappedRect box{50, 600, 100, 40};
   auto right = text_mark("Hello");
   right.text_align = "right";
+  // "Hello" is 22.78 points wide at 10 in Helvetica.
   EXPECT_EQ(marks.draw(right, box),
-            "q 1.000 0.000 0.000 rg BT /QuorvaFont_Helvetica 10.0 Tf 125.00 630.00 Td (Hello) Tj ET Q\n");
+            "q 1.000 0.000 0.000 rg BT /QuorvaFont_Helvetica 10.0 Tf 127.22 630.00 Td (Hello) Tj ET Q\n");
   auto centred = text_mark("Hello");
   centred.text_align = "center";
-  EXPECT_NE(marks.draw(centred, box).find(" 87.50 630.00 Td"), std::string::npos);
+  EXPECT_NE(marks.draw(centred, box).find(" 88.61 630.00 Td"), std::string::npos);
   for (const char* other : {"Left", "Right", "justify"}) {
     auto left = text_mark("Hello");
     left.text_align = other;
@@ -100,13 +109,17 @@ TEST(TextMarks, LinesAreAlignedUnderlinedAndSpacedAsTheTemplatesSay) {
   auto underlined = text_mark("Hello");
   underlined.underline = true;
   EXPECT_NE(marks.draw(underlined, box)
-                .find("(Hello) Tj ET 1.000 0.000 0.000 RG 0.9 w 50.00 628.00 m 75.00 628.00 l S Q\n"),
+                .find("(Hello) Tj ET 1.000 0.000 0.000 RG 0.9 w 50.00 628.00 m 72.78 628.00 l S Q\n"),
             std::string::npos);
-  // Short lines are underlined 8 points at least; escapes count in the width.
+  // Short lines are underlined 8 points at least; the glyphs count, not the escapes.
+  auto short_line = text_mark("i");
+  short_line.underline = true;
+  EXPECT_NE(marks.draw(short_line, box).find("(i) Tj ET 1.000 0.000 0.000 RG 0.9 w 50.00 628.00 m 58.00 628.00"),
+            std::string::npos);
   auto paren = text_mark("(a)");
   paren.underline = true;
   EXPECT_NE(
-      marks.draw(paren, box).find("(\\(a\\)) Tj ET 1.000 0.000 0.000 RG 0.9 w 50.00 628.00 m 75.00 628.00"),
+      marks.draw(paren, box).find("(\\(a\\)) Tj ET 1.000 0.000 0.000 RG 0.9 w 50.00 628.00 m 62.22 628.00"),
       std::string::npos);
 
   const std::string three = marks.draw(text_mark("aaaaa bbbbb ccccc", 12), {50, 660, 20, 40});
@@ -159,7 +172,7 @@ TEST(TextMarks, BackgroundOnlyWhereNothingWasTakenOut) {
 
 TEST(TextMarks, TurnedPagesShowTheTextUpright) {
   // Rotate 90: the box as seen is 60 points wide (the page's height runs
-  // across the screen), so "one two three" wraps at 8 bytes.
+  // across the screen), so "one two three" wraps after "two".
   TextMarks marks("", 90);
   const std::string drawn = marks.draw(text_mark("one two three", 14), {100, 200, 40, 60});
   EXPECT_NE(drawn.find("q 0 1 -1 0 140.00 200.00 cm "), std::string::npos) << drawn;

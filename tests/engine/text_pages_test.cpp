@@ -3,6 +3,8 @@
 
 #include "pdf_engine/annotate/text_pages.h"
 
+#include "pdf_engine/annotate/font_metrics.h"
+
 #include <gtest/gtest.h>
 
 #include "pdf_engine/core/document_io.h"
@@ -22,8 +24,15 @@ std::string words(int count, int letters) {
   return out;
 }
 
-TEST(TextPages, WrapsAtWordsBelow87Bytes) {
-  const std::string eighty_six = words(1, 40) + " " + words(1, 45);  // 40 + 1 + 45
+// Width of a set line in points, 11-point Helvetica.
+double set_width(const std::string& line) {
+  return standard_text_width("Helvetica", line) * 11;
+}
+
+TEST(TextPages, WrapsByTheFacesWidthsBetweenTheMargins) {
+  const std::string wordwide = "WORDWIDE";  // 63.5 points at 11
+  std::string nine;
+  for (int i = 0; i < 9; ++i) nine += (i ? " " : "") + wordwide;
   struct Case {
     std::string line;
     Lines expected;
@@ -31,22 +40,31 @@ TEST(TextPages, WrapsAtWordsBelow87Bytes) {
       {"", {""}},
       {" \t ", {""}},
       {"  two \t  words  ", {"two words"}},
-      {eighty_six, {eighty_six}},
-      {eighty_six + "x", {std::string(40, 'a'), std::string(45, 'a') + "x"}},
-      {std::string(90, 'q'), {std::string(90, 'q')}},
-      // Nine 8-letter words make 80 bytes; a tenth would make 89.
-      {words(11, 8), {words(9, 8), "jjjjjjjj kkkkkkkk"}},
       {"a\rb", {"a b"}},
+      // Nine capital words are 596 points, wider than the page: seven fit the 505.
+      {nine, {nine.substr(0, 7 * 9 - 1), wordwide + " " + wordwide}},
+      // A word wider than a line is cut, so none of it leaves the page.
+      {std::string(120, 'W'), {std::string(48, 'W'), std::string(48, 'W'), std::string(24, 'W')}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(wrap_line(c.line), c.expected);
   }
-  std::string accented;
-  for (int i = 0; i < 30; ++i) accented += "\xC3\xA9\xC3\xA9 ";  // "éé " 30 times
-  const Lines wrapped = wrap_line(accented);
-  ASSERT_EQ(wrapped.size(), 2u);
-  EXPECT_EQ(wrapped[0].size(), 84u);  // 17 words of 4 bytes and 16 spaces; an 18th would make 89
+
+  // Lowercase prose: every line within the margins, greedy, and no word lost.
+  std::string prose;
+  for (int i = 0; i < 60; ++i) prose += (i ? " " : "") + std::string(3 + i % 9, static_cast<char>('a' + i % 26));
+  const Lines wrapped = wrap_line(prose);
+  std::string joined;
+  for (std::size_t i = 0; i < wrapped.size(); ++i) {
+    EXPECT_LE(set_width(wrapped[i]), 505.0) << wrapped[i];
+    if (i + 1 < wrapped.size()) {
+      const std::string next_word = wrapped[i + 1].substr(0, wrapped[i + 1].find(' '));
+      EXPECT_GT(set_width(wrapped[i] + " " + next_word), 505.0) << wrapped[i];
+    }
+    joined += (i ? " " : "") + wrapped[i];
+  }
+  EXPECT_EQ(joined, prose);
 }
 
 TEST(TextPages, PaginatesTextLinesIntoPagesOf48) {
@@ -81,6 +99,15 @@ TEST(TextPages, EachPageTextStartsAPageAndLongOnesContinue) {
   EXPECT_EQ(second.find("row53"), std::string::npos);
   EXPECT_EQ(test::pdftotext(out, 3).rfind("row53\n", 0), 0u);
   EXPECT_EQ(test::pdftotext(out, 4), "\f");
+
+  // A line of capitals keeps every word on the page.
+  std::string capitals;
+  for (int i = 0; i < 9; ++i) capitals += (i ? " WORDWIDE" : "WORDWIDE");
+  test::write_file(out, build_text_pages_pdf({capitals}));
+  std::string found = test::pdftotext(out, 1);
+  std::size_t count = 0;
+  for (std::size_t at = found.find("WORDWIDE"); at != std::string::npos; at = found.find("WORDWIDE", at + 1)) ++count;
+  EXPECT_EQ(count, 9u) << found;
 
   // Nothing to set still gives one empty A4 page.
   test::write_file(out, build_text_pages_pdf({}));

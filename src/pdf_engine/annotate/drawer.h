@@ -64,8 +64,9 @@ DrawOutcome draw_picture(DrawContext& context);
 DrawOutcome draw_text(DrawContext& context);
 DrawOutcome draw_redact(DrawContext& context);
 
-// The text of a text mark in lines of at most `capacity` bytes: one line per
-// paragraph at least, words joined by one space, a longer word alone.
-std::vector<std::string> wrap_text_lines(std::string_view text, std::size_t capacity);
+// The text of a text mark in lines that fit `width` points when set in the
+// standard face `face` at `size` points: one line per paragraph at least,
+// words joined by one space, a word wider than the box alone on its line.
+std::vector<std::string> wrap_text_lines(std::string_view text, std::string_view face, float size, float width);
 
 }  // namespace rz::engine

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "pdf_engine/core/engine_error.h"
+#include "pdf_engine/core/text_encoding.h"
+#include "pdf_engine/core/unicode.h"
 
 namespace rz::engine {
 namespace {
@@ -382,6 +384,28 @@ FontMetrics read_font_metrics(const PdfObject& font) {
     if (!std::isnan(width)) m.max_width = std::max(m.max_width, std::min(width, 3.0));
   }
   return m;
+}
+
+double standard_text_width(std::string_view face_name, std::string_view utf8) {
+  bool courier = false;
+  const StandardFace* face = standard_face_of(face_name, courier);
+  if (!face && !courier) face = &kStandardFaces[0];  // Helvetica
+  double width = 0;
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    const char32_t c = next_code_point(utf8, pos);
+    // As encode_pdf_text writes it: breaks and tabs as spaces, and a question
+    // mark for whatever WinAnsi cannot show.
+    unsigned code = '?';
+    if (c == '\t' || c == '\n' || c == '\r') {
+      code = ' ';
+    } else if (c >= 0x20 && c != 0x7F) {
+      if (const auto byte = windows_1252_byte(c)) code = *byte;
+    }
+    const double glyph = courier ? 600 : face->widths[code - 32];
+    width += (glyph >= 0 ? glyph : face->widths['?' - 32]) / 1000.0;
+  }
+  return width;
 }
 
 }  // namespace rz::engine

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <string_view>
 
 #include "pdf_engine/pdf/pdf_object.h"
 
@@ -37,5 +38,12 @@ struct FontMetrics {
 // Metrics of a font dictionary; a value that is not a font gives metrics in
 // which every width is unknown.
 FontMetrics read_font_metrics(const rz::pdf::PdfObject& font);
+
+// The advance of `utf8` set in the standard face `face` ("Helvetica",
+// "Times-BoldItalic", "Courier" ...; another name counts as Helvetica) with
+// WinAnsi encoding, per unit of font size. Each character counts as
+// encode_pdf_text draws it: tabs and line breaks as spaces, "?" for whatever
+// WinAnsi cannot show.
+double standard_text_width(std::string_view face, std::string_view utf8);
 
 }  // namespace rz::engine

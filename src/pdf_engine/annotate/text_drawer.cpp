@@ -7,6 +7,8 @@
 #include "pdf_engine/annotate/annotation_resources.h"
 #include "pdf_engine/annotate/content_template.h"
 #include "pdf_engine/annotate/drawer.h"
+#include "pdf_engine/annotate/font_metrics.h"
+#include "pdf_engine/annotate/line_wrap.h"
 #include "pdf_engine/annotate/text_erase.h"
 #include "pdf_engine/core/unicode.h"
 
@@ -17,27 +19,9 @@ bool flag(const std::optional<bool>& value) {
   return value.value_or(false);
 }
 
-// Splits at runs of white space (never empty words).
-std::vector<std::string> words_of(std::string_view text) {
-  std::vector<std::string> words;
-  std::size_t pos = 0;
-  std::string word;
-  while (pos < text.size()) {
-    const char32_t c = next_code_point(text, pos);
-    if (is_unicode_white_space(c)) {
-      if (!word.empty()) words.push_back(std::move(word));
-      word.clear();
-    } else {
-      append_utf8(word, c);
-    }
-  }
-  if (!word.empty()) words.push_back(std::move(word));
-  return words;
-}
-
 }  // namespace
 
-std::vector<std::string> wrap_text_lines(std::string_view text, std::size_t capacity) {
+std::vector<std::string> wrap_text_lines(std::string_view text, std::string_view face, float size, float width) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (true) {
@@ -47,19 +31,9 @@ std::vector<std::string> wrap_text_lines(std::string_view text, std::size_t capa
     if (paragraph.empty()) {
       lines.emplace_back();
     } else {
-      std::string line;
-      for (auto& word : words_of(paragraph)) {
-        if (line.empty()) {
-          line = std::move(word);
-        } else if (line.size() + word.size() + 1 <= capacity) {
-          line += ' ';
-          line += word;
-        } else {
-          lines.push_back(std::move(line));
-          line = std::move(word);
-        }
+      for (std::string& line : fill_lines(split_words(paragraph), face, size, width, false)) {
+        lines.push_back(std::move(line));
       }
-      lines.push_back(std::move(line));
     }
     if (end == std::string_view::npos) break;
     start = end + 1;
@@ -94,24 +68,22 @@ DrawOutcome draw_text(DrawContext& c) {
     return DrawOutcome::Drawn;
   }
 
-  // Wrapped to the box as the user sees it, so lines run along the seen page.
+  // Wrapped to the box as the user sees it, so lines run along the seen page,
+  // by the widths of the face the text is set in.
   const UprightBox b = seen_box(c);
-  const float cw = std::max(size * 0.5f, 3.5f);
-  const float quotient = std::floor(b.w / cw);
-  const std::size_t fit =
-      (std::isfinite(quotient) && quotient > 0) ? static_cast<std::size_t>(std::min(quotient, 1.0e9f)) : 0;
-  const std::vector<std::string> lines = wrap_text_lines(text, std::max<std::size_t>(fit, 8));
+  const bool bold = flag(item.bold), italic = flag(item.italic);
+  const std::string family = item.font_family.value_or("Helvetica");
+  const std::string face = standard_face(family, bold, italic);
+  const std::vector<std::string> lines = wrap_text_lines(text, face, size, b.w);
 
-  const std::string font =
-      annotation_font_resource(c.state.document, c.frame.page, item.font_family.value_or("Helvetica"),
-                               flag(item.bold), flag(item.italic));
+  const std::string font = annotation_font_resource(c.state.document, c.frame.page, family, bold, italic);
   const std::string align = item.text_align.value_or("left");
   open_upright(out, b);
   append_template(out, "{:.3} {:.3} {:.3} rg ", {c.color.r, c.color.g, c.color.b});
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string encoded = encode_pdf_text(lines[i]);
     const float y = b.y + b.h - size - static_cast<float>(i) * size * 1.25f;
-    const float est = static_cast<float>(encoded.size()) * cw;
+    const float est = static_cast<float>(standard_text_width(face, lines[i])) * size;
     float x = b.x;
     if (align == "right") x = b.x + std::max(b.w - est, 0.0f);
     if (align == "center") x = b.x + std::max(b.w - est, 0.0f) * 0.5f;

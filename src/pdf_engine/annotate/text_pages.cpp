@@ -1,5 +1,7 @@
 #include "pdf_engine/annotate/text_pages.h"
 
+#include "pdf_engine/annotate/line_wrap.h"
+
 #include "pdf_engine/core/document_io.h"
 #include "pdf_engine/core/text_encoding.h"
 #include "pdf_engine/core/unicode.h"
@@ -7,31 +9,14 @@
 namespace rz::engine {
 namespace {
 
-constexpr std::size_t kLineBytesLimit = 87;  // a wrapped line stays below this
+// Lines are set from x 45 and keep the same margin on the right of the A4 page.
+constexpr double kFontSize = 11;
+constexpr double kLineWidth = 595 - 2 * 45;
 constexpr std::size_t kPageTextLines = 48;
 constexpr std::size_t kPdfPageLines = 52;
 
 bool blank(std::string_view line) {
   return trim_unicode_white_space(line).empty();
-}
-
-// The words of a line: maximal runs without Unicode white space.
-std::vector<std::string_view> words_of(std::string_view line) {
-  std::vector<std::string_view> words;
-  std::size_t pos = 0;
-  std::size_t start = std::string_view::npos;
-  while (pos < line.size()) {
-    const std::size_t at = pos;
-    const char32_t c = next_code_point(line, pos);
-    if (is_unicode_white_space(c)) {
-      if (start != std::string_view::npos) words.push_back(line.substr(start, at - start));
-      start = std::string_view::npos;
-    } else if (start == std::string_view::npos) {
-      start = at;
-    }
-  }
-  if (start != std::string_view::npos) words.push_back(line.substr(start));
-  return words;
 }
 
 // The page text's content: "BT /F1 11 Tf 14 TL 45 795 Td (first) Tj T* (next) Tj ... ET\n".
@@ -50,20 +35,7 @@ std::string page_content(const std::vector<std::string>& lines, std::size_t begi
 }  // namespace
 
 std::vector<std::string> wrap_line(std::string_view line) {
-  std::vector<std::string> lines;
-  std::string current;
-  for (std::string_view word : words_of(line)) {
-    if (current.empty()) {
-      current = word;
-    } else if (current.size() + 1 + word.size() >= kLineBytesLimit) {
-      lines.push_back(std::move(current));
-      current = word;
-    } else {
-      current += ' ';
-      current += word;
-    }
-  }
-  if (!current.empty()) lines.push_back(std::move(current));
+  std::vector<std::string> lines = fill_lines(split_words(line), "Helvetica", kFontSize, kLineWidth, true);
   if (lines.empty()) lines.emplace_back();
   return lines;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Plain text as PDF pages of 11-point Helvetica on A4: lines wrapped at 86
-// bytes of UTF-8 (words are never broken), 48 lines to a page text, and at
-// most 52 lines to a PDF page.
+// Plain text as PDF pages of 11-point Helvetica on A4: lines wrapped by the
+// face's widths to the 505 points between the margins, 48 lines to a page
+// text, and at most 52 lines to a PDF page.
 
 #include <cstddef>
 #include <string>
@@ -13,8 +13,9 @@
 namespace rz::engine {
 
 // Words (split at runs of Unicode white space) joined by single spaces into
-// lines shorter than 87 bytes; a longer word stands alone. Never empty: a line
-// without words gives one empty line.
+// lines that fit between the page's margins in 11-point Helvetica; a word too
+// wide for a line is cut between characters, so nothing runs off the page.
+// Never empty: a line without words gives one empty line.
 std::vector<std::string> wrap_line(std::string_view line);
 
 // The wrapped lines of a whole text: its lines end at line feeds (a carriage

@@ -1,0 +1,22 @@
+#pragma once
+// Filling words into lines by the widths a standard face really has, so what
+// is set stays inside the width it was set for.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rz::engine {
+
+// The words of a text: maximal runs without Unicode white space.
+std::vector<std::string_view> split_words(std::string_view text);
+
+// Lines of whole words, each word joining the line after one space while the
+// line set in `face` at `size` points stays within `width` points. A word
+// wider than that starts a line of its own and, with `break_long_words`, is
+// cut between characters so no piece is wider (a piece holds one character at
+// least); without it, it stands alone unbroken. No words: no lines.
+std::vector<std::string> fill_lines(const std::vector<std::string_view>& words, std::string_view face, double size,
+                                    double width, bool break_long_words);
+
+}  // namespace rz::engine
