@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <tuple>
 
 #include "pdf_engine/core/document_io.h"
 #include "pdf_engine/image/encode.h"
@@ -126,6 +128,39 @@ TEST(BurnAnnotations, CountLeavesOutWhatIsNotDrawn) {
   EXPECT_TRUE(doc.pages()[0].get("Contents").is_array());
 }
 
+TEST(BurnAnnotations, RedactionsWithoutAreaTakeNothing) {
+  rz::test::TempDir dir;
+  rz::test::write_file(dir.file("in.pdf"), pages_pdf({0}));
+  // "Word" stands at x 20, baseline 20 of the 200 x 300 page: boxes across it
+  // of no width and of no height.
+  const AnnotationList list = {mark(1, "redact", 0.125f, 0.9f, 0, 0.05f, "#000000"),
+                               mark(1, "redact", 0.05f, 0.92f, 0.3f, 0, "#000000")};
+  EXPECT_EQ(burn_annotations_file(dir.file("in.pdf"), dir.file("out.pdf"), list), 0u);
+  EXPECT_NE(rz::test::pdftotext(dir.file("out.pdf")).find("Word"), std::string::npos);
+}
+
+TEST(BurnAnnotations, TextMarksOfCapitalsStayInsideTheirBox) {
+  rz::test::TempDir dir;
+  rz::test::write_file(dir.file("in.pdf"), pages_pdf({0}));
+  // A box from x 20 to 140 on the 200-point page; at 20 points "WIDE WORDS"
+  // alone is 134 points.
+  auto text = mark(1, "text", 0.1f, 0.1f, 0.6f, 0.5f, "#000000");
+  text.text = "WIDE WORDS HERE AND MORE WIDE WORDS";
+  text.font_size = 20;
+  ASSERT_EQ(burn_annotations_file(dir.file("in.pdf"), dir.file("out.pdf"), {text}), 1u);
+  const auto r = rz::test::run_program({"pdftotext", "-bbox", dir.file("out.pdf"), "-"});
+  int words = 0;
+  for (std::size_t at = r.out.find("xMax=\""); at != std::string::npos; at = r.out.find("xMax=\"", at + 1)) {
+    const double x_max = std::strtod(r.out.c_str() + at + 6, nullptr);
+    const std::size_t word_end = r.out.find("</word>", at);
+    const std::string word = r.out.substr(r.out.find('>', at) + 1, word_end - r.out.find('>', at) - 1);
+    if (word == "Word") continue;  // the page's own
+    ++words;
+    EXPECT_LE(x_max, 140.5) << word;
+  }
+  EXPECT_EQ(words, 7);
+}
+
 TEST(BurnAnnotations, MissingInputFileIsAnIoError) {
   try {
     burn_annotations_file("/nonexistent/in.pdf", "/nonexistent/out.pdf", {});
@@ -153,6 +188,34 @@ TEST(BurnAnnotations, PicturesOnTurnedPagesAndWithTheirOwnRotationLookAsSeen) {
   const auto rotated = rz::test::render_page(out, 2);  // 200 x 300; box 80 x 120 centred at (60, 90)
   EXPECT_TRUE(rotated.near(60, 90 - 20, {255, 0, 0}));
   EXPECT_TRUE(rotated.near(60, 90 + 20, {0, 0, 255}));
+}
+
+TEST(BurnAnnotations, PicturesKeepTheirProportionsCentredInTheirBox) {
+  rz::test::TempDir dir;
+  // A 4:3 picture in a square box of 100 points, and a 3:4 one on a turned page.
+  const std::string wide = rz::test::data_url(encode_png(solid_image(40, 30, 255)));
+  const std::string tall = rz::test::data_url(encode_png(solid_image(30, 40, 255)));
+  const std::string out = dir.file("out.pdf");
+  rz::test::write_file(out, burn_annotations(pages_pdf({0, 90}), {picture(1, 0.1f, 0.1f, 0.5f, 100.0f / 300, wide),
+                                                                  picture(2, 0.1f, 0.1f, 100.0f / 300, 0.5f, tall)}));
+  ASSERT_TRUE(rz::test::qpdf_check(out));
+  // Page 1 is seen 200 x 300, its box at (20, 30); page 2 is seen 300 x 200, at (30, 20).
+  for (const auto& [page, expected_w, expected_h, cx, cy] :
+       {std::tuple{1, 100, 75, 70, 80}, std::tuple{2, 75, 100, 80, 70}}) {
+    SCOPED_TRACE(page);
+    const auto seen = rz::test::render_page(out, page);
+    int left = seen.width, right = -1, top = seen.height, bottom = -1;
+    for (int y = 0; y < seen.height; ++y) {
+      for (int x = 0; x < seen.width; ++x) {
+        if (!seen.near(x, y, {0, 160, 0})) continue;
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    }
+    EXPECT_NEAR(right - left + 1, expected_w, 2);
+    EXPECT_NEAR(bottom - top + 1, expected_h, 2);
+    EXPECT_NEAR((left + right) / 2.0, cx, 1.5);
+    EXPECT_NEAR((top + bottom) / 2.0, cy, 1.5);
+  }
 }
 
 TEST(BurnAnnotations, TransparentPicturesGetASoftMask) {

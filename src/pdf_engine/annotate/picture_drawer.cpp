@@ -1,6 +1,7 @@
 // Images and signatures: the picture of the mark's data URL as an RGB image
-// XObject (with a grey soft mask when it has transparency), stretched over the
-// mark's box as the user sees it and turned by the mark's own rotation.
+// XObject (with a grey soft mask when it has transparency), fitted into the
+// mark's box as the user sees it with its proportions kept and centred there,
+// as the viewer shows it, and turned by the mark's own rotation.
 #include <cmath>
 #include <numbers>
 
@@ -94,6 +95,7 @@ DrawOutcome draw_picture(DrawContext& c) {
   if (!c.item.image_data) throw EngineError::invalid("Signature or image annotation missing imageData");
   const Bytes encoded = decode_data_url(*c.item.image_data);
   DecodedImage image = image_to_rgba8(decode_image_bytes(encoded));
+  const double aspect = static_cast<double>(image.width) / image.height;
   const PdfObject picture = add_picture(c.state.document, std::move(image));
 
   c.state.image_counter = next_free_image_number(c.frame.page, c.state.image_counter);
@@ -106,17 +108,23 @@ DrawOutcome draw_picture(DrawContext& c) {
   }
 
   const UprightBox b = seen_box(c);
+  // The largest rectangle of the picture's proportions inside the box, centred.
+  const double box_w = b.w, box_h = b.h;
+  double w = box_w, h = box_w / aspect;
+  if (std::fabs(h) > std::fabs(box_h)) h = box_h, w = box_h * aspect;
+  if (!std::isfinite(w) || !std::isfinite(h)) w = box_w, h = box_h;
+  const double x = b.x + (box_w - w) * 0.5, y = b.y + (box_h - h) * 0.5;
   const double degrees = seen_rotation(c.item.rotation);
   std::string& out = c.frame.content;
   if (!b.turned && degrees == 0) {
-    append_template(out, "q {}{:.2} 0 0 {:.2} {:.2} {:.2} cm /{} Do Q\n", {prefix, b.w, b.h, b.x, b.y, name});
+    append_template(out, "q {}{:.2} 0 0 {:.2} {:.2} {:.2} cm /{} Do Q\n", {prefix, w, h, x, y, name});
   } else {
-    // The unit square onto the box, turned clockwise about the box's centre,
-    // then onto the page as the user sees it.
-    const double cx = b.x + b.w * 0.5, cy = b.y + b.h * 0.5;
+    // The unit square onto the fitted rectangle, turned clockwise about the
+    // box's centre, then onto the page as the user sees it.
+    const double cx = b.x + box_w * 0.5, cy = b.y + box_h * 0.5;
     const double phi = -degrees * std::numbers::pi / 180.0;
     const double cos_phi = std::cos(phi), sin_phi = std::sin(phi);
-    Matrix m{b.w, 0, 0, b.h, b.x, b.y};
+    Matrix m{w, 0, 0, h, x, y};
     m = multiply(m, {1, 0, 0, 1, -cx, -cy});
     m = multiply(m, {cos_phi, sin_phi, -sin_phi, cos_phi, 0, 0});
     m = multiply(m, {1, 0, 0, 1, cx, cy});

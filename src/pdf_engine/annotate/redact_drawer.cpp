@@ -3,6 +3,7 @@
 // is filled, with an optional label. A redaction that cannot remove what it
 // covers fails; it is never saved as a cover over content still in the file.
 #include <algorithm>
+#include <cmath>
 
 #include "pdf_engine/annotate/content_template.h"
 #include "pdf_engine/annotate/drawer.h"
@@ -12,6 +13,9 @@
 namespace rz::engine {
 
 DrawOutcome draw_redact(DrawContext& c) {
+  // A box without area shows no fill, so it must not take anything out either:
+  // the user would lose text with nothing on the page to say so.
+  if (!(std::fabs(c.rect.pw) > 0) || !(std::fabs(c.rect.ph) > 0)) return DrawOutcome::Skipped;
   redact_content_in_box(c.state.document, c.frame.page, c.item.page, c.frame.content, c.rect, c.color);
   std::string& out = c.frame.content;
   append_template(out, "q {:.3} {:.3} {:.3} rg {:.2} {:.2} {:.2} {:.2} re f ",
