@@ -118,5 +118,35 @@ TEST(PageAttributes, CopyInheritedAttributesOntoPages) {
   EXPECT_FALSE(second.has("CropBox"));
 }
 
+TEST(PageAttributes, CopyingPassesOverOwnValuesTheLookupsPassOver) {
+  // Malformed own values under good inherited ones: a three-number box, a
+  // box without area, a Rotate written as a real, Resources that are a name.
+  auto doc = tree("/MediaBox [0 0 300 400] /Resources 7 0 R", "/CropBox [10 10 290 390] /Rotate 180",
+                  "/MediaBox [0 0 5] /CropBox [0 0 0 0] /Rotate 90.0 /Resources /None",
+                  "/MediaBox [0 0 200 200] /Rotate 90");
+  const auto before = page(doc, 1);
+  const PageBox media = page_media_box(before), crop = page_crop_box(before);
+  const int rotation = page_rotation(before);
+  copy_inherited_page_attributes(doc);
+  auto first = page(doc, 1);
+  PageBox box;
+  ASSERT_TRUE(read_box(first.get("MediaBox"), box));
+  EXPECT_EQ(box, (PageBox{0, 0, 300, 400}));
+  ASSERT_TRUE(read_box(first.get("CropBox"), box));
+  EXPECT_EQ(box, (PageBox{10, 10, 290, 390}));
+  EXPECT_EQ(first.get("Rotate").integer_value(), 180);
+  EXPECT_EQ(first.get("Resources").id().number, 7u);
+  // The page reads the same once it stands on its own.
+  first.remove("Parent");
+  EXPECT_EQ(page_media_box(first), media);
+  EXPECT_EQ(page_crop_box(first), crop);
+  EXPECT_EQ(page_rotation(first), rotation);
+  // Good own values stay.
+  auto second = page(doc, 2);
+  ASSERT_TRUE(read_box(second.get("MediaBox"), box));
+  EXPECT_EQ(box, (PageBox{0, 0, 200, 200}));
+  EXPECT_EQ(second.get("Rotate").integer_value(), 90);
+}
+
 }  // namespace
 }  // namespace rz::engine
