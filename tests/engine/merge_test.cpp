@@ -102,11 +102,96 @@ TEST(Merge, JoinsThePagesInOrderWithOneOutlineItemPerInput) {
       << boxes;
   EXPECT_EQ(info_value(boxes, "Page    6 rot"), "0");
 
-  // No input's page labels or open action govern the merged document.
+  // No input's open action governs the merged document.
   auto merged = load_document_file(out);
-  EXPECT_FALSE(merged.catalog().has("PageLabels"));
   EXPECT_FALSE(merged.catalog().has("OpenAction"));
   EXPECT_FALSE(merged.pages_root().has("Rotate"));
+}
+
+// Two pages: a hidden layer and a visible line on the first, with a filled
+// text field and a link to the name "chapter", which stands for the second
+// page; labels i and 5.
+RawPdf carrying_pdf(const std::string& layer_config = "/OFF [10 0 R]") {
+  RawPdf pdf;
+  pdf.object(1,
+             "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [10 0 R 11 0 R] /D << " + layer_config +
+                 " /Order [10 0 R 11 0 R] >> >> /AcroForm << /Fields [20 0 R] /DA (/Helv 0 Tf 0 g) >> "
+             "/Names << /Dests 30 0 R >> /PageLabels << /Nums [0 << /S /r >> 1 << /S /D /St 5 >>] >> >>");
+  pdf.object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 300 300] >>");
+  pdf.object(3,
+             "<< /Type /Page /Parent 2 0 R /Contents 5 0 R /Annots [20 0 R 21 0 R] /Resources << /Font << /F1 7 0 R "
+             ">> /Properties << /Secret 10 0 R /Shown 11 0 R >> >> >>");
+  pdf.object(4, "<< /Type /Page /Parent 2 0 R /Contents 6 0 R /Resources << /Font << /F1 7 0 R >> >> >>");
+  pdf.stream(5, "",
+             "/OC /Secret BDC BT /F1 12 Tf 20 250 Td (Hidden words) Tj ET EMC "
+             "/OC /Shown BDC BT /F1 12 Tf 20 200 Td (Shown words) Tj ET EMC");
+  pdf.stream(6, "", "BT /F1 12 Tf 20 250 Td (Chapter page) Tj ET");
+  pdf.object(7, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  pdf.object(10, "<< /Type /OCG /Name (Secret) >>");
+  pdf.object(11, "<< /Type /OCG /Name (Shown) >>");
+  pdf.object(20,
+             "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (Filled value) /Rect [20 100 200 120] /P 3 0 R "
+             "/DA (/Helv 10 Tf 0 g) >>");
+  pdf.object(21, "<< /Type /Annot /Subtype /Link /Rect [0 0 50 50] /P 3 0 R /Dest (chapter) >>");
+  pdf.object(30, "<< /Names [(chapter) [4 0 R /Fit]] >>");
+  pdf.end_revision("/Root 1 0 R");
+  return pdf;
+}
+
+TEST(Merge, CarriesLayersFormsNamedDestinationsAndPageLabels) {
+  TempDir dir;
+  const auto plain = dir.file("plain.pdf"), carrying = dir.file("carrying.pdf"), out = dir.file("out.pdf");
+  rz::test::write_file(plain, rz::test::simple_pdf(1).bytes());
+  rz::test::write_file(carrying, carrying_pdf().bytes());
+  ASSERT_EQ(merge_documents({plain, carrying, carrying}, out), 5u);
+  std::string report;
+  ASSERT_TRUE(rz::test::qpdf_check(out, &report)) << report;
+
+  // The hidden layer stays hidden, for the eye and for text extraction.
+  const std::string text = rz::test::pdftotext(out);
+  EXPECT_EQ(text.find("Hidden words"), std::string::npos) << text;
+  EXPECT_NE(text.find("Shown words"), std::string::npos);
+  // Also where the input says "everything off but what is listed on".
+  rz::test::write_file(carrying, carrying_pdf("/BaseState /OFF /ON [11 0 R]").bytes());
+  ASSERT_EQ(merge_documents({plain, carrying}, dir.file("base_off.pdf")), 3u);
+  const std::string base_off = rz::test::pdftotext(dir.file("base_off.pdf"));
+  EXPECT_EQ(base_off.find("Hidden words"), std::string::npos) << base_off;
+  EXPECT_NE(base_off.find("Shown words"), std::string::npos);
+
+  // Both inputs' fields, with their values; the second one renamed.
+  const auto form = nlohmann::json::parse(run_program({"qpdf", "--json=2", "--json-key=acroform", out}).out);
+  std::vector<std::string> names;
+  for (const auto& field : form.at("acroform").at("fields")) {
+    names.push_back(field.at("fullname").get<std::string>());
+    EXPECT_EQ(field.at("value"), "u:Filled value");
+  }
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[0], "name");
+  EXPECT_NE(names[1], "name");
+
+  // The named destinations, each leading to its own input's second page.
+  const std::string dests = run_program({"pdfinfo", "-dests", out}).out;
+  EXPECT_NE(dests.find("\"chapter\""), std::string::npos) << dests;
+  EXPECT_NE(dests.find("\"chapter-3\""), std::string::npos) << dests;
+  auto merged = load_document_file(out);
+  const auto pages = merged.pages();
+  const auto tree = merged.catalog().get("Names").get("Dests").get("Names");
+  ASSERT_EQ(tree.size(), 4u);
+  EXPECT_TRUE(tree.at(1).at(0).same_object(pages[2]));
+  EXPECT_TRUE(tree.at(3).at(0).same_object(pages[4]));
+  // The link by name now leads to its own input's page.
+  EXPECT_TRUE(pages[3].get("Annots").at(1).get("Dest").at(0).same_object(pages[4]));
+
+  // Labels as in the inputs: 1 for the plain page, then i 5, i 5 (qpdf shows
+  // the start of 1 a label has by default).
+  const auto labels = nlohmann::json::parse(run_program({"qpdf", "--json=2", "--json-key=pagelabels", out}).out);
+  std::vector<std::string> seen;
+  for (const auto& label : labels.at("pagelabels")) {
+    const auto& dict = label.at("label");
+    seen.push_back(std::to_string(label.at("index").get<int>()) + dict.at("/S").get<std::string>() +
+                   (dict.contains("/St") ? std::to_string(dict.at("/St").get<int>()) : ""));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"0/D1", "1/r1", "2/D5", "3/r1", "4/D5"}));
 }
 
 TEST(Merge, SamePathTwiceGivesItsPagesTwice) {

@@ -76,6 +76,8 @@ class NamedDestinations {
     return found == by_name_.end() ? PdfObject() : found->second;
   }
 
+  const std::map<std::string, PdfObject>& entries() const { return by_name_; }
+
  private:
   std::map<std::string, PdfObject> by_name_;
 };
@@ -361,6 +363,17 @@ void forget_removed_pages(PdfDocument& document, const std::vector<PdfObject>& r
   forgetter.form_fields(removed, kept);
   forgetter.named_destinations();
   forgetter.cut_remaining_references();
+}
+
+std::vector<std::pair<std::string, PdfObject>> explicit_named_destinations(const PdfDocument& document) {
+  std::vector<std::pair<std::string, PdfObject>> out;
+  const NamedDestinations names(document);
+  for (const auto& [name, value] : names.entries()) {
+    const PdfObject target = value.is_dictionary() ? value.get("D") : value;
+    if (!target.is_array() || destination_page_in(names, target, 0).is_null()) continue;
+    out.emplace_back(name, target);
+  }
+  return out;
 }
 
 void make_link_destinations_explicit(PdfDocument& document, const std::vector<PdfObject>& pages) {

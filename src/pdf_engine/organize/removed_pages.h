@@ -8,6 +8,8 @@
 // The writer keeps only what the trailer reaches, so once nothing refers to a
 // removed page, its content, images and fonts are left out of the saved file.
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "pdf_engine/pdf/pdf_document.h"
@@ -24,5 +26,11 @@ void forget_removed_pages(rz::pdf::PdfDocument& document, const std::vector<rz::
 // they use; links whose name leads nowhere are dropped.
 void make_link_destinations_explicit(rz::pdf::PdfDocument& document,
                                      const std::vector<rz::pdf::PdfObject>& pages);
+
+// The document's named destinations (the catalog's Dests dictionary and the
+// Dests name tree), each with the explicit destination it stands for, by name
+// in byte order; names that lead to no page are left out.
+std::vector<std::pair<std::string, rz::pdf::PdfObject>> explicit_named_destinations(
+    const rz::pdf::PdfDocument& document);
 
 }  // namespace rz::engine
