@@ -70,7 +70,7 @@ int main() {
 
   std::string answer;
   const double write_ours = rz::test::best_seconds(3, [&] {
-    answer = rz::commands::answer_bytes(data);
+    answer = rz::commands::answer_bytes(data).take_json();  // the buffer copied in, as a command hands over its own
     sink += answer.size();
   });
   const nlohmann::json parsed = nlohmann::json::parse(answer);

@@ -38,19 +38,17 @@ std::string answer_texts(std::span<const std::string> texts) {
   return out.take();
 }
 
-std::string answer_bytes(std::span<const std::uint8_t> bytes) {
-  std::string out;
-  payload::append_json_bytes(out, bytes);
-  return out;
+Answer answer_bytes(Bytes bytes) {
+  Answer answer;
+  answer.append_bytes(std::move(bytes));
+  return answer;
 }
 
-std::string answer_bytes_with_count(std::span<const std::uint8_t> bytes, std::uint32_t count) {
-  JsonWriter out;
-  out.begin_array();
-  out.bytes(bytes);
-  out.u64(count);
-  out.end_array();
-  return out.take();
+Answer answer_bytes_with_count(Bytes bytes, std::uint32_t count) {
+  Answer answer("[");
+  answer.append_bytes(std::move(bytes));
+  answer.append_json("," + answer_u64(count) + "]");
+  return answer;
 }
 
 }  // namespace rz::commands

@@ -15,13 +15,51 @@ std::string invalid_argument_message(std::string_view command, std::string_view 
          "`: " + std::string(reason);
 }
 
-Args::Args(std::string command, std::string_view json) : command_(std::move(command)) {
-  if (json.empty()) return;
-  try {
-    tree_ = payload::parse_json(json);
-  } catch (const payload::JsonSyntaxError& e) {
-    throw ArgumentError("Invalid arguments for command `" + command_ + "`: " + e.what());
+Args::Args(std::string command, std::string_view json, std::vector<Bytes>* buffers)
+    : command_(std::move(command)) {
+  if (!json.empty()) {
+    try {
+      tree_ = payload::parse_json(json);
+    } catch (const payload::JsonSyntaxError& e) {
+      malformed(e.what());
+    }
   }
+  if (!buffers) return;
+  std::vector<bool> placed(buffers->size(), false);
+  place_buffers(tree_, *buffers, placed);
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    if (!placed[i]) malformed("byte buffer " + std::to_string(i) + " is not named in the arguments");
+  }
+}
+
+void Args::malformed(std::string_view reason) const {
+  throw ArgumentError("Invalid arguments for command `" + command_ + "`: " + std::string(reason));
+}
+
+// The parser has already bounded the depth, so this recursion is bounded too.
+void Args::place_buffers(JsonValue& value, std::vector<Bytes>& buffers, std::vector<bool>& placed) {
+  if (value.kind() == JsonKind::Array && !value.is_byte_array()) {
+    for (JsonValue& item : value.items()) place_buffers(item, buffers, placed);
+    return;
+  }
+  if (value.kind() != JsonKind::Object) return;
+  const JsonValue* index = value.find(kByteBufferKey);
+  if (!index) {
+    for (auto& member : value.members()) place_buffers(member.value, buffers, placed);
+    return;
+  }
+  if (value.members().size() != 1 || index->kind() != JsonKind::Unsigned) {
+    malformed("a byte buffer placeholder must be {\"" + std::string(kByteBufferKey) + "\":<index>} alone");
+  }
+  const std::uint64_t i = index->as_unsigned();
+  if (i >= buffers.size()) {
+    malformed("the arguments name byte buffer " + std::to_string(i) + ", but " +
+              (buffers.empty() ? std::string("none") : "only " + std::to_string(buffers.size())) +
+              " came with the call");
+  }
+  if (placed[i]) malformed("byte buffer " + std::to_string(i) + " is named twice");
+  placed[i] = true;
+  value = JsonValue::byte_array(std::move(buffers[i]));
 }
 
 JsonValue* Args::find(std::string_view key) {

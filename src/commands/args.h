@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/answer.h"
 #include "commands/command_error.h"
 #include "payload/bytes.h"
 #include "payload/json/value.h"
@@ -26,8 +27,11 @@ namespace rz::commands {
 class Args {
  public:
   // Parses `json`. Text that is not a JSON object gives no keys, so every
-  // required argument is then missing.
-  Args(std::string command, std::string_view json);
+  // required argument is then missing. With `buffers` (byte buffers that came
+  // beside the JSON) each placeholder {"$rovozirovBytes":i} in the JSON takes
+  // buffer i, moved in; a placeholder without its buffer, a buffer named
+  // twice or a buffer named by none refuses the whole call.
+  Args(std::string command, std::string_view json, std::vector<Bytes>* buffers = nullptr);
 
   const std::string& command() const { return command_; }
 
@@ -35,7 +39,7 @@ class Args {
   // None when the key is missing or null.
   std::optional<std::string> optional_text(std::string_view key);
   std::vector<std::string> texts(std::string_view key);
-  // An array of integers 0..255.
+  // An array of integers 0..255, or a buffer that came beside the JSON.
   Bytes bytes(std::string_view key);
   std::uint32_t u32(std::string_view key);
   std::optional<std::uint32_t> optional_u32(std::string_view key);
@@ -75,6 +79,8 @@ class Args {
   payload::JsonValue* find(std::string_view key);
   payload::JsonValue& require(std::string_view key);
   [[noreturn]] void fail(std::string_view key, std::string_view reason) const;
+  [[noreturn]] void malformed(std::string_view reason) const;
+  void place_buffers(payload::JsonValue& value, std::vector<Bytes>& buffers, std::vector<bool>& placed);
 
   std::string command_;
   payload::JsonValue tree_;

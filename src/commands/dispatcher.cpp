@@ -27,8 +27,19 @@ CommandReply::~CommandReply() {
   if (sink_) sink_->reject(kDroppedMessage);
 }
 
-void CommandReply::resolve(std::string json) {
-  if (auto sink = std::move(sink_)) sink->resolve(std::move(json));
+void ReplySink::resolve_with_buffers(std::string, std::vector<Bytes>) {
+  reject("This caller cannot take byte buffers beside the answer");
+}
+
+void CommandReply::resolve(Answer answer) {
+  auto sink = std::move(sink_);
+  if (!sink) return;
+  if (answer.has_buffers() && sink->takes_buffers()) {
+    std::string json = answer.json_with_placeholders();
+    sink->resolve_with_buffers(std::move(json), answer.take_buffers());
+  } else {
+    sink->resolve(answer.take_json());
+  }
 }
 
 void CommandReply::reject(std::string message) {
@@ -39,10 +50,14 @@ namespace {
 
 constexpr std::string_view kBackgroundError = "Background task error: ";
 
+std::vector<Bytes>* side_buffers(CommandRequest& request) {
+  return request.buffers ? &*request.buffers : nullptr;
+}
+
 void run_sync(const Registry::Entry& entry, CommandRequest& request) {
   CommandReply& reply = request.reply;
   try {
-    Args args(request.name, request.args_json);
+    Args args(request.name, request.args_json, side_buffers(request));
     reply.resolve(entry.sync(args));
   } catch (const ArgumentError& e) {
     reply.reject(e.what());
@@ -62,7 +77,7 @@ void run_async(const Registry::Entry& entry, CommandRequest& request) {
   CommandReply& reply = request.reply;
   Job job;
   try {
-    Args args(request.name, request.args_json);
+    Args args(request.name, request.args_json, side_buffers(request));
     job = entry.async(args);
   } catch (const ArgumentError& e) {
     reply.reject(e.what());
@@ -82,12 +97,13 @@ void run_async(const Registry::Entry& entry, CommandRequest& request) {
   }
   // The arguments now live in the job; the request text is no longer needed.
   std::string().swap(request.args_json);
+  request.buffers.reset();
   JobOutcome outcome = run_job(job);
   job = nullptr;  // release the arguments before answering
   if (outcome.ok) {
-    reply.resolve(std::move(outcome.text));
+    reply.resolve(std::move(outcome.value));
   } else {
-    reply.reject(std::move(outcome.text));
+    reply.reject(std::move(outcome.error));
   }
 }
 
@@ -95,15 +111,15 @@ void run_async(const Registry::Entry& entry, CommandRequest& request) {
 
 JobOutcome run_job(const Job& job) {
   try {
-    return {true, job()};
+    return {true, job(), {}};
   } catch (const rz::engine::EngineError& e) {
-    return {false, e.display()};
+    return {false, {}, e.display()};
   } catch (const CommandError& e) {
-    return {false, e.what()};
+    return {false, {}, e.what()};
   } catch (const std::exception& e) {
-    return {false, std::string(kBackgroundError) + e.what()};
+    return {false, {}, std::string(kBackgroundError) + e.what()};
   } catch (...) {
-    return {false, std::string(kBackgroundError) + "the job failed without a message"};
+    return {false, {}, std::string(kBackgroundError) + "the job failed without a message"};
   }
 }
 

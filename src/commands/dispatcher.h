@@ -6,8 +6,13 @@
 // thread (the window) marshal inside their ReplySink.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "commands/answer.h"
+#include "payload/bytes.h"
 
 namespace rz::commands {
 
@@ -20,6 +25,13 @@ class ReplySink {
   virtual void resolve(std::string json) = 0;
   // `message` is the plain rejection text the page's promise rejects with.
   virtual void reject(std::string message) = 0;
+
+  // A sink that carries byte buffers beside the JSON says so, and then gets
+  // answers holding buffers through resolve_with_buffers: `json` has the
+  // placeholder {"$rovozirovBytes":i} where buffer i stands. Every other sink
+  // gets them through resolve(), written into the JSON as byte values.
+  virtual bool takes_buffers() const { return false; }
+  virtual void resolve_with_buffers(std::string json, std::vector<Bytes> buffers);
 };
 
 // Answers exactly once. Moving it moves the duty; a reply destroyed without an
@@ -33,7 +45,7 @@ class CommandReply {
   CommandReply& operator=(const CommandReply&) = delete;
   ~CommandReply();
 
-  void resolve(std::string json);
+  void resolve(Answer answer);
   void reject(std::string message);
   bool answered() const { return sink_ == nullptr; }
 
@@ -45,6 +57,10 @@ struct CommandRequest {
   std::string name;
   std::string args_json;  // the JSON object of camelCase arguments
   CommandReply reply;
+  // Byte buffers that came beside the JSON (the window's transport): the
+  // JSON then holds {"$rovozirovBytes":i} where buffer i stands. Without
+  // them (every plain JSON caller) such an object is just an object.
+  std::optional<std::vector<Bytes>> buffers = std::nullopt;
 };
 
 // Runs or starts the named command. Returns false, leaving `request.reply`

@@ -35,7 +35,7 @@ std::span<const std::uint8_t> as_bytes(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-std::string read_pdf_bytes(Args& args) {
+Answer read_pdf_bytes(Args& args) {
   const std::string path = args.text("path");
   return answer_bytes(bare_errors([&] { return rz::engine::read_whole_file(path); }));
 }

@@ -21,7 +21,7 @@ std::string delete_pages(Args& args) {
   return answer_u32(engine::delete_pages_file(input, output, pages));
 }
 
-std::string delete_pages_mem(Args& args) {
+Answer delete_pages_mem(Args& args) {
   const Bytes pdf = args.bytes("pdfBytes");
   const auto pages = args.u32_list("pageNumbers");
   return answer_bytes(engine::delete_pages_bytes(pdf, pages));
@@ -36,7 +36,7 @@ std::string rotate_pages(Args& args) {
   return answer_null();
 }
 
-std::string rotate_pages_mem(Args& args) {
+Answer rotate_pages_mem(Args& args) {
   const Bytes pdf = args.bytes("pdfBytes");
   const auto pages = args.u32_list("pageNumbers");
   const std::int64_t degrees = args.i64("degrees");
@@ -50,7 +50,7 @@ std::string insert_blank_page(Args& args) {
   return answer_u32(engine::insert_blank_page_file(input, output, after));
 }
 
-std::string insert_blank_page_mem(Args& args) {
+Answer insert_blank_page_mem(Args& args) {
   const Bytes pdf = args.bytes("pdfBytes");
   const std::uint32_t after = args.u32("afterPage");
   return answer_bytes(engine::insert_blank_page_bytes(pdf, after));
@@ -63,18 +63,18 @@ std::string reorder_or_extract_pages(Args& args) {
   return answer_u32(engine::reorder_or_extract_pages_file(input, output, order));
 }
 
-std::string reorder_pages_mem(Args& args) {
+Answer reorder_pages_mem(Args& args) {
   const Bytes pdf = args.bytes("pdfBytes");
   const auto order = args.u32_list("pageOrder");
   return answer_bytes(engine::reorder_pages_bytes(pdf, order));
 }
 
-std::string insert_pdf_pages_mem(Args& args) {
+Answer insert_pdf_pages_mem(Args& args) {
   const Bytes pdf = args.bytes("pdfBytes");
   const std::string insert_path = args.text("insertPdfPath");
   const std::uint32_t after = args.u32("afterPage");
-  const auto [bytes, count] = engine::insert_pdf_pages_bytes(pdf, insert_path, after);
-  return answer_bytes_with_count(bytes, count);
+  auto [bytes, count] = engine::insert_pdf_pages_bytes(pdf, insert_path, after);
+  return answer_bytes_with_count(std::move(bytes), count);
 }
 
 Job split_pdf(Args& args) {
@@ -93,8 +93,8 @@ Job copy_page_between_pdfs_mem(Args& args) {
   const std::uint32_t page = args.u32("pageNum");
   auto target = args.bytes("targetPdfBytes");
   return [source = std::move(source), page, target = std::move(target)] {
-    const auto [bytes, count] = engine::copy_page_between_documents(source, page, target);
-    return answer_bytes_with_count(bytes, count);
+    auto [bytes, count] = engine::copy_page_between_documents(source, page, target);
+    return answer_bytes_with_count(std::move(bytes), count);
   };
 }
 

@@ -7,7 +7,8 @@
 // job it returns runs on the same pool thread; its answer goes back through
 // the request's reply.
 //
-// Handlers answer with JSON text (see answers.h). They fail by throwing:
+// Handlers answer with JSON text, byte buffers kept apart (see answer.h,
+// answers.h). They fail by throwing:
 //   ArgumentError  - from Args: the text names the key and the command;
 //   CommandError   - the command's own text, answered without a prefix;
 //   rz::engine::EngineError - answered with its display text;
@@ -19,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/answer.h"
 #include "commands/args.h"
 #include "commands/blocking_pool.h"
 #include "commands/dispatcher.h"
@@ -26,8 +28,8 @@
 namespace rz::commands {
 
 // Runs on the pool after the arguments were decoded; owns them.
-using Job = std::function<std::string()>;
-using SyncHandler = std::function<std::string(Args&)>;
+using Job = std::function<Answer()>;
+using SyncHandler = std::function<Answer(Args&)>;
 // Decodes the arguments (on the pool) and returns the job that uses them.
 using AsyncHandler = std::function<Job(Args&)>;
 
@@ -56,10 +58,11 @@ const Registry& command_registry();
 // command_dispatcher() over a given table and pool (tests use their own).
 bool dispatch(const Registry& registry, CommandRequest& request, BlockingPool& pool);
 
-// What a finished job answers: its JSON, or the text its failure is shown with.
+// What a finished job answers: its value, or the text its failure is shown with.
 struct JobOutcome {
   bool ok = false;
-  std::string text;
+  Answer value;
+  std::string error;
 };
 JobOutcome run_job(const Job& job);
 

@@ -88,5 +88,61 @@ TEST(Args, TextsAndLists) {
             R"(invalid type: string "x", expected a sequence)");
 }
 
+// The window sends documents beside the JSON; each stands there as a placeholder.
+TEST(Args, BuffersBesideTheJsonTakeTheirPlaceholdersWithoutACopy) {
+  std::vector<Bytes> buffers{Bytes{1, 2, 3}, Bytes(1 << 20, 7), Bytes{}};
+  const std::uint8_t* large = buffers[1].data();
+  Args args("cmd",
+            R"({"a":{"$rovozirovBytes":1},"n":5,"e":{"$rovozirovBytes":2},)"
+            R"("deep":[{"x":{"$rovozirovBytes":0}}],"plain":[9,8]})",
+            &buffers);
+  const Bytes a = args.bytes("a");
+  EXPECT_EQ(a.size(), std::size_t{1} << 20);
+  EXPECT_EQ(a.data(), large);
+  EXPECT_TRUE(args.bytes("e").empty());
+  EXPECT_EQ(args.bytes("plain"), (Bytes{9, 8}));
+  EXPECT_EQ(args.u32("n"), 5u);
+  // A record holding a buffer sees an ordinary byte array.
+  const auto deep = args.read("deep", [](payload::JsonView v) {
+    return v.element(0).node().find("x")->byte_items();
+  });
+  EXPECT_EQ(deep, (Bytes{1, 2, 3}));
+
+  // Without buffers beside it (every plain JSON caller) a placeholder is an object.
+  EXPECT_EQ(failure(R"({"v":{"$rovozirovBytes":0}})", [](Args& a) { a.bytes("v"); }),
+            "invalid type: map, expected a sequence");
+}
+
+TEST(Args, MalformedBufferMessagesAreRefusedNamingTheCommand) {
+  const struct {
+    std::string json;
+    std::size_t buffers;
+    std::string reason;
+  } cases[] = {
+      {R"({"v":{"$rovozirovBytes":1}})", 1, "the arguments name byte buffer 1, but only 1 came with the call"},
+      {R"({"v":{"$rovozirovBytes":0}})", 0, "the arguments name byte buffer 0, but none came with the call"},
+      {R"({"v":{"$rovozirovBytes":0},"w":[{"$rovozirovBytes":0}]})", 1, "byte buffer 0 is named twice"},
+      {R"({"v":{"$rovozirovBytes":0}})", 2, "byte buffer 1 is not named in the arguments"},
+      {R"({"v":[1,2]})", 1, "byte buffer 0 is not named in the arguments"},
+      {R"({"v":{"$rovozirovBytes":"0"}})", 1,
+       R"(a byte buffer placeholder must be {"$rovozirovBytes":<index>} alone)"},
+      {R"({"v":{"$rovozirovBytes":-1}})", 1,
+       R"(a byte buffer placeholder must be {"$rovozirovBytes":<index>} alone)"},
+      {R"({"v":{"$rovozirovBytes":0,"length":3}})", 1,
+       R"(a byte buffer placeholder must be {"$rovozirovBytes":<index>} alone)"},
+      {R"({"v":{"$rovozirovBytes":18446744073709551615}})", 1,
+       "the arguments name byte buffer 18446744073709551615, but only 1 came with the call"},
+  };
+  for (const auto& c : cases) {
+    std::vector<Bytes> buffers(c.buffers, Bytes{1});
+    try {
+      Args args("rotate_pages_mem", c.json, &buffers);
+      ADD_FAILURE() << "accepted: " << c.json;
+    } catch (const ArgumentError& e) {
+      EXPECT_EQ(std::string(e.what()), "Invalid arguments for command `rotate_pages_mem`: " + c.reason) << c.json;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rz::commands

@@ -46,6 +46,15 @@ class DispatcherTest : public ::testing::Test {
       return []() -> std::string { throw std::runtime_error("the job broke"); };
     });
     registry_.add_async("async_throws_int", [](Args&) -> Job { return []() -> std::string { throw 42; }; });
+    registry_.add_sync("sync_bytes", [](Args& a) {
+      Bytes pdf = a.bytes("pdf");
+      pdf.push_back(static_cast<std::uint8_t>(a.u32("extra")));
+      return answer_bytes_with_count(std::move(pdf), 1);
+    });
+    registry_.add_async("async_bytes", [](Args& a) -> Job {
+      auto pdf = std::make_shared<Bytes>(a.bytes("pdf"));
+      return [pdf] { return answer_bytes(std::move(*pdf)); };
+    });
     registry_.add_async("async_wait", [this](Args&) -> Job {
       return [this] {
         started_.fetch_add(1);
@@ -200,6 +209,83 @@ TEST_F(DispatcherTest, LongJobsDoNotStarveAShortCommand) {
   release_promise_.set_value();
   EXPECT_TRUE(first->wait(30s));
   EXPECT_TRUE(second->wait(30s));
+}
+
+// A sink like the window's: byte buffers beside the JSON.
+struct BufferLog {
+  std::promise<void> done;
+  bool ok = false;
+  std::string text;
+  std::vector<Bytes> buffers;
+};
+class BufferSink : public ReplySink {
+ public:
+  explicit BufferSink(BufferLog& log) : log_(log) {}
+  bool takes_buffers() const override { return true; }
+  void resolve(std::string json) override { finish(true, std::move(json), {}); }
+  void reject(std::string message) override { finish(false, std::move(message), {}); }
+  void resolve_with_buffers(std::string json, std::vector<Bytes> buffers) override {
+    finish(true, std::move(json), std::move(buffers));
+  }
+
+ private:
+  void finish(bool ok, std::string text, std::vector<Bytes> buffers) {
+    log_.ok = ok;
+    log_.text = std::move(text);
+    log_.buffers = std::move(buffers);
+    log_.done.set_value();
+  }
+  BufferLog& log_;
+};
+
+TEST_F(DispatcherTest, BuffersBesideTheJsonReachTheCommandAndComeBackBesideIt) {
+  for (const char* name : {"sync_bytes", "async_bytes"}) {
+    BufferLog log;
+    Bytes pdf(3 << 20, 0x25);
+    const std::uint8_t* data = pdf.data();
+    CommandRequest request{name, R"({"pdf":{"$rovozirovBytes":0},"extra":9})",
+                           CommandReply(std::make_unique<BufferSink>(log))};
+    request.buffers.emplace();
+    request.buffers->push_back(std::move(pdf));
+    ASSERT_TRUE(dispatch(registry_, request, pool_));
+    ASSERT_EQ(log.done.get_future().wait_for(30s), std::future_status::ready) << name;
+    EXPECT_TRUE(log.ok) << log.text;
+    ASSERT_EQ(log.buffers.size(), 1u);
+    if (std::string(name) == "sync_bytes") {
+      EXPECT_EQ(log.text, R"([{"$rovozirovBytes":0},1])");
+      EXPECT_EQ(log.buffers[0].size(), (3u << 20) + 1);
+      EXPECT_EQ(log.buffers[0].back(), 9);
+    } else {
+      // The document was handed through, never copied.
+      EXPECT_EQ(log.text, R"({"$rovozirovBytes":0})");
+      EXPECT_EQ(log.buffers[0].data(), data);
+    }
+  }
+  // A malformed message is refused by the command's name, on both paths.
+  for (const char* name : {"sync_bytes", "async_bytes"}) {
+    BufferLog log;
+    CommandRequest request{name, R"({"pdf":{"$rovozirovBytes":1}})", CommandReply(std::make_unique<BufferSink>(log))};
+    request.buffers.emplace(1);
+    ASSERT_TRUE(dispatch(registry_, request, pool_));
+    ASSERT_EQ(log.done.get_future().wait_for(30s), std::future_status::ready);
+    EXPECT_FALSE(log.ok);
+    EXPECT_EQ(log.text, "Invalid arguments for command `" + std::string(name) +
+                            "`: the arguments name byte buffer 1, but only 1 came with the call");
+  }
+}
+
+TEST(CommandReplyTest, ByteAnswersAreWrittenAsByteValuesForPlainJsonCallers) {
+  auto log = std::make_shared<AnswerLog>();
+  recording_reply(log).resolve(answer_bytes_with_count(Bytes{0, 9, 10, 99, 100, 255}, 4));
+  EXPECT_EQ(log->text(), "[[0,9,10,99,100,255],4]");
+  auto empty = std::make_shared<AnswerLog>();
+  recording_reply(empty).resolve(answer_bytes({}));
+  EXPECT_EQ(empty->text(), "[]");
+  // A sink that takes buffers gets answers without any the plain way.
+  BufferLog text;
+  CommandReply(std::make_unique<BufferSink>(text)).resolve(answer_text("x"));
+  EXPECT_EQ(text.text, R"("x")");
+  EXPECT_TRUE(text.buffers.empty());
 }
 
 TEST(CommandReplyTest, AReplyDroppedUnansweredRejectsOnce) {
