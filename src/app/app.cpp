@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/asset_scheme.h"
+#include "app/bridge_protocol.h"
 #include "app/main_window.h"
 #include "app/options.h"
 
@@ -26,6 +27,14 @@ std::string child_path(const char* base, const char* leaf) {
   return path.get();
 }
 
+std::string web_extensions_folder() {
+  std::unique_ptr<char, decltype(&g_free)> exe(g_file_read_link("/proc/self/exe", nullptr), &g_free);
+  std::unique_ptr<char, decltype(&g_free)> folder(g_path_get_dirname(exe ? exe.get() : "."), &g_free);
+  std::unique_ptr<char, decltype(&g_free)> path(g_build_filename(folder.get(), kWebExtensionFolder, nullptr),
+                                                &g_free);
+  return path.get();
+}
+
 // The web view's data (local storage included) lives under the user's data
 // folder and survives restarts; its cache under the cache folder.
 WebKitWebContext* make_context() {
@@ -37,6 +46,8 @@ WebKitWebContext* make_context() {
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  // The page's half of the command bridge lives beside the executable.
+  webkit_web_context_set_web_extensions_directory(context, web_extensions_folder().c_str());
   register_app_scheme(context);
   // Nothing is downloaded: a download the page did not mean is cancelled.
   g_signal_connect(context, "download-started",

@@ -1,9 +1,21 @@
 #include "app/bridge.h"
 
+#include <gio/gunixfdlist.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <cerrno>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/asset_scheme.h"
+#include "app/bridge_protocol.h"
 #include "app/bridge_script.h"
 #include "app/main_window.h"
 #include "app/shell_commands.h"
@@ -15,6 +27,8 @@ namespace {
 using rz::commands::CommandReply;
 using rz::commands::CommandRequest;
 using rz::commands::ReplySink;
+
+constexpr const char* kOnlyOurPage = "Commands are accepted only from the application's own page";
 
 // One answer on its way to the page: owns the WebKit reply and the script
 // context it was asked in. Touched only on the main thread.
@@ -83,7 +97,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   JSCContext* context = jsc_value_get_context(message);
   // Commands are taken only from our own page in the main window.
   if (!state->window->showing_app_page()) {
-    answer_now(reply, context, "Commands are accepted only from the application's own page");
+    answer_now(reply, context, kOnlyOurPage);
     return TRUE;
   }
   if (!jsc_value_is_array(message)) {
@@ -124,6 +138,187 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   return TRUE;
 }
 
+// ---------------------------------------------------------------------------
+// The native channel (bridge_protocol.h): byte buffers as memory files.
+
+std::string os_error(int code) {
+  return std::string(g_strerror(code)) + " (os error " + std::to_string(code) + ")";
+}
+
+// -1 (errno set) on failure.
+int memory_file_of(const Bytes& bytes) {
+  const int fd = memfd_create("rovozirov-answer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0) return -1;
+  const std::uint8_t* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = write(fd, data, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int saved = n < 0 ? errno : EIO;
+      close(fd);
+      errno = saved;
+      return -1;
+    }
+    data += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
+  return fd;
+}
+
+// The whole memory file as bytes, or an empty optional with a reason.
+std::optional<Bytes> read_memory_file(int fd, std::string& reason) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    reason = "is not a memory file";
+    return std::nullopt;
+  }
+  Bytes bytes(static_cast<std::size_t>(info.st_size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      reason = n < 0 ? "cannot be read: " + os_error(errno) : "ended early";
+      return std::nullopt;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return bytes;
+}
+
+// One answer of the native channel on its way to the main thread; owns the
+// page's message and the answer's memory files.
+struct NativeAnswer {
+  NativeAnswer(WebKitUserMessage* message, bool resolved, std::string text)
+      : message(message), resolved(resolved), text(std::move(text)) {}
+  NativeAnswer(const NativeAnswer&) = delete;
+  NativeAnswer& operator=(const NativeAnswer&) = delete;
+  ~NativeAnswer() {
+    for (const int fd : fds) close(fd);
+    g_object_unref(message);
+  }
+
+  WebKitUserMessage* message;
+  bool resolved;
+  std::string text;
+  std::vector<int> fds;
+};
+
+void deliver_native(std::unique_ptr<NativeAnswer> answer) {
+  auto* text = new std::string(std::move(answer->text));
+  GVariant* parameters =
+      g_variant_new("(b@ay)", answer->resolved,
+                    g_variant_new_from_data(G_VARIANT_TYPE_BYTESTRING, text->data(), text->size(), TRUE,
+                                            [](gpointer p) { delete static_cast<std::string*>(p); }, text));
+  // The list takes the descriptors over.
+  GUnixFDList* fds = g_unix_fd_list_new_from_array(answer->fds.data(), static_cast<gint>(answer->fds.size()));
+  answer->fds.clear();
+  webkit_user_message_send_reply(answer->message,
+                                 webkit_user_message_new_with_fd_list(kInvokeMessage, parameters, fds));
+  g_object_unref(fds);
+}
+
+// Answers through the reply of the page's user message. The memory files are
+// written where the answer is made (for asynchronous commands a pool thread,
+// so the window never waits on them); the reply is sent on the main thread.
+class NativeSink : public ReplySink {
+ public:
+  explicit NativeSink(WebKitUserMessage* message) : message_(WEBKIT_USER_MESSAGE(g_object_ref(message))) {}
+  ~NativeSink() override {
+    // Not reached unanswered (CommandReply answers before it lets go), but a
+    // reference must still be dropped on the main thread.
+    if (message_) send(false, "The command was dropped without an answer", {});
+  }
+
+  bool takes_buffers() const override { return true; }
+  void resolve(std::string json) override { send(true, std::move(json), {}); }
+  void reject(std::string message) override { send(false, std::move(message), {}); }
+  void resolve_with_buffers(std::string json, std::vector<Bytes> buffers) override {
+    send(true, std::move(json), std::move(buffers));
+  }
+
+ private:
+  void send(bool resolved, std::string text, std::vector<Bytes> buffers) {
+    auto answer = std::make_unique<NativeAnswer>(std::exchange(message_, nullptr), resolved, std::move(text));
+    for (Bytes& bytes : buffers) {
+      const int fd = memory_file_of(bytes);
+      Bytes().swap(bytes);  // each document leaves memory as soon as it is handed on
+      if (fd < 0) {
+        answer->resolved = false;
+        answer->text = "Cannot hand the answer to the window: " + os_error(errno);
+        for (const int made : answer->fds) close(made);
+        answer->fds.clear();
+        break;
+      }
+      answer->fds.push_back(fd);
+    }
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          deliver_native(std::unique_ptr<NativeAnswer>(static_cast<NativeAnswer*>(data)));
+          return G_SOURCE_REMOVE;
+        },
+        answer.release(), nullptr);
+  }
+
+  WebKitUserMessage* message_;
+};
+
+gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+  if (g_strcmp0(webkit_user_message_get_name(message), kInvokeMessage) != 0) return FALSE;
+  auto* state = static_cast<BridgeState*>(data);
+  CommandReply answer(std::make_unique<NativeSink>(message));
+  if (!state->window->showing_app_page()) {
+    answer.reject(kOnlyOurPage);
+    return TRUE;
+  }
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(kInvokeParameters))) {
+    answer.reject("Malformed command message");
+    return TRUE;
+  }
+  const gchar* name_text = nullptr;
+  GVariant* json_value = nullptr;
+  g_variant_get(parameters, "(&s@ay)", &name_text, &json_value);
+  const std::string name = name_text;
+  gsize json_size = 0;
+  const auto* json = static_cast<const char*>(g_variant_get_fixed_array(json_value, &json_size, 1));
+  std::string args(json ? json : "", json_size);
+  g_variant_unref(json_value);
+
+  std::vector<Bytes> buffers;
+  if (GUnixFDList* fds = webkit_user_message_get_fd_list(message)) {
+    gint count = 0;
+    const gint* list = g_unix_fd_list_peek_fds(fds, &count);
+    for (gint i = 0; i < count; ++i) {
+      std::string reason;
+      auto bytes = read_memory_file(list[i], reason);
+      if (!bytes) {
+        answer.reject("Malformed command message for `" + name + "`: byte buffer " + std::to_string(i) + " " +
+                      reason);
+        return TRUE;
+      }
+      buffers.push_back(std::move(*bytes));
+    }
+  }
+
+  if (name.starts_with("plugin:")) {
+    if (!buffers.empty()) {
+      answer.reject("Malformed command message for `" + name + "`: shell commands take no byte buffers");
+      return TRUE;
+    }
+    run_shell_command(*state->window, name, args, std::move(answer));
+    return TRUE;
+  }
+  CommandRequest request{name, std::move(args), std::move(answer), std::move(buffers)};
+  if (!rz::commands::command_dispatcher(request)) {
+    request.reply.reject(rz::commands::command_not_found_message(name));
+  }
+  return TRUE;
+}
+
 }  // namespace
 
 void install_bridge(MainWindow& window, WebKitUserContentManager* content) {
@@ -140,6 +335,10 @@ void install_bridge(MainWindow& window, WebKitUserContentManager* content) {
       G_CALLBACK(on_message), state, [](gpointer data, GClosure*) { delete static_cast<BridgeState*>(data); },
       GConnectFlags(0));
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeChannel, nullptr);
+
+  g_signal_connect_data(
+      window.view(), "user-message-received", G_CALLBACK(on_user_message), new BridgeState{&window},
+      [](gpointer data, GClosure*) { delete static_cast<BridgeState*>(data); }, GConnectFlags(0));
 }
 
 }  // namespace rz::app

@@ -2,43 +2,77 @@
 
 namespace rz::app {
 
-// Wire: each call posts [name, argumentsAsJsonText] and the shell answers with
-// one string: "1" + the result's JSON text, or "0" + the rejection text. JSON
-// text both ways keeps a 20 MB document as one string across the process
-// boundary instead of millions of script values.
+// Every call goes through the function the window's web process extension
+// gives our top frame (bridge_protocol.h): the arguments as JSON text, with
+// each Uint8Array in them taken out and sent as bytes beside it (the JSON
+// holds {"$rovozirovBytes": i} in its place), and the answer the same way
+// back, so documents never become text. The script message channel
+// "rovozirov" still answers plain JSON (byte buffers as number arrays) for
+// anyone who posts [name, argumentsAsJsonText] to it.
 const char* bridge_script() {
   return R"js((() => {
   'use strict';
   if (window !== window.top || typeof window.__ROVOZIROV__ !== 'undefined') return;
-  const handlers = window.webkit && window.webkit.messageHandlers;
-  const channel = handlers && handlers.rovozirov;
-  if (!channel) return;
-  const post = channel.postMessage.bind(channel);
+  const native = window.__ROVOZIROV_NATIVE__;
   const parse = JSON.parse;
   const stringify = JSON.stringify;
+  const BYTES = '$rovozirovBytes';
 
-  function call(cmd, argsText) {
-    return post([cmd, argsText]).then(
-      (answer) => {
-        if (typeof answer !== 'string') throw 'Malformed answer from the shell';
-        if (answer.charCodeAt(0) === 49) return parse(answer.slice(1));
-        throw answer.slice(1);
-      },
-      (error) => {
-        throw String(error && error.message !== undefined ? error.message : error);
-      },
+  function errorText(error) {
+    return String(error && error.message !== undefined ? error.message : error);
+  }
+
+  function isPlaceholder(value) {
+    return (
+      value !== null &&
+      typeof value === 'object' &&
+      !Array.isArray(value) &&
+      typeof value[BYTES] === 'number' &&
+      Object.keys(value).length === 1
     );
+  }
+
+  // `argsText` is JSON in which {"$rovozirovBytes": i} stands for buffers[i].
+  function call(cmd, argsText, buffers) {
+    if (typeof native !== 'function') return Promise.reject("The window's command bridge is not loaded");
+    return new Promise((resolve, reject) => {
+      const done = (resolved, text, answerBuffers) => {
+        if (!resolved) {
+          reject(text);
+          return;
+        }
+        try {
+          resolve(
+            answerBuffers.length === 0
+              ? parse(text)
+              : parse(text, (key, value) => (isPlaceholder(value) ? answerBuffers[value[BYTES]] : value)),
+          );
+        } catch (error) {
+          reject('Malformed answer from the shell');
+        }
+      };
+      try {
+        native(cmd, argsText, buffers, done);
+      } catch (error) {
+        reject(errorText(error));
+      }
+    });
   }
 
   function invoke(cmd, args) {
     if (typeof cmd !== 'string') return Promise.reject('The command name must be a string');
+    const buffers = [];
     let text;
     try {
-      text = stringify(args === undefined ? {} : args);
+      text = stringify(args === undefined ? {} : args, (key, value) => {
+        if (!(value instanceof Uint8Array)) return value;
+        buffers.push(value);
+        return { [BYTES]: buffers.length - 1 };
+      });
     } catch (error) {
-      return Promise.reject(String(error && error.message !== undefined ? error.message : error));
+      return Promise.reject(errorText(error));
     }
-    return call(cmd, text);
+    return call(cmd, text, buffers);
   }
 
   // Shell events: the shell is told which events have listeners, so a close
@@ -52,7 +86,7 @@ const char* bridge_script() {
     if (!entries) {
       entries = new Set();
       listeners.set(event, entries);
-      call('plugin:event|listen', stringify({ event })).catch(() => {});
+      call('plugin:event|listen', stringify({ event }), []).catch(() => {});
     }
     const entry = { handler };
     entries.add(entry);
@@ -63,7 +97,7 @@ const char* bridge_script() {
       entries.delete(entry);
       if (entries.size === 0 && listeners.get(event) === entries) {
         listeners.delete(event);
-        call('plugin:event|unlisten', stringify({ event })).catch(() => {});
+        call('plugin:event|unlisten', stringify({ event }), []).catch(() => {});
       }
     };
   }

@@ -34,8 +34,34 @@ function invokeTool(name, args) {
   }
 }
 
+// The plain JSON transport the window still answers on its script message
+// channel: documents as arrays of numbers both ways, converted in the page as
+// the command client once did. Kept for comparison with the byte transport.
+async function jsonTransportRoundTrip(path) {
+  return app.browser.execute(async (path) => {
+    const post = async (name, args) => {
+      const answer = await window.webkit.messageHandlers.rovozirov.postMessage([name, JSON.stringify(args)]);
+      if (answer[0] !== '1') throw answer.slice(1);
+      return JSON.parse(answer.slice(1));
+    };
+    const toNumbers = (bytes) => {
+      const numbers = new Array(bytes.length);
+      for (let i = 0; i < bytes.length; i++) numbers[i] = bytes[i];
+      return numbers;
+    };
+    const hex = async (bytes) =>
+      Array.from(new Uint8Array(await crypto.subtle.digest('SHA-256', bytes)), (b) => b.toString(16).padStart(2, '0')).join('');
+    const t0 = performance.now();
+    const read = Uint8Array.from(await post('read_pdf_bytes', { path }));
+    const t1 = performance.now();
+    const back = Uint8Array.from(await post('apply_annotations_mem', { pdfBytes: toNumbers(read), annotations: [] }));
+    const t2 = performance.now();
+    return { readHash: await hex(read), backHash: await hex(back), readMs: t1 - t0, roundTripMs: t2 - t1 };
+  }, path);
+}
+
 describe('BackendApi', () => {
-  test('round-trips a 20 MB document byte for byte through read_pdf_bytes and back', async () => {
+  test('round-trips a 20 MB document byte for byte through read_pdf_bytes and back, as bytes', async () => {
     const document = largePdf(20 * 1024 * 1024);
     const path = join(work, 'large.pdf');
     writeFileSync(path, document);
@@ -54,6 +80,7 @@ describe('BackendApi', () => {
       const t2 = performance.now();
       return {
         readIsBytes: read instanceof Uint8Array,
+        backIsBytes: back instanceof Uint8Array,
         readLength: read.length,
         readHash: await hex(read),
         backLength: back.length,
@@ -64,20 +91,112 @@ describe('BackendApi', () => {
     }, path);
 
     assert.equal(result.readIsBytes, true);
+    assert.equal(result.backIsBytes, true);
     assert.equal(result.readLength, document.length);
     assert.equal(result.readHash, expected);
     assert.equal(result.backLength, document.length);
     assert.equal(result.backHash, expected);
+
+    // The same document over the JSON transport, in the same run.
+    const json = await jsonTransportRoundTrip(path);
+    assert.equal(json.readHash, expected);
+    assert.equal(json.backHash, expected);
+
     const figures = {
       bytes: document.length,
       readPdfBytesMs: Math.round(result.readMs),
       applyAnnotationsMemRoundTripMs: Math.round(result.roundTripMs),
+      jsonTransport: {
+        readPdfBytesMs: Math.round(json.readMs),
+        applyAnnotationsMemRoundTripMs: Math.round(json.roundTripMs),
+      },
+      speedup: {
+        readPdfBytes: Number((json.readMs / result.readMs).toFixed(1)),
+        applyAnnotationsMem: Number((json.roundTripMs / result.roundTripMs).toFixed(1)),
+      },
     };
     writeFileSync(join(outDir, 'bridge-20mb-timing.json'), JSON.stringify(figures, null, 2));
     console.log(
-      `20 MB through the bridge: read_pdf_bytes (page <- back end) ${figures.readPdfBytesMs} ms; ` +
-        `apply_annotations_mem (page -> pool -> page) ${figures.applyAnnotationsMemRoundTripMs} ms`,
+      `20 MB through the bridge: read_pdf_bytes ${figures.readPdfBytesMs} ms (JSON ${figures.jsonTransport.readPdfBytesMs} ms, ` +
+        `${figures.speedup.readPdfBytes}x); apply_annotations_mem ${figures.applyAnnotationsMemRoundTripMs} ms ` +
+        `(JSON ${figures.jsonTransport.applyAnnotationsMemRoundTripMs} ms, ${figures.speedup.applyAnnotationsMem}x)`,
     );
+  });
+
+  test('byte answers keep their shapes; only a view\'s own bytes cross; the JSON channel answers what the tool does', async () => {
+    const path = join(work, 'small.pdf');
+    writeFileSync(path, largePdf(4000));
+    const empty = join(work, 'empty.bin');
+    writeFileSync(empty, Buffer.alloc(0));
+    const result = await app.browser.execute(async (path, empty) => {
+      const api = window.rovozirovBackend;
+      const bytes = await api.readPdfBytes(path);
+      const inserted = await api.insertPdfPagesMem(bytes, path, 1);
+      const copied = await api.copyPageBetweenPdfsMem(bytes, 1, bytes);
+      // A view into a larger buffer: only its bytes go, and come back alone.
+      const padded = new Uint8Array(bytes.length + 20);
+      padded.set(bytes, 10);
+      const back = await api.applyAnnotationsMem(padded.subarray(10, 10 + bytes.length), []);
+      const nothing = await api.readPdfBytes(empty);
+      const raw = await window.webkit.messageHandlers.rovozirov.postMessage(['read_pdf_bytes', JSON.stringify({ path })]);
+      return {
+        inserted: [inserted.bytes instanceof Uint8Array, inserted.totalPages],
+        copied: [copied.bytes instanceof Uint8Array, copied.totalPages],
+        backSame: back.length === bytes.length && back.every((b, i) => b === bytes[i]),
+        nothing: [nothing instanceof Uint8Array, nothing.length],
+        raw,
+      };
+    }, path, empty);
+    assert.deepEqual(result.inserted, [true, 2]);
+    assert.deepEqual(result.copied, [true, 2]);
+    assert.equal(result.backSame, true);
+    assert.deepEqual(result.nothing, [true, 0]);
+    const tool = execFileSync(process.env.ROVOZIROV_INVOKE, ['read_pdf_bytes', JSON.stringify({ path })], { encoding: 'latin1' });
+    assert.equal(result.raw, `1${tool.replace(/\n$/, '')}`);
+  });
+
+  test('malformed byte messages are refused by the command\'s name, and nothing runs', async () => {
+    const output = join(work, 'never.pdf');
+    const cases = [
+      ['{"pdfBytes":{"$rovozirovBytes":0},"annotations":[],"outputPath":OUT}', 'none',
+        'Invalid arguments for command `save_working_pdf`: the arguments name byte buffer 0, but none came with the call'],
+      ['{"pdfBytes":{"$rovozirovBytes":0},"annotations":[],"outputPath":OUT}', 'uint16',
+        'Malformed command message for `save_working_pdf`: byte buffer 0 is not a Uint8Array'],
+      ['{"pdfBytes":{"$rovozirovBytes":0},"annotations":[],"outputPath":OUT}', 'numbers',
+        'Malformed command message for `save_working_pdf`: byte buffer 0 is not a Uint8Array'],
+      ['{"pdfBytes":{"$rovozirovBytes":0},"annotations":[],"outputPath":OUT}', 'arraybuffer',
+        'Malformed command message for `save_working_pdf`: byte buffer 0 is not a Uint8Array'],
+      ['{"pdfBytes":{"$rovozirovBytes":0},"annotations":[{"$rovozirovBytes":0}],"outputPath":OUT}', 'one',
+        'Invalid arguments for command `save_working_pdf`: byte buffer 0 is named twice'],
+      ['{"pdfBytes":{"$rovozirovBytes":0},"annotations":[],"outputPath":OUT}', 'two',
+        'Invalid arguments for command `save_working_pdf`: byte buffer 1 is not named in the arguments'],
+      ['{"pdfBytes":{"$rovozirovBytes":0},"annotations":[],"outputPath":OUT}', 'not an array',
+        'Malformed command message for `save_working_pdf`: the byte buffers must come as an array'],
+    ];
+    for (const [json, buffers, expected] of cases) {
+      const answer = await app.browser.execute(
+        (json, buffers) =>
+          new Promise((resolve) => {
+            const pdf = new TextEncoder().encode('%PDF-1.4');
+            const made = {
+              none: [],
+              uint16: [new Uint16Array(4)],
+              numbers: [[37, 80, 68, 70]],
+              arraybuffer: [pdf.buffer],
+              one: [pdf],
+              two: [pdf, pdf],
+              'not an array': pdf,
+            }[buffers];
+            window.__ROVOZIROV_NATIVE__('save_working_pdf', json, made, (ok, text, answerBuffers) =>
+              resolve({ ok, text, buffers: answerBuffers.length }),
+            );
+          }),
+        json.replace('OUT', JSON.stringify(output)),
+        buffers,
+      );
+      assert.deepEqual(answer, { ok: false, text: expected, buffers: 0 }, buffers);
+    }
+    assert.equal(existsSync(output), false);
   });
 });
 

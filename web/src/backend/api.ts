@@ -1,9 +1,10 @@
 // One method per back-end command (all but opening links and the update
 // check, which have their own functions). Each builds the command's argument
 // object with its exact keys and passes the answer on; nothing is caught, so
-// a rejection reaches the caller with the back end's own text.
+// a rejection reaches the caller with the back end's own text. Documents go
+// out and come back as Uint8Array: the bridge carries them as bytes.
 import { invoke } from './bridge';
-import { bytesFromWire, bytesToWire } from './bytes';
+import { bytesFromWire } from './bytes';
 import type {
   AnnotationItem,
   CompressResult,
@@ -163,7 +164,7 @@ export const backendApi: BackendApi = {
   saveRichPagesAsDocx: (pages, outputPath) => invoke('save_rich_pages_as_docx', { pages, outputPath }),
   saveRichPagesAsPptx: (pages, outputPath) => invoke('save_rich_pages_as_pptx', { pages, outputPath }),
   convertPdfBytesToDocxNative: (pdfBytes, outputPath) =>
-    invoke('convert_pdf_bytes_to_docx_native', { pdfBytes: bytesToWire(pdfBytes), outputPath }),
+    invoke('convert_pdf_bytes_to_docx_native', { pdfBytes, outputPath }),
   saveStructuredDocx: (pages, outputPath) => invoke('save_structured_docx', { input: { pages }, outputPath }),
   saveStructuredXlsx: (sheets, outputPath) => invoke('save_structured_xlsx', { sheets, outputPath }),
   saveStructuredPptx: (slides, outputPath) => invoke('save_structured_pptx', { slides, outputPath }),
@@ -173,31 +174,31 @@ export const backendApi: BackendApi = {
   windowsNativeOcr: (pngDataUrl) => invoke('windows_native_ocr', { pngDataUrl }),
   windowsNativeOcrBoxes: (pngDataUrl) => invoke('windows_native_ocr_boxes', { pngDataUrl }),
   embedOcrTextLayerMem: (pdfBytes, pageBoxes) =>
-    callBytes('embed_ocr_text_layer_mem', { pdfBytes: bytesToWire(pdfBytes), pageBoxes }),
+    callBytes('embed_ocr_text_layer_mem', { pdfBytes, pageBoxes }),
   jpegPagesToPdf: (jpegDataUrls, outputPath) => invoke('jpeg_pages_to_pdf', { jpegDataUrls, outputPath }),
   jpegPagesToPdfMem: (jpegDataUrls) => callBytes('jpeg_pages_to_pdf_mem', { jpegDataUrls }),
 
   reorderPagesMem: (pdfBytes, pageOrder) =>
-    callBytes('reorder_pages_mem', { pdfBytes: bytesToWire(pdfBytes), pageOrder }),
+    callBytes('reorder_pages_mem', { pdfBytes, pageOrder }),
   rotatePagesMem: (pdfBytes, pageNumbers, degrees) =>
-    callBytes('rotate_pages_mem', { pdfBytes: bytesToWire(pdfBytes), pageNumbers, degrees }),
+    callBytes('rotate_pages_mem', { pdfBytes, pageNumbers, degrees }),
   deletePagesMem: (pdfBytes, pageNumbers) =>
-    callBytes('delete_pages_mem', { pdfBytes: bytesToWire(pdfBytes), pageNumbers }),
+    callBytes('delete_pages_mem', { pdfBytes, pageNumbers }),
   insertBlankPageMem: (pdfBytes, afterPage) =>
-    callBytes('insert_blank_page_mem', { pdfBytes: bytesToWire(pdfBytes), afterPage }),
+    callBytes('insert_blank_page_mem', { pdfBytes, afterPage }),
   insertPdfPagesMem: (pdfBytes, insertPdfPath, afterPage) =>
-    callBytesWithCount('insert_pdf_pages_mem', { pdfBytes: bytesToWire(pdfBytes), insertPdfPath, afterPage }),
+    callBytesWithCount('insert_pdf_pages_mem', { pdfBytes, insertPdfPath, afterPage }),
   copyPageBetweenPdfsMem: (sourcePdfBytes, pageNum, targetPdfBytes) =>
     callBytesWithCount('copy_page_between_pdfs_mem', {
-      sourcePdfBytes: bytesToWire(sourcePdfBytes),
+      sourcePdfBytes,
       pageNum,
-      targetPdfBytes: bytesToWire(targetPdfBytes),
+      targetPdfBytes,
     }),
 
   saveWorkingPdf: (pdfBytes, annotations, outputPath) =>
-    callBytes('save_working_pdf', { pdfBytes: bytesToWire(pdfBytes), annotations, outputPath }),
+    callBytes('save_working_pdf', { pdfBytes, annotations, outputPath }),
   applyAnnotationsMem: (pdfBytes, annotations) =>
-    callBytes('apply_annotations_mem', { pdfBytes: bytesToWire(pdfBytes), annotations }),
+    callBytes('apply_annotations_mem', { pdfBytes, annotations }),
   prepareWorkingPdfTemp: (pdfBytes, annotations) =>
-    invoke('prepare_working_pdf_temp', { pdfBytes: bytesToWire(pdfBytes), annotations }),
+    invoke('prepare_working_pdf_temp', { pdfBytes, annotations }),
 };

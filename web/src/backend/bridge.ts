@@ -3,7 +3,11 @@
 // through its `invoke`; window events arrive through `listen`.
 
 export interface ShellBridge {
-  /** Resolves with the command's JSON result; rejects with its error text. */
+  /**
+   * Resolves with the command's JSON result; rejects with its error text.
+   * Every Uint8Array in `args` travels as bytes beside the JSON, and byte
+   * results arrive as Uint8Array.
+   */
   invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
   /** Subscribes to a window event; the answer unsubscribes. */
   listen(event: string, handler: (payload: unknown) => void): () => void;

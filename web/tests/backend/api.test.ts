@@ -8,7 +8,6 @@ import { installFakeBridge, removeFakeBridge } from '../support/fakeBridge';
 afterEach(removeFakeBridge);
 
 const pdf = new Uint8Array([37, 80, 68, 70, 0, 255]);
-const wire = [37, 80, 68, 70, 0, 255];
 const other = new Uint8Array([1, 2, 3]);
 const mark: AnnotationItem = {
   id: 'a1',
@@ -73,23 +72,23 @@ const CASES: [keyof BackendApi, unknown[], string, Record<string, unknown>][] = 
   ['createOcrPdfMem', [['text']], 'create_ocr_pdf_mem', { pages: ['text'] }],
   ['windowsNativeOcr', ['data:image/png;base64,AA'], 'windows_native_ocr', { pngDataUrl: 'data:image/png;base64,AA' }],
   ['windowsNativeOcrBoxes', ['data:image/png;base64,AA'], 'windows_native_ocr_boxes', { pngDataUrl: 'data:image/png;base64,AA' }],
-  ['embedOcrTextLayerMem', [pdf, ocrBoxes], 'embed_ocr_text_layer_mem', { pdfBytes: wire, pageBoxes: ocrBoxes }],
+  ['embedOcrTextLayerMem', [pdf, ocrBoxes], 'embed_ocr_text_layer_mem', { pdfBytes: pdf, pageBoxes: ocrBoxes }],
   ['jpegPagesToPdf', [['data:image/jpeg;base64,AA'], '/o.pdf'], 'jpeg_pages_to_pdf', { jpegDataUrls: ['data:image/jpeg;base64,AA'], outputPath: '/o.pdf' }],
   ['jpegPagesToPdfMem', [['data:image/jpeg;base64,AA']], 'jpeg_pages_to_pdf_mem', { jpegDataUrls: ['data:image/jpeg;base64,AA'] }],
   ['combineAnyFilesToPdf', [['/a.docx', '/b.pdf'], '/o.pdf'], 'combine_any_files_to_pdf', { inputPaths: ['/a.docx', '/b.pdf'], outputPath: '/o.pdf' }],
   ['saveRichPagesAsDocx', [richPages, '/o.docx'], 'save_rich_pages_as_docx', { pages: richPages, outputPath: '/o.docx' }],
   ['saveRichPagesAsPptx', [richPages, '/o.pptx'], 'save_rich_pages_as_pptx', { pages: richPages, outputPath: '/o.pptx' }],
-  ['convertPdfBytesToDocxNative', [pdf, '/o.docx'], 'convert_pdf_bytes_to_docx_native', { pdfBytes: wire, outputPath: '/o.docx' }],
+  ['convertPdfBytesToDocxNative', [pdf, '/o.docx'], 'convert_pdf_bytes_to_docx_native', { pdfBytes: pdf, outputPath: '/o.docx' }],
   ['saveTextFile', ['/o.txt', 'hello'], 'save_text_file', { outputPath: '/o.txt', content: 'hello' }],
-  ['reorderPagesMem', [pdf, [2, 1]], 'reorder_pages_mem', { pdfBytes: wire, pageOrder: [2, 1] }],
-  ['rotatePagesMem', [pdf, [], -90], 'rotate_pages_mem', { pdfBytes: wire, pageNumbers: [], degrees: -90 }],
-  ['deletePagesMem', [pdf, [1]], 'delete_pages_mem', { pdfBytes: wire, pageNumbers: [1] }],
-  ['insertBlankPageMem', [pdf, 3], 'insert_blank_page_mem', { pdfBytes: wire, afterPage: 3 }],
-  ['insertPdfPagesMem', [pdf, '/x.pdf', 1], 'insert_pdf_pages_mem', { pdfBytes: wire, insertPdfPath: '/x.pdf', afterPage: 1 }],
-  ['copyPageBetweenPdfsMem', [pdf, 2, other], 'copy_page_between_pdfs_mem', { sourcePdfBytes: wire, pageNum: 2, targetPdfBytes: [1, 2, 3] }],
-  ['saveWorkingPdf', [pdf, [mark], '/o.pdf'], 'save_working_pdf', { pdfBytes: wire, annotations: [mark], outputPath: '/o.pdf' }],
-  ['applyAnnotationsMem', [pdf, [mark]], 'apply_annotations_mem', { pdfBytes: wire, annotations: [mark] }],
-  ['prepareWorkingPdfTemp', [pdf, [mark]], 'prepare_working_pdf_temp', { pdfBytes: wire, annotations: [mark] }],
+  ['reorderPagesMem', [pdf, [2, 1]], 'reorder_pages_mem', { pdfBytes: pdf, pageOrder: [2, 1] }],
+  ['rotatePagesMem', [pdf, [], -90], 'rotate_pages_mem', { pdfBytes: pdf, pageNumbers: [], degrees: -90 }],
+  ['deletePagesMem', [pdf, [1]], 'delete_pages_mem', { pdfBytes: pdf, pageNumbers: [1] }],
+  ['insertBlankPageMem', [pdf, 3], 'insert_blank_page_mem', { pdfBytes: pdf, afterPage: 3 }],
+  ['insertPdfPagesMem', [pdf, '/x.pdf', 1], 'insert_pdf_pages_mem', { pdfBytes: pdf, insertPdfPath: '/x.pdf', afterPage: 1 }],
+  ['copyPageBetweenPdfsMem', [pdf, 2, other], 'copy_page_between_pdfs_mem', { sourcePdfBytes: pdf, pageNum: 2, targetPdfBytes: other }],
+  ['saveWorkingPdf', [pdf, [mark], '/o.pdf'], 'save_working_pdf', { pdfBytes: pdf, annotations: [mark], outputPath: '/o.pdf' }],
+  ['applyAnnotationsMem', [pdf, [mark]], 'apply_annotations_mem', { pdfBytes: pdf, annotations: [mark] }],
+  ['prepareWorkingPdfTemp', [pdf, [mark]], 'prepare_working_pdf_temp', { pdfBytes: pdf, annotations: [mark] }],
   ['removeTempFile', ['/tmp/w.pdf'], 'remove_temp_file', { path: '/tmp/w.pdf' }],
   ['saveStructuredDocx', [docxPages, '/o.docx'], 'save_structured_docx', { input: { pages: docxPages }, outputPath: '/o.docx' }],
   ['saveStructuredXlsx', [sheets, '/o.xlsx'], 'save_structured_xlsx', { sheets, outputPath: '/o.xlsx' }],
@@ -97,7 +96,7 @@ const CASES: [keyof BackendApi, unknown[], string, Record<string, unknown>][] = 
   ['saveImagesAsZip', [zipEntries, '/o.zip'], 'save_images_as_zip', { entries: zipEntries, outputPath: '/o.zip' }],
 ];
 
-// Methods whose answer is a byte buffer (number array on the wire).
+// Methods whose answer is a byte buffer.
 const BYTE_RESULTS = new Set<keyof BackendApi>([
   'readPdfBytes',
   'createOcrPdfMem',
@@ -126,8 +125,8 @@ describe('BackendApi', () => {
 
   it.each(CASES)('%s sends its command with the exact argument keys', async (method, params, cmd, args) => {
     const calls = installFakeBridge((name) => {
-      if (COUNTED_BYTE_RESULTS.has(method)) return [[9, 8], 4];
-      if (BYTE_RESULTS.has(method)) return [9, 8];
+      if (COUNTED_BYTE_RESULTS.has(method)) return [new Uint8Array([9, 8]), 4];
+      if (BYTE_RESULTS.has(method)) return new Uint8Array([9, 8]);
       return `answer of ${name}`;
     });
     const result = await call(method, params);
@@ -157,22 +156,17 @@ describe('BackendApi', () => {
     expect(calls[0].args).toHaveProperty('pageRange', null);
   });
 
-  it('sends byte buffers as plain number arrays, every byte in order', async () => {
-    const big = new Uint8Array(1 << 20);
-    for (let i = 0; i < big.length; i++) big[i] = (i * 7) & 255;
-    const calls = installFakeBridge((_cmd, args) => args?.pdfBytes);
-    const back = await backendApi.reorderPagesMem(big, [1]);
-    const sent = calls[0].args?.pdfBytes;
-    expect(Array.isArray(sent)).toBe(true);
-    expect((sent as number[]).length).toBe(big.length);
-    expect(back).toBeInstanceOf(Uint8Array);
-    expect(back.length).toBe(big.length);
-    // A plain loop: deep equality on a million elements would crawl.
-    let mismatches = 0;
-    for (let i = 0; i < big.length; i++) {
-      if ((sent as number[])[i] !== big[i] || back[i] !== big[i]) mismatches++;
-    }
-    expect(mismatches).toBe(0);
+  it('hands documents to the bridge as they are and passes byte answers on as they came', async () => {
+    const big = new Uint8Array(1 << 20).fill(7);
+    const answer = new Uint8Array(3);
+    const calls = installFakeBridge(() => answer);
+    expect(await backendApi.reorderPagesMem(big, [1])).toBe(answer);
+    // No copy and no conversion on the page's side: the bridge takes the bytes.
+    expect(calls[0].args?.pdfBytes).toBe(big);
+    const counted = installFakeBridge(() => [answer, 2]);
+    expect(await backendApi.copyPageBetweenPdfsMem(big, 1, pdf)).toEqual({ bytes: answer, totalPages: 2 });
+    expect(counted[0].args?.sourcePdfBytes).toBe(big);
+    expect(counted[0].args?.targetPdfBytes).toBe(pdf);
   });
 
   it('passes a rejection on with the exact text', async () => {
@@ -188,6 +182,9 @@ describe('BackendApi', () => {
     installFakeBridge(() => ({ not: 'bytes' }));
     await expect(backendApi.readPdfBytes('/a.pdf')).rejects.toMatch(/read_pdf_bytes.*byte array/);
     await expect(backendApi.insertPdfPagesMem(pdf, '/x.pdf', 0)).rejects.toMatch(/insert_pdf_pages_mem/);
+    // Numbers are not bytes: the window's bridge never answers a document so.
+    installFakeBridge(() => [37, 80, 68, 70]);
+    await expect(backendApi.applyAnnotationsMem(pdf, [])).rejects.toMatch(/apply_annotations_mem.*byte array/);
   });
 
   it('rejects every call outside the desktop window', async () => {

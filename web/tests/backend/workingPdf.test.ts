@@ -45,7 +45,7 @@ describe('withWorkingPdf', () => {
     expect(result).toBe('done');
     expect(seen).toEqual([WORKING]);
     expect(calls).toEqual([
-      { cmd: 'prepare_working_pdf_temp', args: { pdfBytes: [1, 2, 3], annotations: [...current.annotations] } },
+      { cmd: 'prepare_working_pdf_temp', args: { pdfBytes: bytes, annotations: [...current.annotations] } },
       { cmd: 'remove_temp_file', args: { path: WORKING } },
     ]);
   });
