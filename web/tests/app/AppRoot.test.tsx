@@ -74,9 +74,9 @@ describe('AppRoot', () => {
   });
 
   it('Ctrl+S saves through the back end, and a second Ctrl+S during the save starts nothing', async () => {
-    let finishSave: (value: number[]) => void = () => {};
+    let finishSave: (value: Uint8Array) => void = () => {};
     const calls = installFakeBridge((cmd) => {
-      if (cmd === 'save_working_pdf') return new Promise<number[]>((resolve) => (finishSave = resolve));
+      if (cmd === 'save_working_pdf') return new Promise<Uint8Array>((resolve) => (finishSave = resolve));
       if (cmd === 'get_pdf_info') throw 'no info';
       return null;
     });
@@ -88,7 +88,7 @@ describe('AppRoot', () => {
     expect(pressKey({ key: 's', ctrlKey: true }).defaultPrevented).toBe(true);
     expect(pressKey({ key: 'S', ctrlKey: true, shiftKey: true }).defaultPrevented).toBe(true);
     expect(calls.map((c) => c.cmd)).toEqual(['save_working_pdf']);
-    finishSave([1, 2]);
+    finishSave(new Uint8Array([1, 2]));
     await vi.waitFor(() => expect(state().busyMessage).toBeNull());
     expect(state().getActiveTab()!.isDirty).toBe(false);
     unmount();
