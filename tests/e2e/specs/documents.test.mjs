@@ -336,14 +336,19 @@ test('while a save runs, Ctrl+Shift+S opens no second save dialog', async () => 
       (event) => window.__keysWhileBusy.push([event.key, window.rovozirovStore.getState().busyMessage]),
       true,
     );
+    // Documents cross the bridge as bytes, so the save is over in a blink: the
+    // second Ctrl+Shift+S goes in the moment the save starts.
+    const stop = window.rovozirovStore.subscribe((state) => {
+      if (state.busyMessage !== 'Saving PDF copy (Save As)...') return;
+      stop();
+      window.dispatchEvent(
+        new KeyboardEvent('keydown', { key: 'S', ctrlKey: true, shiftKey: true, bubbles: true, cancelable: true }),
+      );
+    });
   });
   const saves = requests('save').length;
   answer({ save: file('big_copy.pdf') });
   await browser.keys(['Control', 'Shift', 's']);
-  const overlay = await browser.$('[data-testid="busy-overlay"]');
-  await overlay.waitForDisplayed({ timeout: 60000 });
-  await browser.keys(['Control', 'Shift', 's']);
-  await shot('documents-busy-overlay.png');
   await waitForChip('big_copy.pdf');
   await waitIdle();
   const keys = await browser.execute(() => window.__keysWhileBusy.filter(([key]) => key.toLowerCase() === 's'));
