@@ -15,6 +15,8 @@ const Registry& command_registry() {
     register_page_commands(r);
     register_update_commands(r);
     register_export_commands(r);
+
+    register_conversion_commands(r);
     return &r;
   }();
   return *registry;

@@ -16,4 +16,7 @@ void register_page_commands(Registry& registry);
 void register_update_commands(Registry& registry);
 void register_export_commands(Registry& registry);
 
+// Conversions through LibreOffice and Chromium.
+void register_conversion_commands(Registry& registry);
+
 }  // namespace rz::commands

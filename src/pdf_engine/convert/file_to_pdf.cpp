@@ -1,0 +1,187 @@
+#include "pdf_engine/convert/file_to_pdf.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "pdf_engine/annotate/images_to_pdf.h"
+#include "pdf_engine/annotate/text_pages.h"
+#include "pdf_engine/convert/compound_file.h"
+#include "pdf_engine/convert/helper_programs.h"
+#include "pdf_engine/convert/office_text.h"
+#include "pdf_engine/core/engine_error.h"
+#include "pdf_engine/core/files.h"
+
+namespace rz::engine {
+namespace {
+
+constexpr std::size_t kBinaryProbeBytes = std::size_t{64} << 10;
+
+enum class Route { Pdf, Image, Office, Html, Text };
+
+Route route_of(std::string_view ext) {
+  if (ext == "pdf") return Route::Pdf;
+  for (std::string_view e : {"png", "jpg", "jpeg", "bmp", "gif", "webp"}) {
+    if (ext == e) return Route::Image;
+  }
+  for (std::string_view e : {"doc", "docx", "rtf", "xls", "xlsx", "ppt", "pptx"}) {
+    if (ext == e) return Route::Office;
+  }
+  if (ext == "htm" || ext == "html") return Route::Html;
+  return Route::Text;
+}
+
+// The Office Open XML kinds, which have a text route of their own.
+bool is_package_kind(std::string_view ext) { return ext == "docx" || ext == "xlsx" || ext == "pptx"; }
+
+std::string read_head(const std::string& path, std::size_t limit) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw EngineError::io_errno(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    throw EngineError::io_errno(err);
+  }
+  std::string head(limit, '\0');
+  std::size_t got = 0;
+  while (got < limit) {
+    const ssize_t n = ::read(fd, head.data() + got, limit - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      throw EngineError::io_errno(err);
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  head.resize(got);
+  return head;
+}
+
+void write_new_file(const std::string& path, std::span<const std::uint8_t> data) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) throw EngineError::io_errno(errno);
+  try {
+    write_all(fd, data);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  if (::close(fd) != 0) throw EngineError::io_errno(errno);
+}
+
+std::string unsupported_text(std::string_view ext) {
+  if (ext.empty()) return "Unsupported file type: the file is not plain text";
+  return "Unsupported file type '." + std::string(ext) + "': the file is not plain text";
+}
+
+// A text input read whole, refused when it is too large or binary (a NUL
+// byte near its start), so no PDF of noise is reported as a conversion.
+std::string read_text_input(const std::string& path, std::string_view ext) {
+  if (file_size(path) > kTextInputLimit) throw EngineError::invalid("The file is too large to convert as text");
+  const Bytes bytes = read_whole_file(path);
+  if (bytes.size() > kTextInputLimit) throw EngineError::invalid("The file is too large to convert as text");
+  const std::size_t probe = std::min(bytes.size(), kBinaryProbeBytes);
+  if (probe && std::memchr(bytes.data(), 0, probe)) throw EngineError::invalid(unsupported_text(ext));
+  return utf8_lossy(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+void write_text_pdf(const std::vector<std::string>& pages, const std::string& output) {
+  write_new_file(output, build_text_pages_pdf(pages));
+}
+
+bool is_zip(std::string_view head) {
+  return head.starts_with(std::string_view("PK\x03\x04", 4)) || head.starts_with(std::string_view("PK\x05\x06", 4));
+}
+
+bool is_compound(std::string_view head) {
+  return has_compound_file_signature(
+      std::span(reinterpret_cast<const unsigned char*>(head.data()), head.size()));
+}
+
+bool is_rtf(std::string_view head) { return head.starts_with("{\\rtf"); }
+
+// Word, Excel and PowerPoint also open HTML or XML saved under their old
+// extensions; the markup may follow a byte-order mark and white space.
+bool is_markup(std::string_view head) {
+  if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
+  while (!head.empty() && (head.front() == ' ' || head.front() == '\t' || head.front() == '\r' || head.front() == '\n')) {
+    head.remove_prefix(1);
+  }
+  return head.starts_with('<');
+}
+
+}  // namespace
+
+std::string lowercase_extension(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  if (!ext.empty()) ext.erase(0, 1);
+  for (char& c : ext) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return utf8_lossy(ext);
+}
+
+bool head_fits_extension(std::string_view head, std::string_view ext) {
+  if (is_package_kind(ext)) return is_zip(head) || is_compound(head);
+  if (ext == "doc" || ext == "xls" || ext == "ppt") {
+    return is_zip(head) || is_compound(head) || is_rtf(head) || is_markup(head);
+  }
+  if (ext == "rtf") return is_rtf(head);
+  return true;
+}
+
+ConversionResult convert_file_to_pdf(const std::string& input, const std::string& working_folder,
+                                     std::uint32_t index) {
+  const std::string ext = lowercase_extension(input);
+  const Route route = route_of(ext);
+  if (route == Route::Pdf) return {input, false};
+
+  const std::string out_folder = working_folder + "/" + std::to_string(index);
+  if (::mkdir(out_folder.c_str(), 0700) != 0) throw EngineError::io_errno(errno);
+  const std::string output = out_folder + "/" + std::filesystem::path(input).stem().string() + ".pdf";
+
+  switch (route) {
+    case Route::Image:
+      write_images_pdf({input}, output);
+      return {output, true};
+
+    case Route::Office: {
+      const std::string head = read_head(input, 16);
+      if (!head_fits_extension(head, ext)) throw EngineError::invalid("The file is not a valid ." + ext + " file");
+      if (is_package_kind(ext) && is_compound(head) &&
+          compound_file_has_entry(input, "EncryptionInfo")) {
+        throw EngineError::invalid("The file is password-protected; remove its password and try again");
+      }
+      const LibreOfficeRun run = run_libreoffice(absolute_input_path(input), out_folder, working_folder, "pdf");
+      if (run.status == LibreOfficeRun::Status::Converted) return {run.output_path, true};
+      if (is_package_kind(ext)) {
+        write_text_pdf(read_office_text(input, ext), output);
+        return {output, true};
+      }
+      if (ext != "rtf") throw EngineError::invalid(libreoffice_failure_text(run, ext));
+      break;  // RTF is text: its plain-text route follows
+    }
+
+    case Route::Html:
+      file_size(input);  // a missing file fails here, before a browser is started for it
+      if (print_html_with_browser(absolute_input_path(input), output, working_folder)) return {output, true};
+      write_text_pdf(paginate_text(decode_xml_entities(read_text_input(input, ext))), output);
+      return {output, true};
+
+    default:
+      break;
+  }
+  write_text_pdf(paginate_text(read_text_input(input, ext)), output);
+  return {output, true};
+}
+
+}  // namespace rz::engine

@@ -1,0 +1,27 @@
+#pragma once
+// A private folder in the temporary directory for one conversion: created
+// with a unique name that no other account can have planted (mkdtemp, mode
+// 0700), and removed with everything in it when the conversion ends, however
+// it ends.
+
+#include <string>
+#include <string_view>
+
+namespace rz::engine {
+
+class WorkingFolder {
+ public:
+  // "<temp>/<prefix>XXXXXX"; EngineError::io when it cannot be created.
+  explicit WorkingFolder(std::string_view prefix);
+  ~WorkingFolder();
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace rz::engine

@@ -1,0 +1,306 @@
+// Converting and combining files when LibreOffice and Chromium are absent (or
+// hang): every kind takes its own route, noise is refused instead of becoming
+// a PDF of raw bytes, and nothing is left in the temporary directory.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "pdf_engine/annotate/text_pages.h"
+#include "pdf_engine/convert/combine.h"
+#include "pdf_engine/convert/file_to_pdf.h"
+#include "pdf_engine/convert/pdf_to_docx.h"
+#include "pdf_engine/image/encode.h"
+#include "support/engine_errors.h"
+#include "support/pdf_json.h"
+#include "support/scoped_env.h"
+#include "support/tools.h"
+#include "support/zip_fixture.h"
+
+namespace rz::engine {
+namespace {
+
+namespace fs = std::filesystem;
+using rz::test::engine_error_of;
+using rz::test::ScopedEnv;
+using rz::test::TempDir;
+
+// The engine runs with a PATH that holds no program at all; our own checks
+// (qpdf, pdftotext) keep the real one.
+template <typename F>
+auto without_programs(const TempDir& dir, F&& call) {
+  const std::string empty = dir.file("empty-bin");
+  fs::create_directories(empty);
+  ScopedEnv path("PATH", empty);
+  return call();
+}
+
+std::string random_bytes(std::size_t n, unsigned seed) {
+  std::string out(n, '\0');
+  for (auto& c : out) {
+    seed = seed * 1103515245u + 12345u;
+    c = static_cast<char>((seed >> 16) & 0xFF);
+  }
+  out[0] = '\x01';  // never starts like anything known
+  return out;
+}
+
+std::string png_bytes() {
+  DecodedImage image{4, 4, PixelLayout::Rgb, std::vector<std::uint8_t>(4 * 4 * 3, 90)};
+  const Bytes png = encode_png(image);
+  return std::string(png.begin(), png.end());
+}
+
+std::string pdf_bytes(const std::vector<std::string>& pages) {
+  const Bytes pdf = build_text_pages_pdf(pages);
+  return std::string(pdf.begin(), pdf.end());
+}
+
+// Writes one input file: a ZIP for zip members, else the bytes given.
+struct Input {
+  std::string name;
+  std::string bytes;
+  rz::test::ZipMembers zip = {};
+};
+
+std::string write_input(const TempDir& dir, const Input& input) {
+  const std::string path = dir.file(input.name);
+  if (!input.zip.empty()) {
+    rz::test::write_zip(path, input.zip);
+  } else {
+    rz::test::write_file(path, input.bytes);
+  }
+  return path;
+}
+
+bool folder_empty(const fs::path& folder) { return fs::is_empty(folder); }
+
+class FileConversion : public ::testing::Test {
+ protected:
+  void SetUp() override { fs::create_directories(temp_); }
+  TempDir dir_;
+  // The engine's temporary directory, watched for leftovers.
+  const fs::path temp_ = fs::path(dir_.path()) / "tmp";
+  ScopedEnv tmpdir_{"TMPDIR", temp_.string()};
+};
+
+TEST_F(FileConversion, EachKindTakesItsOwnRoute) {
+  struct Case {
+    Input input;
+    std::string text;  // what pdftotext finds in the result
+  };
+  const Case cases[] = {
+      {{"Report.DOCX", "", rz::test::docx_members({"Quarterly figures", "Second paragraph"})},
+       "Quarterly figures\nSecond paragraph"},
+      {{"deck.pptx", "", {{"ppt/slides/slide1.xml", "<a:p><a:t>Slide words</a:t></a:p>"}}}, "Slide words"},
+      {{"page.htm", "<html><body><p>Hello &amp; bye</p><div>Next</div></body></html>"}, "Hello & bye\nNext"},
+      {{"data.csv", "name,value\nalpha,1\n"}, "name,value\nalpha,1"},
+      {{"notes.md", "# Title\n\nBody text\n"}, "# Title\nBody text"},
+      {{"README", "no extension here"}, "no extension here"},
+      {{"letter.rtf", "{\\rtf1 Hello RTF}"}, "{\\rtf1 Hello RTF}"},
+      {{"latin.txt", "caf\xE9 ok"}, "caf? ok"},
+  };
+  std::uint32_t index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input.name);
+    const std::string input = write_input(dir_, c.input);
+    TempDir work;
+    const ConversionResult r =
+        without_programs(dir_, [&] { return convert_file_to_pdf(input, work.path().string(), index); });
+    // Each input in a folder of its own, named after it.
+    const std::string stem = fs::path(c.input.name).stem().string();
+    EXPECT_EQ(r.pdf_path, work.file(std::to_string(index) + "/" + stem + ".pdf"));
+    EXPECT_TRUE(r.created);
+    EXPECT_TRUE(rz::test::qpdf_check(r.pdf_path));
+    EXPECT_NE(rz::test::pdftotext(r.pdf_path).find(c.text), std::string::npos) << rz::test::pdftotext(r.pdf_path);
+    ++index;
+  }
+
+  // A PDF is used where it lies; nothing is made for it.
+  TempDir work;
+  const std::string pdf = write_input(dir_, {"a.PDF", pdf_bytes({"one"})});
+  const ConversionResult same = convert_file_to_pdf(pdf, work.path().string(), 0);
+  EXPECT_EQ(same.pdf_path, pdf);
+  EXPECT_FALSE(same.created);
+  EXPECT_TRUE(folder_empty(work.path()));
+
+  const std::string png = write_input(dir_, {"pic.png", png_bytes()});
+  const ConversionResult picture = convert_file_to_pdf(png, work.path().string(), 1);
+  EXPECT_EQ(picture.pdf_path, work.file("1/pic.pdf"));
+  EXPECT_NE(rz::test::pdfinfo(picture.pdf_path).find("Pages:           1"), std::string::npos);
+}
+
+TEST_F(FileConversion, FilesThatAreNotWhatTheirNameSaysAreRefused) {
+  struct Case {
+    Input input;
+    std::string error;
+  };
+  const std::string not_valid = "Invalid operation: The file is not a valid ";
+  const Case cases[] = {
+      {{"random.doc", random_bytes(4096, 1)}, not_valid + ".doc file"},
+      {{"random.docx", random_bytes(4096, 2)}, not_valid + ".docx file"},
+      {{"random.xlsx", ""}, not_valid + ".xlsx file"},
+      {{"memo.rtf", "Dear reader"}, not_valid + ".rtf file"},
+      // Only LibreOffice reads the old binary formats.
+      {{"ole.doc", rz::test::compound_file({"WordDocument"})},
+       "Invalid operation: LibreOffice (soffice) was not found; it is needed for .doc files"},
+      {{"sheet.xls", "<table><tr><td>1</td></tr></table>"},
+       "Invalid operation: LibreOffice (soffice) was not found; it is needed for .xls files"},
+      {{"locked.docx", rz::test::compound_file({"EncryptionInfo", "EncryptedPackage"})},
+       "Invalid operation: The file is password-protected; remove its password and try again"},
+      {{"renamed.docx", rz::test::compound_file({"WordDocument"})}, "ZIP/DOCX archive error: Not a zip archive"},
+      {{"book.odt", "", {{"mimetype", "application/vnd.oasis.opendocument.text"}}},
+       "Invalid operation: Unsupported file type '.odt': the file is not plain text"},
+      {{"blob", std::string("abc\0def", 7)}, "Invalid operation: Unsupported file type: the file is not plain text"},
+      {{"page.html", std::string("<p>\0</p>", 8)},
+       "Invalid operation: Unsupported file type '.html': the file is not plain text"},
+  };
+  std::uint32_t index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input.name);
+    const std::string input = write_input(dir_, c.input);
+    TempDir work;
+    EXPECT_EQ(without_programs(dir_,
+                               [&] {
+                                 return engine_error_of(
+                                     [&] { convert_file_to_pdf(input, work.path().string(), index++); });
+                               }),
+              c.error);
+  }
+
+  TempDir work;
+  const std::string huge = dir_.file("huge.txt");
+  { std::ofstream(huge) << "x"; }
+  fs::resize_file(huge, (std::uint64_t{128} << 20) + 1);  // sparse: costs nothing
+  EXPECT_EQ(engine_error_of([&] { convert_file_to_pdf(huge, work.path().string(), 0); }),
+            "Invalid operation: The file is too large to convert as text");
+  for (const char* name : {"missing.docx", "missing.html", "missing.txt", "missing.png"}) {
+    EXPECT_NE(engine_error_of([&] { convert_file_to_pdf(dir_.file(name), work.path().string(), 1 + index++); })
+                  .find("No such file or directory"),
+              std::string::npos)
+        << name;
+  }
+}
+
+TEST_F(FileConversion, CombineKeepsListOrderAndNamesEachInputInTheOutline) {
+  const std::vector<Input> inputs = {
+      {"three.pdf", pdf_bytes({"Alpha one", "Alpha two", "Alpha three"})},
+      {"report.docx", "", rz::test::docx_members({"Word body text"})},
+      {"report.xlsx", "", rz::test::xlsx_members({"Sheet cell text"})},
+      {"pic.png", png_bytes()},
+      {"notes.txt", "Plain notes text\n"},
+  };
+  std::vector<std::string> paths;
+  for (const Input& input : inputs) paths.push_back(write_input(dir_, input));
+  const std::string out = dir_.file("combined.pdf");
+
+  EXPECT_EQ(without_programs(dir_, [&] { return combine_files_to_pdf(paths, out); }), 7u);
+  EXPECT_TRUE(rz::test::qpdf_check(out));
+  const std::string text = rz::test::pdftotext(out);
+  std::size_t at = 0;
+  for (const char* part : {"Alpha one", "Alpha three", "Word body text", "Sheet cell text", "Plain notes text"}) {
+    const std::size_t found = text.find(part, at);
+    ASSERT_NE(found, std::string::npos) << part << " in order in:\n" << text;
+    at = found;
+  }
+  EXPECT_EQ(rz::test::PdfJson(out).outline(),
+            (std::vector<std::pair<std::string, int>>{
+                {"three", 1}, {"report", 4}, {"report", 5}, {"pic", 6}, {"notes", 7}}));
+  EXPECT_TRUE(folder_empty(temp_));
+}
+
+TEST_F(FileConversion, CombineFailsOnTheFirstBadInputAndLeavesTheOutputAlone) {
+  const std::string out = dir_.file("combined.pdf");
+  rz::test::write_file(out, std::string("previous result"));
+  const std::string good = write_input(dir_, {"a.txt", "first"});
+  const std::string later = write_input(dir_, {"c.txt", "third"});
+  struct Case {
+    Input bad;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {{"b.doc", random_bytes(512, 3)}, "Invalid operation: The file is not a valid .doc file"},
+      {{"b.docx", random_bytes(512, 4)}, "Invalid operation: The file is not a valid .docx file"},
+      {{"b.odt", "", {{"content.xml", "<office/>"}}},
+       "Invalid operation: Unsupported file type '.odt': the file is not plain text"},
+      {{"b locked.pptx", rz::test::compound_file({"EncryptionInfo"})},
+       "Invalid operation: The file is password-protected; remove its password and try again"},
+      {{"b.pdf", "%PDF-1.4 broken"}, ""},  // the merge's own error
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bad.name);
+    const std::string bad = write_input(dir_, c.bad);
+    const std::string error =
+        without_programs(dir_, [&] { return engine_error_of([&] { combine_files_to_pdf({good, bad, later}, out); }); });
+    if (c.reason.empty()) {
+      EXPECT_TRUE(error.starts_with("PDF engine error: ")) << error;
+    } else {
+      EXPECT_EQ(error, "Invalid operation: Failed to convert '" + c.bad.name + "': " + c.reason);
+    }
+    EXPECT_EQ(rz::test::as_string(rz::test::read_file(out)), "previous result");
+    EXPECT_TRUE(folder_empty(temp_));
+  }
+  EXPECT_EQ(engine_error_of([&] { combine_files_to_pdf({}, out); }),
+            "Invalid operation: Please select at least 1 file to convert or combine into PDF");
+  EXPECT_TRUE(folder_empty(temp_));
+}
+
+TEST_F(FileConversion, PdfToDocxWithoutLibreOfficeIsFalseAndKeepsTheTarget) {
+  const std::string out = dir_.file("out.docx");
+  rz::test::write_file(out, std::string("earlier document"));
+  const Bytes pdf = build_text_pages_pdf({"page"});
+  EXPECT_FALSE(without_programs(dir_, [&] { return pdf_bytes_to_docx_via_office(pdf, out); }));
+  EXPECT_EQ(rz::test::as_string(rz::test::read_file(out)), "earlier document");
+  EXPECT_TRUE(folder_empty(temp_));
+  // A working folder that cannot be made is an error, not a false.
+  ScopedEnv nowhere("TMPDIR", dir_.file("no/such/folder"));
+  EXPECT_EQ(engine_error_of([&] { pdf_bytes_to_docx_via_office(pdf, out); }),
+            "I/O error: No such file or directory (os error 2)");
+}
+
+// A LibreOffice that never finishes and starts a child of its own, ignoring
+// SIGTERM: its whole group is stopped at the deadline and the next route (or
+// the deadline's message) follows.
+TEST_F(FileConversion, LibreOfficePastItsDeadlineIsStoppedWithEverythingItStarted) {
+  const std::string bin = dir_.file("standin-bin");
+  fs::create_directories(bin);
+  const std::string pids = dir_.file("pids");
+  rz::test::write_file(bin + "/soffice", std::string("#!/bin/sh\ntrap '' TERM\necho $$ >> \"$RZ_STANDIN_PIDS\"\n"
+                                                     "sleep 1000 &\necho $! >> \"$RZ_STANDIN_PIDS\"\nwait\n"));
+  ::chmod((bin + "/soffice").c_str(), 0755);
+  ScopedEnv marks("RZ_STANDIN_PIDS", pids);
+  ScopedEnv timeout("ROVOZIROV_CHILD_TIMEOUT_S", "3");
+  ScopedEnv path("PATH", bin + ":/usr/bin:/bin");
+
+  const std::string docx = write_input(dir_, {"report.docx", "", rz::test::docx_members({"Fallback words"})});
+  const std::string out = dir_.file("combined.pdf");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(combine_files_to_pdf({docx}, out), 1u);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_NE(rz::test::pdftotext(out).find("Fallback words"), std::string::npos);
+
+  const std::string doc = write_input(dir_, {"old.doc", rz::test::compound_file({"WordDocument"})});
+  EXPECT_EQ(engine_error_of([&] { combine_files_to_pdf({doc}, out); }),
+            "Invalid operation: Failed to convert 'old.doc': Invalid operation: LibreOffice did not finish within 3 "
+            "seconds");
+
+  std::ifstream list(pids);
+  int count = 0;
+  for (pid_t pid; list >> pid; ++count) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    const auto paren = text.rfind(')');
+    const char state = paren == std::string::npos ? 'X' : text[paren + 2];
+    EXPECT_TRUE(state == 'Z' || state == 'X') << "process " << pid << " still runs";
+  }
+  EXPECT_EQ(count, 4);  // two stand-ins and their two children
+  EXPECT_TRUE(folder_empty(temp_));
+}
+
+}  // namespace
+}  // namespace rz::engine
