@@ -1,52 +1,22 @@
 #include "support/zip_fixture.h"
 
-#include <zip.h>
-
 #include <cstdint>
 #include <stdexcept>
+
+#include "pdf_engine/ooxml/identifiers.h"
+#include "pdf_engine/ooxml/package_parts.h"
+#include "pdf_engine/ooxml/xml_text.h"
+#include "pdf_engine/ooxml/zip_package.h"
 
 namespace rz::test {
 namespace {
 
-constexpr const char* kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-constexpr const char* kRelsNs = "http://schemas.openxmlformats.org/package/2006/relationships";
-constexpr const char* kRelType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-constexpr const char* kSheetNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+namespace ooxml = rz::engine::ooxml;
 
-std::string escaped(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+std::string part(std::string_view body) { return std::string(ooxml::kXmlDeclaration) + "\n" + std::string(body); }
 
-std::string content_types(const std::vector<std::pair<std::string, std::string>>& overrides) {
-  std::string xml = std::string(kXmlHead) +
-                    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                    "<Default Extension=\"rels\" "
-                    "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>";
-  for (const auto& [part, type] : overrides) {
-    xml += "<Override PartName=\"" + part + "\" ContentType=\"application/vnd.openxmlformats-officedocument." + type +
-           "\"/>";
-  }
-  return xml + "</Types>";
-}
-
-std::string relationships(const std::vector<std::pair<std::string, std::string>>& targets) {
-  std::string xml = std::string(kXmlHead) + "<Relationships xmlns=\"" + kRelsNs + "\">";
-  int id = 1;
-  for (const auto& [type, target] : targets) {
-    xml += "<Relationship Id=\"rId" + std::to_string(id++) + "\" Type=\"" + kRelType + type + "\" Target=\"" +
-           target + "\"/>";
-  }
-  return xml + "</Relationships>";
+std::string office_override(std::string_view name, std::string_view type) {
+  return ooxml::override_line(name, "application/vnd.openxmlformats-officedocument." + std::string(type));
 }
 
 void put_u16(std::string& s, std::size_t at, std::uint16_t v) {
@@ -60,21 +30,9 @@ void put_u32(std::string& s, std::size_t at, std::uint32_t v) {
 }  // namespace
 
 void write_zip(const std::string& path, const ZipMembers& members) {
-  int code = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-  if (!archive) throw std::runtime_error("cannot create " + path);
-  for (const auto& [name, content] : members) {
-    zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
-    if (!source || zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
-      zip_source_free(source);
-      zip_discard(archive);
-      throw std::runtime_error("cannot add " + name);
-    }
-  }
-  if (zip_close(archive) != 0) {
-    zip_discard(archive);
-    throw std::runtime_error("cannot write " + path);
-  }
+  rz::engine::ZipPackage package;
+  for (const auto& [name, content] : members) package.add(name, content);
+  package.write_to(path);
 }
 
 ZipMembers docx_members(const std::vector<std::string>& paragraphs) {
@@ -85,7 +43,7 @@ ZipMembers docx_members(const std::vector<std::string>& paragraphs) {
     for (;;) {
       const std::size_t brk = paragraph.find('\f', start);
       const std::string run = paragraph.substr(start, brk == std::string::npos ? std::string::npos : brk - start);
-      if (!run.empty()) body += "<w:r><w:t xml:space=\"preserve\">" + escaped(run) + "</w:t></w:r>";
+      if (!run.empty()) body += "<w:r><w:t xml:space=\"preserve\">" + rz::engine::escape_xml_text(run) + "</w:t></w:r>";
       if (brk == std::string::npos) break;
       body += "<w:r><w:br w:type=\"page\"/></w:r>";
       start = brk + 1;
@@ -94,12 +52,10 @@ ZipMembers docx_members(const std::vector<std::string>& paragraphs) {
   }
   return {
       {"[Content_Types].xml",
-       content_types({{"/word/document.xml", "wordprocessingml.document.main+xml"}})},
-      {"_rels/.rels", relationships({{"officeDocument", "word/document.xml"}})},
-      {"word/document.xml", std::string(kXmlHead) +
-                                "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
-                                "<w:body>" +
-                                body + "<w:sectPr/></w:body></w:document>"},
+       ooxml::content_types(office_override("/word/document.xml", "wordprocessingml.document.main+xml"))},
+      {"_rels/.rels", ooxml::package_relationships("word/document.xml")},
+      {"word/document.xml", part("<w:document xmlns:w=\"" + std::string(ooxml::kNsWordprocessing) + "\"><w:body>" +
+                                 body + "<w:sectPr/></w:body></w:document>")},
   };
 }
 
@@ -108,24 +64,25 @@ ZipMembers xlsx_members(const std::vector<std::string>& cells) {
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const std::string r = std::to_string(i + 1);
     rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\" t=\"s\"><v>" + std::to_string(i) + "</v></c></row>";
-    strings += "<si><t>" + escaped(cells[i]) + "</t></si>";
+    strings += "<si><t>" + rz::engine::escape_xml_text(cells[i]) + "</t></si>";
   }
   const std::string n = std::to_string(cells.size());
+  const std::string ns = std::string(ooxml::kNsSpreadsheet);
   return {
       {"[Content_Types].xml",
-       content_types({{"/xl/workbook.xml", "spreadsheetml.sheet.main+xml"},
-                      {"/xl/worksheets/sheet1.xml", "spreadsheetml.worksheet+xml"},
-                      {"/xl/sharedStrings.xml", "spreadsheetml.sharedStrings+xml"}})},
-      {"_rels/.rels", relationships({{"officeDocument", "xl/workbook.xml"}})},
-      {"xl/workbook.xml", std::string(kXmlHead) + "<workbook xmlns=\"" + kSheetNs + "\" xmlns:r=\"" +
-                              "http://schemas.openxmlformats.org/officeDocument/2006/relationships" +
-                              "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+       ooxml::content_types(office_override("/xl/workbook.xml", "spreadsheetml.sheet.main+xml") +
+                            office_override("/xl/worksheets/sheet1.xml", "spreadsheetml.worksheet+xml") +
+                            office_override("/xl/sharedStrings.xml", "spreadsheetml.sharedStrings+xml"))},
+      {"_rels/.rels", ooxml::package_relationships("xl/workbook.xml")},
+      {"xl/workbook.xml", part("<workbook xmlns=\"" + ns + "\" xmlns:r=\"" + std::string(ooxml::kNsRelationships) +
+                               "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>")},
       {"xl/_rels/workbook.xml.rels",
-       relationships({{"worksheet", "worksheets/sheet1.xml"}, {"sharedStrings", "sharedStrings.xml"}})},
-      {"xl/worksheets/sheet1.xml",
-       std::string(kXmlHead) + "<worksheet xmlns=\"" + kSheetNs + "\"><sheetData>" + rows + "</sheetData></worksheet>"},
-      {"xl/sharedStrings.xml", std::string(kXmlHead) + "<sst xmlns=\"" + kSheetNs + "\" count=\"" + n +
-                                   "\" uniqueCount=\"" + n + "\">" + strings + "</sst>"},
+       ooxml::relationships(ooxml::relationship_line("rId1", ooxml::kRelWorksheet, "worksheets/sheet1.xml") +
+                            ooxml::relationship_line("rId2", std::string(ooxml::kNsRelationships) + "/sharedStrings",
+                                                     "sharedStrings.xml"))},
+      {"xl/worksheets/sheet1.xml", part("<worksheet xmlns=\"" + ns + "\"><sheetData>" + rows + "</sheetData></worksheet>")},
+      {"xl/sharedStrings.xml",
+       part("<sst xmlns=\"" + ns + "\" count=\"" + n + "\" uniqueCount=\"" + n + "\">" + strings + "</sst>")},
   };
 }
 
