@@ -18,22 +18,14 @@ using rz::test::call_command;
 using rz::test::json_quoted;
 using rz::test::TempDir;
 
-std::string quoted_list(const std::vector<std::string>& texts) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < texts.size(); ++i) out += (i ? "," : "") + json_quoted(texts[i]);
-  return out + "]";
-}
-
 std::string combine_args(const std::vector<std::string>& inputs, const std::string& output) {
-  return R"({"inputPaths":)" + quoted_list(inputs) + R"(,"outputPath":)" + json_quoted(output) + "}";
+  return R"({"inputPaths":)" + rz::test::json_quoted_list(inputs) + R"(,"outputPath":)" + json_quoted(output) + "}";
 }
 
 class ConversionCommands : public ::testing::Test {
  protected:
-  void SetUp() override { fs::create_directories(temp_); }
-  TempDir dir_;
-  const fs::path temp_ = fs::path(dir_.path()) / "tmp";
-  rz::test::ScopedEnv tmpdir_{"TMPDIR", temp_.string()};
+  rz::test::WatchedTmpdir watched_;
+  const TempDir& dir_ = watched_.dir();
 };
 
 TEST_F(ConversionCommands, ArgumentsAreReadBeforeAnyWork) {
@@ -44,7 +36,7 @@ TEST_F(ConversionCommands, ArgumentsAreReadBeforeAnyWork) {
     std::string name, args, answer;
   };
   const Case cases[] = {
-      {"combine_any_files_to_pdf", R"({"inputPaths":)" + quoted_list({pdf}) + "}",
+      {"combine_any_files_to_pdf", R"({"inputPaths":)" + rz::test::json_quoted_list({pdf}) + "}",
        "Invalid argument `outputPath` for command `combine_any_files_to_pdf`: command `combine_any_files_to_pdf` is "
        "missing required key `outputPath`"},
       {"combine_any_files_to_pdf", R"({"inputPaths":)" + json_quoted(pdf) + R"(,"outputPath":)" + json_quoted(out) + "}",
@@ -64,7 +56,7 @@ TEST_F(ConversionCommands, ArgumentsAreReadBeforeAnyWork) {
   }
   EXPECT_FALSE(fs::exists(out));
   EXPECT_FALSE(fs::exists(dir_.file("x.docx")));
-  EXPECT_TRUE(fs::is_empty(temp_));  // no working folder was made
+  EXPECT_TRUE(watched_.tmp_empty());  // no working folder was made
 }
 
 TEST_F(ConversionCommands, TwoCombinesStartedTogetherAnswerTheirOwnCounts) {
@@ -88,7 +80,7 @@ TEST_F(ConversionCommands, TwoCombinesStartedTogetherAnswerTheirOwnCounts) {
   EXPECT_EQ(b.text, "3");
   EXPECT_NE(rz::test::pdfinfo(dir_.file("first.pdf")).find("Pages:           4"), std::string::npos);
   EXPECT_NE(rz::test::pdfinfo(dir_.file("second.pdf")).find("Pages:           3"), std::string::npos);
-  EXPECT_TRUE(fs::is_empty(temp_));
+  EXPECT_TRUE(watched_.tmp_empty());
 }
 
 TEST_F(ConversionCommands, PdfToDocxWithoutLibreOfficeAnswersFalse) {
@@ -103,7 +95,7 @@ TEST_F(ConversionCommands, PdfToDocxWithoutLibreOfficeAnswersFalse) {
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.text, "false");
   EXPECT_EQ(rz::test::as_string(rz::test::read_file(out)), "kept");
-  EXPECT_TRUE(fs::is_empty(temp_));
+  EXPECT_TRUE(watched_.tmp_empty());
 }
 
 // Through the real LibreOffice, as the page sends a document.

@@ -19,18 +19,12 @@ using rz::test::CommandResult;
 using rz::test::json_quoted;
 using rz::test::TempDir;
 
-std::string quoted_list(const std::vector<std::string>& texts) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < texts.size(); ++i) out += (i ? "," : "") + json_quoted(texts[i]);
-  return out + "]";
-}
-
 std::string path_args(const std::string& input, const std::string& output) {
   return "{\"inputPath\":" + json_quoted(input) + ",\"outputPath\":" + json_quoted(output) + "}";
 }
 
 std::string pages_args(const std::vector<std::string>& pages, const std::string& output) {
-  return "{\"pages\":" + quoted_list(pages) + ",\"outputPath\":" + json_quoted(output) + "}";
+  return "{\"pages\":" + rz::test::json_quoted_list(pages) + ",\"outputPath\":" + json_quoted(output) + "}";
 }
 
 std::string zip_args(const std::vector<std::pair<std::string, std::string>>& entries, const std::string& output) {

@@ -30,12 +30,6 @@ using rz::test::TempDir;
 
 constexpr Rgb8 kWhite{255, 255, 255};
 
-std::string quoted_list(const std::vector<std::string>& texts) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < texts.size(); ++i) out += (i ? "," : "") + rz::test::json_quoted(texts[i]);
-  return out + "]";
-}
-
 DecodedImage solid(std::uint32_t width, std::uint32_t height, Rgb8 c) {
   DecodedImage image{width, height, PixelLayout::Rgb, {}};
   for (std::size_t i = 0; i < std::size_t{width} * height; ++i) {
@@ -85,7 +79,7 @@ TEST(ImagesToPdf, FivePicturesOfEveryFormatAreFittedAndCentredOnA4) {
   const std::string out = dir.file("out.pdf");
   const auto r = rz::test::invoke("images_to_pdf",
                                   R"({"imagePaths":)" +
-                                      quoted_list({dir.file("a.png"), dir.file("b.JPG"), dir.file("c.gif"),
+                                      rz::test::json_quoted_list({dir.file("a.png"), dir.file("b.JPG"), dir.file("c.gif"),
                                                    dir.file("d.webp"), dir.file("e.bmp")}) +
                                       R"(,"outputPath":)" + rz::test::json_quoted(out) + "}");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -127,7 +121,7 @@ std::string jpeg_url(std::uint32_t w, std::uint32_t h) {
 
 TEST(JpegPagesToPdf, PagesAre595WideInTheImagesAspect) {
   TempDir dir;
-  const std::string urls = quoted_list({jpeg_url(255, 330), jpeg_url(300, 150)});
+  const std::string urls = rz::test::json_quoted_list({jpeg_url(255, 330), jpeg_url(300, 150)});
   const auto r = rz::test::invoke_stdin("jpeg_pages_to_pdf_mem", R"({"jpegDataUrls":)" + urls + "}");
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string out = dir.file("mem.pdf");
@@ -148,7 +142,7 @@ TEST(JpegPagesToPdf, PagesAre595WideInTheImagesAspect) {
 
   const std::string png = test::data_url(engine::encode_png(solid(10, 10, {1, 1, 1})));
   const auto refused =
-      rz::test::invoke_stdin("jpeg_pages_to_pdf_mem", R"({"jpegDataUrls":)" + quoted_list({png}) + "}");
+      rz::test::invoke_stdin("jpeg_pages_to_pdf_mem", R"({"jpegDataUrls":)" + rz::test::json_quoted_list({png}) + "}");
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err, "Image processing error: the page image is a PNG image, not a JPEG\n");
   EXPECT_EQ(rz::test::call_command("jpeg_pages_to_pdf_mem", R"({"jpegDataUrls":[]})").text,
@@ -165,7 +159,7 @@ TEST(CreateOcrPdfMem, WrapsAndPaginatesThePageTexts) {
   std::string many;
   for (int i = 1; i <= 60; ++i) many += "line" + std::to_string(i) + "\n";
   const auto r =
-      rz::test::invoke_stdin("create_ocr_pdf_mem", R"({"pages":)" + quoted_list({paragraph, many}) + "}");
+      rz::test::invoke_stdin("create_ocr_pdf_mem", R"({"pages":)" + rz::test::json_quoted_list({paragraph, many}) + "}");
   ASSERT_EQ(r.status, 0) << r.err;
   TempDir dir;
   const std::string out = dir.file("out.pdf");
@@ -227,7 +221,7 @@ TEST(OcrCommands, RecognisedBoxesMakeAPictureOnlyPageSearchable) {
   const Bytes jpeg = engine::encode_jpeg(engine::image_to_rgb8(engine::decode_image_bytes(png)), 92);
   const auto picture =
       rz::test::invoke_stdin("jpeg_pages_to_pdf_mem",
-                             R"({"jpegDataUrls":)" + quoted_list({test::data_url(jpeg, "image/jpeg")}) + "}");
+                             R"({"jpegDataUrls":)" + rz::test::json_quoted_list({test::data_url(jpeg, "image/jpeg")}) + "}");
   ASSERT_EQ(picture.status, 0) << picture.err;
   const Bytes picture_pdf = rz::test::answered_bytes(picture);
   const auto layered = rz::test::invoke_stdin(

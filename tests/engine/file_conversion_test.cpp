@@ -78,15 +78,10 @@ std::string write_input(const TempDir& dir, const Input& input) {
   return path;
 }
 
-bool folder_empty(const fs::path& folder) { return fs::is_empty(folder); }
-
 class FileConversion : public ::testing::Test {
  protected:
-  void SetUp() override { fs::create_directories(temp_); }
-  TempDir dir_;
-  // The engine's temporary directory, watched for leftovers.
-  const fs::path temp_ = fs::path(dir_.path()) / "tmp";
-  ScopedEnv tmpdir_{"TMPDIR", temp_.string()};
+  rz::test::WatchedTmpdir watched_;
+  const TempDir& dir_ = watched_.dir();
 };
 
 TEST_F(FileConversion, EachKindTakesItsOwnRoute) {
@@ -127,7 +122,7 @@ TEST_F(FileConversion, EachKindTakesItsOwnRoute) {
   const ConversionResult same = convert_file_to_pdf(pdf, work.path().string(), 0);
   EXPECT_EQ(same.pdf_path, pdf);
   EXPECT_FALSE(same.created);
-  EXPECT_TRUE(folder_empty(work.path()));
+  EXPECT_TRUE(fs::is_empty(work.path()));
 
   const std::string png = write_input(dir_, {"pic.png", png_bytes()});
   const ConversionResult picture = convert_file_to_pdf(png, work.path().string(), 1);
@@ -211,7 +206,7 @@ TEST_F(FileConversion, CombineKeepsListOrderAndNamesEachInputInTheOutline) {
   EXPECT_EQ(rz::test::PdfJson(out).outline(),
             (std::vector<std::pair<std::string, int>>{
                 {"three", 1}, {"report", 4}, {"report", 5}, {"pic", 6}, {"notes", 7}}));
-  EXPECT_TRUE(folder_empty(temp_));
+  EXPECT_TRUE(watched_.tmp_empty());
 }
 
 TEST_F(FileConversion, CombineFailsOnTheFirstBadInputAndLeavesTheOutputAlone) {
@@ -243,11 +238,11 @@ TEST_F(FileConversion, CombineFailsOnTheFirstBadInputAndLeavesTheOutputAlone) {
       EXPECT_EQ(error, "Invalid operation: Failed to convert '" + c.bad.name + "': " + c.reason);
     }
     EXPECT_EQ(rz::test::as_string(rz::test::read_file(out)), "previous result");
-    EXPECT_TRUE(folder_empty(temp_));
+    EXPECT_TRUE(watched_.tmp_empty());
   }
   EXPECT_EQ(engine_error_of([&] { combine_files_to_pdf({}, out); }),
             "Invalid operation: Please select at least 1 file to convert or combine into PDF");
-  EXPECT_TRUE(folder_empty(temp_));
+  EXPECT_TRUE(watched_.tmp_empty());
 }
 
 TEST_F(FileConversion, PdfToDocxWithoutLibreOfficeIsFalseAndKeepsTheTarget) {
@@ -256,7 +251,7 @@ TEST_F(FileConversion, PdfToDocxWithoutLibreOfficeIsFalseAndKeepsTheTarget) {
   const Bytes pdf = build_text_pages_pdf({"page"});
   EXPECT_FALSE(without_programs(dir_, [&] { return pdf_bytes_to_docx_via_office(pdf, out); }));
   EXPECT_EQ(rz::test::as_string(rz::test::read_file(out)), "earlier document");
-  EXPECT_TRUE(folder_empty(temp_));
+  EXPECT_TRUE(watched_.tmp_empty());
   // A working folder that cannot be made is an error, not a false.
   ScopedEnv nowhere("TMPDIR", dir_.file("no/such/folder"));
   EXPECT_EQ(engine_error_of([&] { pdf_bytes_to_docx_via_office(pdf, out); }),
@@ -299,7 +294,7 @@ TEST_F(FileConversion, LibreOfficePastItsDeadlineIsStoppedWithEverythingItStarte
     EXPECT_TRUE(state == 'Z' || state == 'X') << "process " << pid << " still runs";
   }
   EXPECT_EQ(count, 4);  // two stand-ins and their two children
-  EXPECT_TRUE(folder_empty(temp_));
+  EXPECT_TRUE(watched_.tmp_empty());
 }
 
 }  // namespace

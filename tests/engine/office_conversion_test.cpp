@@ -22,10 +22,8 @@ using rz::test::TempDir;
 
 class OfficeCombine : public ::testing::Test {
  protected:
-  void SetUp() override { fs::create_directories(temp_); }
-  TempDir dir_;
-  const fs::path temp_ = fs::path(dir_.path()) / "tmp";
-  rz::test::ScopedEnv tmpdir_{"TMPDIR", temp_.string()};
+  rz::test::WatchedTmpdir watched_;
+  const TempDir& dir_ = watched_.dir();
 };
 
 TEST_F(OfficeCombine, EveryKindOfInputInListOrderNamedByItsStem) {
@@ -63,7 +61,7 @@ TEST_F(OfficeCombine, EveryKindOfInputInListOrderNamedByItsStem) {
   EXPECT_EQ(rz::test::PdfJson(out).outline(),
             (std::vector<std::pair<std::string, int>>{
                 {"three", 1}, {"report", 4}, {"report", 5}, {"pic", 6}, {"page #1", 7}, {"notes", 8}}));
-  EXPECT_TRUE(fs::is_empty(temp_));
+  EXPECT_TRUE(watched_.tmp_empty());
 }
 
 TEST_F(OfficeCombine, WhatLibreOfficeCannotLoadIsNamedWithItsOwnWords) {
@@ -75,7 +73,7 @@ TEST_F(OfficeCombine, WhatLibreOfficeCannotLoadIsNamedWithItsOwnWords) {
             "Invalid operation: Failed to convert 'broken.doc': Invalid operation: LibreOffice could not convert the "
             "file: Error: source file could not be loaded");
   EXPECT_FALSE(fs::exists(out));
-  EXPECT_TRUE(fs::is_empty(temp_));
+  EXPECT_TRUE(watched_.tmp_empty());
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // An environment variable set (or removed) for the life of a scope.
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
+
+#include "support/tools.h"
 
 namespace rz::test {
 
@@ -22,6 +25,22 @@ class ScopedEnv {
  private:
   const char* name_;
   std::optional<std::string> old_;
+};
+
+// A folder for a test's files with a "tmp" folder inside that is $TMPDIR
+// while it lives: whatever the code under test leaves in the temporary
+// directory shows up there.
+class WatchedTmpdir {
+ public:
+  WatchedTmpdir() { std::filesystem::create_directories(tmp_); }
+  const TempDir& dir() const { return dir_; }
+  const std::filesystem::path& tmp() const { return tmp_; }
+  bool tmp_empty() const { return std::filesystem::is_empty(tmp_); }
+
+ private:
+  TempDir dir_;
+  std::filesystem::path tmp_ = dir_.path() / "tmp";
+  ScopedEnv env_{"TMPDIR", tmp_.string()};
 };
 
 }  // namespace rz::test

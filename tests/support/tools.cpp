@@ -115,6 +115,15 @@ std::string json_quoted(const std::string& text) {
   return out;
 }
 
+std::string json_quoted_list(const std::vector<std::string>& texts) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i) out += ',';
+    rz::payload::append_json_string(out, texts[i]);
+  }
+  return out + "]";
+}
+
 std::string json_bytes(const rz::Bytes& bytes) {
   std::string out;
   rz::payload::append_json_bytes(out, bytes);

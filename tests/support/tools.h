@@ -44,6 +44,8 @@ rz::Bytes answered_bytes(const RunResult& result);
 // JSON text of a string (quotes included) and of a byte array, as the page
 // writes them.
 std::string json_quoted(const std::string& text);
+// A JSON array of strings.
+std::string json_quoted_list(const std::vector<std::string>& texts);
 std::string json_bytes(const rz::Bytes& bytes);
 
 // `qpdf --check` passes (exit 0, or 3 for warnings only when allowed).

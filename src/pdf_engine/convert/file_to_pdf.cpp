@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "pdf_engine/convert/compound_file.h"
 #include "pdf_engine/convert/helper_programs.h"
 #include "pdf_engine/convert/office_text.h"
+#include "pdf_engine/convert/working_folder.h"
 #include "pdf_engine/core/engine_error.h"
 #include "pdf_engine/core/files.h"
 
@@ -66,18 +66,6 @@ std::string read_head(const std::string& path, std::size_t limit) {
   return head;
 }
 
-void write_new_file(const std::string& path, std::span<const std::uint8_t> data) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) throw EngineError::io_errno(errno);
-  try {
-    write_all(fd, data);
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  if (::close(fd) != 0) throw EngineError::io_errno(errno);
-}
-
 std::string unsupported_text(std::string_view ext) {
   if (ext.empty()) return "Unsupported file type: the file is not plain text";
   return "Unsupported file type '." + std::string(ext) + "': the file is not plain text";
@@ -95,7 +83,7 @@ std::string read_text_input(const std::string& path, std::string_view ext) {
 }
 
 void write_text_pdf(const std::vector<std::string>& pages, const std::string& output) {
-  write_new_file(output, build_text_pages_pdf(pages));
+  write_working_file(output, build_text_pages_pdf(pages));
 }
 
 bool is_zip(std::string_view head) {

@@ -1,10 +1,6 @@
 #include "pdf_engine/convert/pdf_to_docx.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "pdf_engine/convert/helper_programs.h"
 #include "pdf_engine/convert/working_folder.h"
@@ -13,18 +9,6 @@
 
 namespace rz::engine {
 namespace {
-
-void write_exclusive(const std::string& path, std::span<const std::uint8_t> data) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) throw EngineError::io_errno(errno);
-  try {
-    write_all(fd, data);
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  if (::close(fd) != 0) throw EngineError::io_errno(errno);
-}
 
 bool is_zip_package(const Bytes& data) {
   static constexpr std::uint8_t kLocalHeader[] = {'P', 'K', 3, 4};
@@ -36,7 +20,7 @@ bool is_zip_package(const Bytes& data) {
 bool pdf_bytes_to_docx_via_office(std::span<const std::uint8_t> pdf_bytes, const std::string& output_path) {
   const WorkingFolder folder("rovozirov_pdf2docx_");
   const std::string source = folder.file("source.pdf");
-  write_exclusive(source, pdf_bytes);
+  write_working_file(source, pdf_bytes);
 
   const LibreOfficeRun run = run_libreoffice(source, folder.path(), folder.path(), "docx", "writer_pdf_import");
   if (run.status != LibreOfficeRun::Status::Converted) return false;

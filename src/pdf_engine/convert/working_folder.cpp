@@ -1,6 +1,8 @@
 #include "pdf_engine/convert/working_folder.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -21,6 +23,18 @@ WorkingFolder::~WorkingFolder() {
   // Links inside are removed, never followed.
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
+}
+
+void write_working_file(const std::string& path, std::span<const std::uint8_t> data) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) throw EngineError::io_errno(errno);
+  try {
+    write_all(fd, data);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  if (::close(fd) != 0) throw EngineError::io_errno(errno);
 }
 
 }  // namespace rz::engine

@@ -4,6 +4,8 @@
 // 0700), and removed with everything in it when the conversion ends, however
 // it ends.
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,5 +25,9 @@ class WorkingFolder {
  private:
   std::string path_;
 };
+
+// Writes `data` as the file `path` inside a working folder (created or
+// truncated; a link there is never followed). EngineError::io on failure.
+void write_working_file(const std::string& path, std::span<const std::uint8_t> data);
 
 }  // namespace rz::engine
