@@ -11,6 +11,7 @@ import {
   pickSavePath,
 } from '../backend';
 import type { UpdateCheckResult } from '../backend/records';
+import { DialogHost } from '../dialogs/DialogHost';
 import { TabStrip } from '../header/TabStrip';
 import { StatusBar } from '../panels/StatusBar';
 import { selectActiveTab } from '../state/selectors';
@@ -171,6 +172,7 @@ export function AppRoot() {
       </div>
       <StatusBar />
       {/* The tool dialogs and PresentationMode mount here, before the notices. */}
+      <DialogHost onReloadActive={commands.reloadActive} onOpenFilePath={commands.openFilePath} />
       <UpdateDialog updateInfo={updateInfo} onClose={() => setUpdateInfo(null)} openLink={openExternalLink} />
       <ConfirmDialog />
       <BusyOverlay />
