@@ -132,9 +132,21 @@ export function createDocumentCommands(deps: DocumentCommandDeps): DocumentComma
       state().showToast('No new changes to save.', 'info');
       return;
     }
+    let target = tab.filePath;
+    if (tab.neverSaved) {
+      // Nothing was ever written to its path: ask where, proposing that path.
+      try {
+        const picked = await pickPdfSavePath(tab.filePath);
+        if (!picked) return;
+        target = picked;
+      } catch (error) {
+        state().showToast('Failed to save: ' + errorText(error), 'error');
+        return;
+      }
+    }
     state().setBusy('Saving changes to PDF...');
     try {
-      await saveTabTo(tab, tab.filePath);
+      await saveTabTo(findTab(tab.id) ?? tab, target);
       state().showToast('Changes saved successfully!', 'success');
     } catch (error) {
       if (!isUnwritableTarget(error)) {
@@ -184,7 +196,9 @@ export function createDocumentCommands(deps: DocumentCommandDeps): DocumentComma
       return false;
     };
     try {
-      await saveTabTo(tab, tab.filePath);
+      const target = tab.neverSaved ? await pickPdfSavePath(tab.filePath) : tab.filePath;
+      if (!target) return false;
+      await saveTabTo(findTab(tabId) ?? tab, target);
       return true;
     } catch (error) {
       if (!isUnwritableTarget(error)) return failed(error);

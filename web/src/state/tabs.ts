@@ -57,6 +57,7 @@ export function createTab(input: NewTabInput): DocumentTab {
     metadata: input.metadata,
     zoom: NEW_TAB_ZOOM,
     isDirty: input.isDirty,
+    neverSaved: input.isDirty,
     searchQuery: '',
     revision: 1,
     ...base,
@@ -86,6 +87,7 @@ export function reloadTab(
     fileName: metadata?.fileName || tab.fileName,
     metadata,
     isDirty: false,
+    neverSaved: false,
     revision: tab.revision + 1,
     ...startHistory(snapshot(next), true),
   };

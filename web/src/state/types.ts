@@ -99,6 +99,11 @@ export interface DocumentTab {
    * document that was opened unsaved.
    */
   savedHistoryIndex: number | null;
+  /**
+   * The bytes were never written to `filePath` (an OCR result): its first save
+   * asks where, so that a file of that name is never replaced unasked.
+   */
+  neverSaved: boolean;
 }
 
 export type DialogVariant = 'warning' | 'danger' | 'info';

@@ -229,6 +229,34 @@ describe('saving', () => {
     expect(state().getActiveTab()!.filePath).toBe('/d/three.pdf');
   });
 
+  it('asks where to save a document that was never saved, proposing its path, and never writes there unasked', async () => {
+    world.files.set('/d/scan_OCR.pdf', new Uint8Array([9]));
+    state().openTab('/d/scan_OCR.pdf', 'scan_OCR.pdf', new Uint8Array([5]), null, true);
+    await world.commands.saveDocument();
+    expect(world.saveRequests).toEqual(['/d/scan_OCR.pdf']);
+    expect(world.files.get('/d/scan_OCR.pdf')).toEqual(new Uint8Array([9]));
+    expect(state().getActiveTab()!.isDirty).toBe(true);
+
+    world.savePicks.push('/d/scan_searchable.pdf');
+    await world.commands.saveDocument();
+    expect(world.files.get('/d/scan_searchable.pdf')).toEqual(new Uint8Array([5, 0]));
+    expect(state().getActiveTab()).toMatchObject({ filePath: '/d/scan_searchable.pdf', neverSaved: false, isDirty: false });
+
+    // From then on Save writes to the chosen file.
+    state().addAnnotation(mark('m1'));
+    await world.commands.saveDocument();
+    expect(world.saveRequests).toHaveLength(2);
+    expect(world.files.get('/d/scan_searchable.pdf')).toEqual(new Uint8Array([5, 0, 1]));
+  });
+
+  it('closing a never-saved document with Save asks where, and keeps it when cancelled', async () => {
+    state().openTab('/d/scan_OCR.pdf', 'scan_OCR.pdf', new Uint8Array([5]), null, true);
+    const id = state().activeTabId!;
+    expect(await world.commands.saveTabInPlace(id)).toBe(false);
+    expect(world.saveRequests).toEqual(['/d/scan_OCR.pdf']);
+    expect(world.files.has('/d/scan_OCR.pdf')).toBe(false);
+  });
+
   it('without an active tab the save commands do nothing', async () => {
     await world.commands.saveDocument();
     await world.commands.saveAsDocument();
