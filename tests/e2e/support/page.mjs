@@ -1,0 +1,57 @@
+// Steps in the page that several interface tests share: opening documents
+// through the store, opening dialogs, reading the store, setting fields.
+
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { outDir } from './app.mjs';
+
+/** Opens the file at `path` in a tab, as the open command does; answers the tab's id. */
+export async function openDocument(browser, path) {
+  return browser.execute(async (path) => {
+    const backend = window.rovozirovBackend;
+    const [bytes, info] = await Promise.all([backend.readPdfBytes(path), backend.getPdfInfo(path).catch(() => null)]);
+    const store = window.rovozirovStore.getState();
+    store.openTab(path, info?.fileName ?? path.split('/').pop(), bytes, info);
+    return window.rovozirovStore.getState().activeTabId;
+  }, path);
+}
+
+export function openModal(browser, id) {
+  return browser.execute((id) => window.rovozirovStore.getState().setActiveModal(id), id);
+}
+
+export const byTestId = (browser, id) => browser.$(`[data-testid="${id}"]`);
+
+export async function click(browser, id) {
+  const element = await byTestId(browser, id);
+  await element.waitForClickable({ timeout: 20000 });
+  await element.click();
+}
+
+/** Sets a select or text field the way typing or choosing does, so React sees the change. */
+export function setField(browser, id, value) {
+  return browser.execute(
+    (id, value) => {
+      const el = document.querySelector(`[data-testid="${id}"]`);
+      const proto = el instanceof HTMLSelectElement ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
+      Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, value);
+      el.dispatchEvent(new Event(el instanceof HTMLSelectElement ? 'change' : 'input', { bubbles: true }));
+    },
+    id,
+    value,
+  );
+}
+
+export async function textOf(browser, id) {
+  return (await byTestId(browser, id)).getText();
+}
+
+export async function screenshot(browser, name) {
+  await browser.saveScreenshot(join(outDir, `${name}.png`));
+}
+
+/** The active tab's bytes written to `path` (the tab has not been saved). */
+export async function writeActiveTabBytes(browser, path) {
+  const bytes = await browser.execute(() => Array.from(window.rovozirovStore.getState().getActiveTab().pdfBytes));
+  writeFileSync(path, Buffer.from(bytes));
+}
