@@ -38,6 +38,8 @@ test('pages 2, 4 and 5 are flagged, and the report lists their lines', async () 
   await setField(browser, 'compare-doc-b', tabB);
   await screenshot(browser, 'compare-idle');
   await click(browser, 'compare-now');
+  // Usually still reading the two documents' texts.
+  await screenshot(browser, 'compare-running');
   await browser.waitUntil(async () => (await byTestId(browser, 'compare-pages')).isExisting(), { timeout: 30000 });
   const pageButtons = await browser.execute(() => [...document.querySelectorAll('[data-testid="compare-pages"] button')].map((b) => b.textContent));
   assert.deepEqual(pageButtons, ['Page 1', 'Page 2*', 'Page 3', 'Page 4*', 'Page 5*']);
