@@ -66,3 +66,9 @@ function xmlText(fragment) {
     .replace(/&apos;/g, "'")
     .replace(/&amp;/g, '&');
 }
+
+/** Every text of a .docx's body, text boxes included, as one line of words. */
+export function docxWords(path) {
+  const texts = [...zipPart(path, 'word/document.xml').matchAll(/<w:t(?:\s[^>]*)?>([^<]*)<\/w:t>/g)].map((m) => m[1]);
+  return xmlText(texts.map((t) => `<t>${t}</t>`).join('<t> </t>')).replace(/\s+/g, ' ').trim();
+}

@@ -47,6 +47,8 @@ export async function textOf(browser, id) {
 }
 
 export async function screenshot(browser, name) {
+  // The window's picture is the last frame painted: let the latest change reach one.
+  await browser.executeAsync((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
   await browser.saveScreenshot(join(outDir, `${name}.png`));
 }
 
