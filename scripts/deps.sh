@@ -10,7 +10,7 @@ PACKAGES=(
   # toolchain
   build-essential cmake ninja-build pkg-config git ca-certificates
   # engine
-  libqpdf-dev libpoppler-cpp-dev nlohmann-json3-dev libzip-dev libssl-dev
+  libqpdf-dev libpoppler-cpp-dev nlohmann-json3-dev libzip-dev zlib1g-dev libssl-dev
   libjpeg-dev libpng-dev libgif-dev libwebp-dev libbrotli-dev libcurl4-openssl-dev
   libtesseract-dev tesseract-ocr-eng tesseract-ocr-ind
   # desktop shell (xdg-open hands web links to the user's browser)
