@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "payload/json/writer.h"
 #include "support/bench_documents.h"
 #include "support/column_pdf.h"
 #include "support/commands.h"
@@ -25,30 +24,19 @@
 
 namespace {
 
+using rz::test::bench_require;
 using rz::test::best_seconds;
-
-void require(bool ok, const std::string& what) {
-  if (!ok) {
-    std::fprintf(stderr, "%s\n", what.c_str());
-    std::exit(1);
-  }
-}
+using rz::test::json_quoted;
 
 void call(const std::string& name, const std::string& args) {
   const auto answer = rz::test::call_command(name, args, std::chrono::minutes(10));
-  require(answer.ok, name + " failed: " + answer.text);
+  bench_require(answer.ok, name + " failed: " + answer.text);
 }
 
 void fsync_file(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY);
-  require(fd >= 0 && ::fsync(fd) == 0, "cannot sync " + path);
+  bench_require(fd >= 0 && ::fsync(fd) == 0, "cannot sync " + path);
   ::close(fd);
-}
-
-std::string quoted(const std::string& text) {
-  std::string out;
-  rz::payload::append_json_string(out, text);
-  return out;
 }
 
 }  // namespace
@@ -61,12 +49,14 @@ int main(int argc, char** argv) {
   const std::string pdf = dir.file("columns.pdf");
   rz::test::write_file(pdf, rz::test::two_column_pdf(1000, 40));
   const double pdftotext = best_seconds(runs, [&] {
-    require(rz::test::run_program({"pdftotext", pdf, dir.file("cli.txt")}).status == 0, "pdftotext failed");
+    bench_require(rz::test::run_program({"pdftotext", pdf, dir.file("cli.txt")}).status == 0,
+                  "pdftotext failed");
   });
   const auto paths = [&](const std::string& out) {
-    return "{\"inputPath\":" + quoted(pdf) + ",\"outputPath\":" + quoted(dir.file(out));
+    return "{\"inputPath\":" + json_quoted(pdf) + ",\"outputPath\":" + json_quoted(dir.file(out));
   };
-  const double text = best_seconds(runs, [&] { call("export_pdf_to_text", paths("out.txt") + ",\"asMarkdown\":false}"); });
+  const double text =
+      best_seconds(runs, [&] { call("export_pdf_to_text", paths("out.txt") + ",\"asMarkdown\":false}"); });
   const double csv = best_seconds(runs, [&] { call("export_pdf_to_csv", paths("out.csv") + "}"); });
   const double docx = best_seconds(runs, [&] { call("export_pdf_to_docx", paths("out.docx") + "}"); });
 
@@ -80,17 +70,18 @@ int main(int argc, char** argv) {
     const std::string name = "page-" + std::to_string(i) + ".png";
     files.push_back(dir.file(name));
     rz::test::write_file(files.back(), image);
-    entries += std::string(i > 1 ? "," : "") + "{\"fileName\":" + quoted(name) +
-               ",\"dataUrl\":" + quoted(rz::test::data_url(image)) + "}";
+    entries += std::string(i > 1 ? "," : "") + "{\"fileName\":" + json_quoted(name) +
+               ",\"dataUrl\":" + json_quoted(rz::test::data_url(image)) + "}";
   }
   entries += "]";
-  const std::string zip_args = "{\"entries\":" + entries + ",\"outputPath\":" + quoted(dir.file("ours.zip")) + "}";
+  const std::string zip_args =
+      "{\"entries\":" + entries + ",\"outputPath\":" + json_quoted(dir.file("ours.zip")) + "}";
   const std::string cli_zip = dir.file("cli.zip");
   std::vector<std::string> zip_command{"zip", "-0", "-q", "-j", cli_zip};
   zip_command.insert(zip_command.end(), files.begin(), files.end());
   const double zip_cli = best_seconds(runs, [&] {
     std::remove(cli_zip.c_str());
-    require(rz::test::run_program(zip_command).status == 0, "zip failed");
+    bench_require(rz::test::run_program(zip_command).status == 0, "zip failed");
     fsync_file(cli_zip);
   });
   const double zip_ours = best_seconds(runs, [&] { call("save_images_as_zip", zip_args); });

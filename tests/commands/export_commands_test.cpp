@@ -16,6 +16,8 @@ namespace {
 
 using rz::test::call_command;
 using rz::test::CommandResult;
+using rz::test::expect_command_rejected;
+using rz::test::expect_command_resolved;
 using rz::test::json_quoted;
 using rz::test::TempDir;
 
@@ -27,26 +29,14 @@ std::string pages_args(const std::vector<std::string>& pages, const std::string&
   return "{\"pages\":" + rz::test::json_quoted_list(pages) + ",\"outputPath\":" + json_quoted(output) + "}";
 }
 
-std::string zip_args(const std::vector<std::pair<std::string, std::string>>& entries, const std::string& output) {
+std::string zip_args(const std::vector<std::pair<std::string, std::string>>& entries,
+                     const std::string& output) {
   std::string list = "[";
   for (std::size_t i = 0; i < entries.size(); ++i) {
     list += std::string(i ? "," : "") + "{\"fileName\":" + json_quoted(entries[i].first) +
             ",\"dataUrl\":" + json_quoted(entries[i].second) + "}";
   }
   return "{\"entries\":" + list + "],\"outputPath\":" + json_quoted(output) + "}";
-}
-
-void expect_answer(const CommandResult& r, const std::string& json) {
-  EXPECT_TRUE(r.found);
-  EXPECT_TRUE(r.answered);
-  EXPECT_TRUE(r.ok) << r.text;
-  EXPECT_EQ(r.text, json);
-}
-
-void expect_rejected(const CommandResult& r, const std::string& text) {
-  EXPECT_TRUE(r.answered);
-  EXPECT_FALSE(r.ok) << r.text;
-  EXPECT_EQ(r.text, text);
 }
 
 // The package passes unzip -t and xmllint, every relationship leads to a
@@ -75,15 +65,18 @@ TEST(TextExportCommands, TextMarkdownAndCsvAnswerThePageCount) {
   const std::string pdf = dir.file("columns.pdf");
   test::write_file(pdf, test::two_column_pdf(2, 6));
   const std::string out = dir.file("out.txt");
-  expect_answer(call_command("export_pdf_to_text", "{\"inputPath\":" + json_quoted(pdf) + ",\"outputPath\":" +
-                                                       json_quoted(out) + ",\"asMarkdown\":false}"),
-                "2");
-  expect_answer(call_command("export_pdf_to_text", "{\"inputPath\":" + json_quoted(pdf) + ",\"outputPath\":" +
-                                                       json_quoted(dir.file("out.md")) + ",\"asMarkdown\":true}"),
-                "2");
+  expect_command_resolved(call_command("export_pdf_to_text", "{\"inputPath\":" + json_quoted(pdf) +
+                                                                 ",\"outputPath\":" + json_quoted(out) +
+                                                                 ",\"asMarkdown\":false}"),
+                          "2");
+  expect_command_resolved(
+      call_command("export_pdf_to_text", "{\"inputPath\":" + json_quoted(pdf) + ",\"outputPath\":" +
+                                             json_quoted(dir.file("out.md")) + ",\"asMarkdown\":true}"),
+      "2");
   EXPECT_EQ(test::as_string(test::read_file(dir.file("out.md"))).rfind("## Page 1\n\n", 0), 0u);
-  expect_answer(call_command("export_pdf_to_csv", path_args(pdf, dir.file("out.csv"))), "2");
-  EXPECT_EQ(test::as_string(test::read_file(dir.file("out.csv"))).rfind("Page,Line,Columns...\r\n1,1,West", 0), 0u);
+  expect_command_resolved(call_command("export_pdf_to_csv", path_args(pdf, dir.file("out.csv"))), "2");
+  EXPECT_EQ(
+      test::as_string(test::read_file(dir.file("out.csv"))).rfind("Page,Line,Columns...\r\n1,1,West", 0), 0u);
 }
 
 TEST(TextExportCommands, PdfToDocxOpensInLibreOfficeWithBothColumns) {
@@ -91,12 +84,13 @@ TEST(TextExportCommands, PdfToDocxOpensInLibreOfficeWithBothColumns) {
   const std::string pdf = dir.file("columns.pdf");
   test::write_file(pdf, test::two_column_pdf(2, 6));
   const std::string docx = dir.file("columns.docx");
-  expect_answer(call_command("export_pdf_to_docx", path_args(pdf, docx)), "2");
+  expect_command_resolved(call_command("export_pdf_to_docx", path_args(pdf, docx)), "2");
   EXPECT_EQ(test::member_names(test::read_zip(docx)),
             (std::vector<std::string>{"[Content_Types].xml", "_rels/.rels", "word/document.xml"}));
   const std::string text = office_round_trip(docx, dir);
-  for (const std::string& expected : {std::string("Page 1"), std::string("Page 2"), test::column_line_text(1, 0, 1),
-                                      test::column_line_text(1, 1, 6), test::column_line_text(2, 1, 3)}) {
+  for (const std::string& expected :
+       {std::string("Page 1"), std::string("Page 2"), test::column_line_text(1, 0, 1),
+        test::column_line_text(1, 1, 6), test::column_line_text(2, 1, 3)}) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
   }
 }
@@ -104,11 +98,12 @@ TEST(TextExportCommands, PdfToDocxOpensInLibreOfficeWithBothColumns) {
 TEST(TextExportCommands, TextAsDocxDropsControlCharactersAndKeepsSpecialOnes) {
   TempDir dir;
   const std::string docx = dir.file("ocr.docx");
-  expect_answer(call_command("save_text_as_docx",
-                             pages_args({"Fish & <chips> \"said\" 'he'\nvertical\x0Btab\r\nstart\x01of heading",
-                                         "  second page  \n\n"},
-                                        docx)),
-                "2");
+  expect_command_resolved(
+      call_command("save_text_as_docx",
+                   pages_args({"Fish & <chips> \"said\" 'he'\nvertical\x0Btab\r\nstart\x01of heading",
+                               "  second page  \n\n"},
+                              docx)),
+      "2");
   const std::string document = test::member_data(test::read_zip(docx), "word/document.xml");
   EXPECT_NE(document.find("Fish &amp; &lt;chips&gt; &quot;said&quot; &apos;he&apos;"), std::string::npos);
   EXPECT_NE(document.find(">second page<"), std::string::npos);
@@ -116,11 +111,12 @@ TEST(TextExportCommands, TextAsDocxDropsControlCharactersAndKeepsSpecialOnes) {
             document.rfind("<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>"))
       << "one page break between two pages";
   const std::string text = office_round_trip(docx, dir);
-  for (const std::string expected : {"Fish & <chips> \"said\" 'he'", "verticaltab", "startof heading", "second page"}) {
+  for (const std::string expected :
+       {"Fish & <chips> \"said\" 'he'", "verticaltab", "startof heading", "second page"}) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
   }
   // An empty list is an empty document.
-  expect_answer(call_command("save_text_as_docx", pages_args({}, dir.file("empty.docx"))), "0");
+  expect_command_resolved(call_command("save_text_as_docx", pages_args({}, dir.file("empty.docx"))), "0");
   EXPECT_TRUE(test::unzip_test(dir.file("empty.docx")));
 }
 
@@ -129,7 +125,7 @@ TEST(TextExportCommands, PagesAsPptxContinueALongPageOnASecondSlide) {
   std::string page = "Quarterly <report> & notes\n";
   for (int i = 2; i <= 24; ++i) page += "  point " + std::to_string(i) + "\x01 \n";
   const std::string pptx = dir.file("deck.pptx");
-  expect_answer(call_command("save_pages_as_pptx", pages_args({page}, pptx)), "2");
+  expect_command_resolved(call_command("save_pages_as_pptx", pages_args({page}, pptx)), "2");
   const auto members = test::read_zip(pptx);
   const std::string second = test::member_data(members, "ppt/slides/slide2.xml");
   EXPECT_NE(second.find("<a:t>Quarterly &lt;report&gt; &amp; notes (cont. 2)</a:t>"), std::string::npos);
@@ -140,13 +136,14 @@ TEST(TextExportCommands, PagesAsPptxContinueALongPageOnASecondSlide) {
             std::string::npos);
 
   const std::string text = office_round_trip(pptx, dir);
-  for (const std::string expected : {"Quarterly <report> & notes", "point 2", "point 23", "(cont. 2)", "point 24"}) {
+  for (const std::string expected :
+       {"Quarterly <report> & notes", "point 2", "point 23", "(cont. 2)", "point 24"}) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
   }
   const std::string pdf = (dir.path() / "deck.pdf").string();
   EXPECT_NE(test::pdfinfo(pdf).find("Pages:           2"), std::string::npos);
 
-  expect_answer(call_command("save_pages_as_pptx", pages_args({}, dir.file("empty.pptx"))), "1");
+  expect_command_resolved(call_command("save_pages_as_pptx", pages_args({}, dir.file("empty.pptx"))), "1");
   EXPECT_NE(test::member_data(test::read_zip(dir.file("empty.pptx")), "ppt/slides/slide1.xml")
                 .find("<a:t>(Empty Document)</a:t>"),
             std::string::npos);
@@ -157,11 +154,12 @@ TEST(ImagesZipCommand, StoresEachImageUnderItsNameDatedAndUnchanged) {
   const Bytes first{0x89, 'P', 'N', 'G', 0, 1, 2, 3};
   const Bytes second(70000, 0x5A);
   const std::string zip = dir.file("pages.zip");
-  expect_answer(call_command("save_images_as_zip",
-                             zip_args({{"page-1.png", test::data_url(first)},
-                                       {"pages/page-2.png", test::base64_encode(second)}},  // no comma: all of it
-                                      zip)),
-                "2");
+  expect_command_resolved(
+      call_command("save_images_as_zip",
+                   zip_args({{"page-1.png", test::data_url(first)},
+                             {"pages/page-2.png", test::base64_encode(second)}},  // no comma: all of it
+                            zip)),
+      "2");
   EXPECT_TRUE(test::unzip_test(zip));
   const auto members = test::read_zip(zip);
   ASSERT_EQ(test::member_names(members), (std::vector<std::string>{"page-1.png", "pages/page-2.png"}));
@@ -178,11 +176,11 @@ TEST(ImagesZipCommand, RefusesEmptyListsAndNamesThatLeaveTheFolder) {
   TempDir dir;
   const std::string zip = dir.file("pages.zip");
   const std::string png = test::data_url(Bytes{1, 2, 3});
-  expect_rejected(call_command("save_images_as_zip", zip_args({}, zip)),
-                  "Invalid operation: No images provided to zip");
+  expect_command_rejected(call_command("save_images_as_zip", zip_args({}, zip)),
+                          "Invalid operation: No images provided to zip");
   for (const std::string name : {"../x.png", "/x.png", "a\\b.png", "pages/./x.png", ""}) {
-    expect_rejected(call_command("save_images_as_zip", zip_args({{"ok.png", png}, {name, png}}, zip)),
-                    "Invalid operation: Invalid file name in archive: '" + name + "'");
+    expect_command_rejected(call_command("save_images_as_zip", zip_args({{"ok.png", png}, {name, png}}, zip)),
+                            "Invalid operation: Invalid file name in archive: '" + name + "'");
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
@@ -212,7 +210,7 @@ TEST(ExportFailures, LeaveAnExistingOutputUnchangedAndNoTemporaryFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
-    expect_rejected(call_command(c.command, c.args), c.error);
+    expect_command_rejected(call_command(c.command, c.args), c.error);
     EXPECT_EQ(test::as_string(test::read_file(out)), before);
     EXPECT_FALSE(has_temporary_file(dir));
   }
@@ -221,19 +219,22 @@ TEST(ExportFailures, LeaveAnExistingOutputUnchangedAndNoTemporaryFile) {
 TEST(ExportArguments, AreCheckedBeforeAnythingIsWritten) {
   TempDir dir;
   const std::string out = dir.file("out.docx");
-  expect_rejected(call_command("save_text_as_docx", "{\"pages\":[\"a\",5],\"outputPath\":" + json_quoted(out) + "}"),
-                  "Invalid argument `pages` for command `save_text_as_docx`: invalid type: integer `5`, expected a "
-                  "string");
+  expect_command_rejected(
+      call_command("save_text_as_docx", "{\"pages\":[\"a\",5],\"outputPath\":" + json_quoted(out) + "}"),
+      "Invalid argument `pages` for command `save_text_as_docx`: invalid type: integer `5`, expected a "
+      "string");
   for (const std::string command : {"save_text_as_docx", "save_pages_as_pptx"}) {
-    expect_rejected(call_command(command, "{\"pages\":[\"a\"]}"),
-                    "Invalid argument `outputPath` for command `" + command + "`: command `" + command +
-                        "` is missing required key `outputPath`");
+    expect_command_rejected(call_command(command, "{\"pages\":[\"a\"]}"),
+                            "Invalid argument `outputPath` for command `" + command + "`: command `" +
+                                command + "` is missing required key `outputPath`");
   }
-  expect_rejected(call_command("export_pdf_to_csv", "{\"inputPath\":\"x.pdf\"}"),
-                  "Invalid argument `outputPath` for command `export_pdf_to_csv`: command `export_pdf_to_csv` is "
-                  "missing required key `outputPath`");
-  expect_rejected(call_command("save_images_as_zip", "{\"entries\":[{\"fileName\":\"a.png\"}],\"outputPath\":\"x\"}"),
-                  "Invalid argument `entries` for command `save_images_as_zip`: missing field `dataUrl`");
+  expect_command_rejected(
+      call_command("export_pdf_to_csv", "{\"inputPath\":\"x.pdf\"}"),
+      "Invalid argument `outputPath` for command `export_pdf_to_csv`: command `export_pdf_to_csv` is "
+      "missing required key `outputPath`");
+  expect_command_rejected(
+      call_command("save_images_as_zip", "{\"entries\":[{\"fileName\":\"a.png\"}],\"outputPath\":\"x\"}"),
+      "Invalid argument `entries` for command `save_images_as_zip`: missing field `dataUrl`");
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 

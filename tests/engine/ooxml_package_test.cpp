@@ -31,9 +31,9 @@ TEST(XmlText, EscapesEntitiesAndDropsWhatXmlForbids) {
       {std::string("v\x0Bt\x01z\x1F") + '\0' + "!", "vtz!"},
       {"\x7F kept", "\x7F kept"},
       {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
-      {"[\xEF\xBF\xBE\xEF\xBF\xBF]", "[]"},             // U+FFFE, U+FFFF
-      {"ok \xEF\xBF\xBD", "ok \xEF\xBF\xBD"},           // a real U+FFFD stays
-      {"bad \xC3( \xFF", "bad \xEF\xBF\xBD( \xEF\xBF\xBD"},  // invalid bytes become U+FFFD
+      {"[\xEF\xBF\xBE\xEF\xBF\xBF]", "[]"},                      // U+FFFE, U+FFFF
+      {"ok \xEF\xBF\xBD", "ok \xEF\xBF\xBD"},                    // a real U+FFFD stays
+      {"bad \xC3( \xFF", "bad \xEF\xBF\xBD( \xEF\xBF\xBD"},      // invalid bytes become U+FFFD
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // an encoded surrogate
   };
   for (const auto& c : cases) {
@@ -115,7 +115,8 @@ TEST(ZipPackageWriter, RefusesDuplicatesAndLeavesTheTargetAsItWasOnFailure) {
   TempDir dir;
   // A target whose folder does not exist: an I/O error, nothing created.
   const std::string nowhere = dir.file("missing/out.zip");
-  EXPECT_EQ(test::engine_error_of([&] { package.write_to(nowhere); }).rfind("I/O error: No such file", 0), 0u);
+  EXPECT_EQ(test::engine_error_of([&] { package.write_to(nowhere); }).rfind("I/O error: No such file", 0),
+            0u);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   // A target that is a folder: the rename fails, the folder and its content stay.
   std::filesystem::create_directory(dir.file("folder.zip"));
@@ -132,25 +133,13 @@ TEST(ArchiveMemberNames, OnlyRelativePathsInsideTheFolderPass) {
     std::string name;
     bool safe;
   } cases[] = {
-      {"page-1.png", true},
-      {"pages/page-2.png", true},
-      {"a/b/c.png", true},
-      {"..page.png", true},
-      {"p\xC3\xA1gina.png", true},
-      {"", false},
-      {"/x.png", false},
-      {"../x.png", false},
-      {"pages/../../x.png", false},
-      {"./x.png", false},
-      {"pages/", false},
-      {"pages//x.png", false},
-      {"pages\\x.png", false},
-      {"C:\\x.png", false},
-      {std::string("a\0b.png", 7), false},
-      {"a\nb.png", false},
-      {"a\x7F.png", false},
-      {"a\xC2\x85.png", false},  // a C1 control
-      {"a\xFF.png", false},      // not UTF-8
+      {"page-1.png", true},    {"pages/page-2.png", true},  {"a/b/c.png", true},
+      {"..page.png", true},    {"p\xC3\xA1gina.png", true}, {"", false},
+      {"/x.png", false},       {"../x.png", false},         {"pages/../../x.png", false},
+      {"./x.png", false},      {"pages/", false},           {"pages//x.png", false},
+      {"pages\\x.png", false}, {"C:\\x.png", false},        {std::string("a\0b.png", 7), false},
+      {"a\nb.png", false},     {"a\x7F.png", false},        {"a\xC2\x85.png", false},  // a C1 control
+      {"a\xFF.png", false},                                                            // not UTF-8
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -174,7 +163,8 @@ TEST(TextSlides, TitleIsTheFirstLineAndBodiesHoldAtMost22Lines) {
       {{page_of(23)}, {{"line 1", 22}}},
       {{page_of(24)}, {{"line 1", 22}, {"line 1 (cont. 2)", 1}}},
       {{page_of(45)}, {{"line 1", 22}, {"line 1 (cont. 2)", 22}}},
-      {{page_of(46), ""}, {{"line 1", 22}, {"line 1 (cont. 2)", 22}, {"line 1 (cont. 3)", 1}, {"Slide 2", 0}}},
+      {{page_of(46), ""},
+       {{"line 1", 22}, {"line 1 (cont. 2)", 22}, {"line 1 (cont. 3)", 1}, {"Slide 2", 0}}},
   };
   for (const auto& c : cases) {
     const auto slides = plan_text_slides(c.pages);

@@ -19,7 +19,8 @@ using rz::test::TempDir;
 std::vector<std::string> lines_of(const std::string& text, const std::string& separator = "\n") {
   std::vector<std::string> lines;
   std::size_t start = 0;
-  for (std::size_t end; (end = text.find(separator, start)) != std::string::npos; start = end + separator.size()) {
+  for (std::size_t end; (end = text.find(separator, start)) != std::string::npos;
+       start = end + separator.size()) {
     lines.push_back(text.substr(start, end - start));
   }
   if (start < text.size()) lines.push_back(text.substr(start));
@@ -112,7 +113,8 @@ TEST(CsvColumns, SplitAtTabsAndRunsOfSpacesAndQuotedWhenNeeded) {
   const struct {
     std::string field, quoted;
   } quoting[] = {
-      {"plain", "plain"}, {"", ""},           {"1,5", "\"1,5\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"plain", "plain"},   {"", ""},
+      {"1,5", "\"1,5\""},   {"say \"hi\"", "\"say \"\"hi\"\"\""},
       {"a\rb", "\"a\rb\""}, {"a\nb", "\"a\nb\""},
   };
   for (const auto& q : quoting) EXPECT_EQ(quote_csv_field(q.field), q.quoted);
@@ -124,8 +126,9 @@ TEST(PageTextExport, AMissingOrDamagedPdfIsAPdfErrorAndWritesNothing) {
   const std::string missing = test::engine_error_of([&] { write_pdf_text_csv(dir.file("none.pdf"), out); });
   EXPECT_EQ(missing, "PDF engine error: No such file or directory (os error 2)");
   test::write_file(dir.file("junk.pdf"), std::string("not a pdf at all"));
-  EXPECT_EQ(test::engine_error_of([&] { write_pdf_text_file(dir.file("junk.pdf"), out, false); })
-                .rfind("PDF engine error: ", 0),
+  EXPECT_EQ(test::engine_error_of([&] {
+              write_pdf_text_file(dir.file("junk.pdf"), out, false);
+            }).rfind("PDF engine error: ", 0),
             0u);
   EXPECT_FALSE(std::filesystem::exists(out));
 }

@@ -1,5 +1,8 @@
 #include "support/bench_documents.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace rz::test {
 
 using rz::pdf::PdfObject;
@@ -41,6 +44,12 @@ PdfObject add_bench_page(rz::pdf::PdfDocument& doc, const PdfObject& font, const
   page.set("Resources", resources);
   page.set("Contents", doc.new_stream(content));
   return doc.add_object(page);
+}
+
+void bench_require(bool ok, const std::string& what) {
+  if (ok) return;
+  std::fprintf(stderr, "%s\n", what.c_str());
+  std::exit(1);
 }
 
 }  // namespace rz::test

@@ -25,6 +25,9 @@ double best_seconds(int runs, F&& f) {
   return best;
 }
 
+// Ends the benchmark with `what` on stderr unless `ok`.
+void bench_require(bool ok, const std::string& what);
+
 struct BenchPageStyle {
   int image_side = 64;                                    // pixels of the square RGB image
   std::string_view image_matrix = "100 0 0 100 400 600";  // where it is drawn ("cm" operands)

@@ -5,9 +5,11 @@
 namespace rz::test {
 
 std::string column_line_text(int page, int column, int line) {
-  static const char* const kWords[] = {"amber", "birch", "cedar", "delta", "ember", "fjord", "grove", "heron"};
-  return std::string(column == 0 ? "West" : "East") + " p" + std::to_string(page) + " l" + std::to_string(line) +
-         " " + kWords[(page + line) % 8] + " " + kWords[(page * 3 + line + column) % 8] + " river";
+  static const char* const kWords[] = {"amber", "birch", "cedar", "delta",
+                                       "ember", "fjord", "grove", "heron"};
+  return std::string(column == 0 ? "West" : "East") + " p" + std::to_string(page) + " l" +
+         std::to_string(line) + " " + kWords[(page + line) % 8] + " " +
+         kWords[(page * 3 + line + column) % 8] + " river";
 }
 
 Bytes two_column_pdf(int pages, int lines) {

@@ -1,5 +1,7 @@
 #include "support/commands.h"
 
+#include <gtest/gtest.h>
+
 namespace rz::test {
 namespace {
 
@@ -64,6 +66,20 @@ CommandResult call_command(const std::string& name, const std::string& json_args
   result.ok = log->ok();
   result.text = log->text();
   return result;
+}
+
+void expect_command_resolved(const CommandResult& result, const std::string& json) {
+  EXPECT_TRUE(result.found);
+  EXPECT_TRUE(result.answered);
+  EXPECT_TRUE(result.ok) << result.text;
+  EXPECT_EQ(result.text, json);
+}
+
+void expect_command_rejected(const CommandResult& result, const std::string& text) {
+  EXPECT_TRUE(result.found);
+  EXPECT_TRUE(result.answered);
+  EXPECT_FALSE(result.ok) << result.text;
+  EXPECT_EQ(result.text, text);
 }
 
 }  // namespace rz::test

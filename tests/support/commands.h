@@ -44,4 +44,9 @@ struct CommandResult {
 CommandResult call_command(const std::string& name, const std::string& json_args,
                            std::chrono::milliseconds timeout = std::chrono::seconds(120));
 
+// Test expectations on an answer: resolved with exactly `json`, or rejected
+// with exactly `text`.
+void expect_command_resolved(const CommandResult& result, const std::string& json);
+void expect_command_rejected(const CommandResult& result, const std::string& text);
+
 }  // namespace rz::test

@@ -1,9 +1,9 @@
 #include "support/office_package.h"
 
-#include <pugixml.hpp>
 #include <zip.h>
 
 #include <filesystem>
+#include <pugixml.hpp>
 #include <stdexcept>
 
 #include "support/tools.h"
@@ -97,7 +97,9 @@ std::vector<std::string> member_names(const std::vector<ZipMember>& members) {
   return names;
 }
 
-bool unzip_test(const std::string& path) { return run_program({"unzip", "-tq", path}).status == 0; }
+bool unzip_test(const std::string& path) {
+  return run_program({"unzip", "-tq", path}).status == 0;
+}
 
 std::string xmllint_errors(const std::vector<ZipMember>& members) {
   TempDir dir;

@@ -11,11 +11,13 @@ namespace rz::engine {
 namespace {
 
 void write_text(const std::string& path, const std::string& text) {
-  replace_file_atomically(path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                                              text.size()));
+  replace_file_atomically(
+      path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-void append_number(std::string& out, std::size_t n) { out += std::to_string(n); }
+void append_number(std::string& out, std::size_t n) {
+  out += std::to_string(n);
+}
 
 void append_csv_field(std::string& out, std::string_view field) {
   if (field.find_first_of(",\"\n\r") == std::string_view::npos) {
@@ -42,7 +44,8 @@ std::vector<std::string> read_page_texts_for_export(const std::string& path) {
   }
 }
 
-std::uint32_t write_pdf_text_file(const std::string& input_path, const std::string& output_path, bool as_markdown) {
+std::uint32_t write_pdf_text_file(const std::string& input_path, const std::string& output_path,
+                                  bool as_markdown) {
   const std::vector<std::string> pages = read_page_texts_for_export(input_path);
   std::size_t size = 0;
   for (const std::string& page : pages) size += page.size() + 32;

@@ -20,7 +20,8 @@ std::vector<std::string> read_page_texts_for_export(const std::string& path);
 
 // "=== Page N ===" blocks, or "## Page N" blocks closed by "---" for Markdown.
 // Returns the page count.
-std::uint32_t write_pdf_text_file(const std::string& input_path, const std::string& output_path, bool as_markdown);
+std::uint32_t write_pdf_text_file(const std::string& input_path, const std::string& output_path,
+                                  bool as_markdown);
 
 // "Page,Line,Columns..." then one CRLF row per non-blank line: the page, the
 // line's number (blank lines counted) and its columns. Returns the page count.

@@ -6,7 +6,8 @@
 
 namespace rz::engine::ooxml {
 
-inline constexpr std::string_view kXmlDeclaration = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
+inline constexpr std::string_view kXmlDeclaration =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
 
 #define RZ_OOXML_SCHEMAS "http://schemas.openxmlformats.org"
 inline constexpr std::string_view kNsContentTypes = RZ_OOXML_SCHEMAS "/package/2006/content-types";

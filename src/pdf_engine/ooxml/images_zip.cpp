@@ -9,7 +9,9 @@
 namespace rz::engine {
 namespace {
 
-bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+bool is_control(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
 
 }  // namespace
 
@@ -23,14 +25,16 @@ bool is_safe_archive_member_name(std::string_view name) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t slash = name.find('/', start);
-    const std::string_view segment = name.substr(start, slash == std::string_view::npos ? slash : slash - start);
+    const std::string_view segment =
+        name.substr(start, slash == std::string_view::npos ? slash : slash - start);
     if (segment.empty() || segment == "." || segment == "..") return false;
     if (slash == std::string_view::npos) return true;
     start = slash + 1;
   }
 }
 
-std::uint32_t write_images_zip(const std::vector<payload::ZipImageEntry>& entries, const std::string& output_path) {
+std::uint32_t write_images_zip(const std::vector<payload::ZipImageEntry>& entries,
+                               const std::string& output_path) {
   if (entries.empty()) throw EngineError::invalid("No images provided to zip");
   ZipPackage package;
   for (const payload::ZipImageEntry& entry : entries) {

@@ -22,6 +22,7 @@ bool is_safe_archive_member_name(std::string_view name);
 //   an unsafe name: EngineError::invalid "Invalid file name in archive: '<name>'";
 //   a data URL that is not Base64: EngineError::base64;
 //   a name used twice: EngineError::zip "Duplicate filename: <name>".
-std::uint32_t write_images_zip(const std::vector<payload::ZipImageEntry>& entries, const std::string& output_path);
+std::uint32_t write_images_zip(const std::vector<payload::ZipImageEntry>& entries,
+                               const std::string& output_path);
 
 }  // namespace rz::engine

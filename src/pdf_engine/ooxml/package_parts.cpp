@@ -8,7 +8,8 @@ namespace rz::engine::ooxml {
 std::string content_types(std::string_view lines) {
   XmlText xml;
   xml << kXmlDeclaration << "\n<Types xmlns=\"" << kNsContentTypes << "\">\n"
-      << "  <Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>\n"
+      << "  <Default Extension=\"rels\" "
+         "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>\n"
       << "  <Default Extension=\"xml\" ContentType=\"application/xml\"/>\n"
       << lines << "</Types>";
   return xml.take();

@@ -12,7 +12,8 @@ namespace rz::engine::ooxml {
 std::string content_types(std::string_view lines);
 // One Override line of a part ("/word/document.xml") and its content type.
 std::string override_line(std::string_view part, std::string_view content_type);
-inline constexpr std::string_view kJpegDefault = "  <Default Extension=\"jpg\" ContentType=\"image/jpeg\"/>\n";
+inline constexpr std::string_view kJpegDefault =
+    "  <Default Extension=\"jpg\" ContentType=\"image/jpeg\"/>\n";
 
 // A relationships part holding `lines`.
 std::string relationships(std::string_view lines);

@@ -15,16 +15,17 @@ constexpr std::string_view kEmptyShapeTree =
 
 std::string presentation_part_open(std::string_view element) {
   XmlText xml;
-  xml << kXmlDeclaration << "\n<" << element << " xmlns:a=\"" << kNsDrawing << "\" xmlns:r=\"" << kNsRelationships
-      << "\" xmlns:p=\"" << kNsPresentation << "\"";
+  xml << kXmlDeclaration << "\n<" << element << " xmlns:a=\"" << kNsDrawing << "\" xmlns:r=\""
+      << kNsRelationships << "\" xmlns:p=\"" << kNsPresentation << "\"";
   return xml.take();
 }
 
 std::string content_type_lines(const PresentationShape& shape) {
   std::string lines;
   if (shape.jpeg_media) lines += kJpegDefault;
-  lines += override_line("/ppt/presentation.xml",
-                         "application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml");
+  lines +=
+      override_line("/ppt/presentation.xml",
+                    "application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml");
   lines += override_line("/ppt/slideMasters/slideMaster1.xml",
                          "application/vnd.openxmlformats-officedocument.presentationml.slideMaster+xml");
   lines += override_line("/ppt/slideLayouts/slideLayout1.xml",
@@ -56,7 +57,8 @@ std::string presentation(const PresentationShape& shape) {
 std::string presentation_relationships(std::size_t slides) {
   std::string lines;
   for (std::size_t n = 1; n <= slides; ++n) {
-    lines += relationship_line("rId" + std::to_string(n), kRelSlide, "slides/slide" + std::to_string(n) + ".xml");
+    lines +=
+        relationship_line("rId" + std::to_string(n), kRelSlide, "slides/slide" + std::to_string(n) + ".xml");
   }
   lines += relationship_line("rIdMaster1", kRelSlideMaster, "slideMasters/slideMaster1.xml");
   lines += relationship_line("rIdTheme1", kRelTheme, "theme/theme1.xml");
@@ -66,9 +68,10 @@ std::string presentation_relationships(std::size_t slides) {
 std::string slide_master() {
   XmlText xml;
   xml << presentation_part_open("p:sldMaster") << ">\n"
-      << "  <p:cSld><p:bg><p:bgRef idx=\"1001\"><a:schemeClr val=\"bg1\"/></p:bgRef></p:bg>" << kEmptyShapeTree
-      << "</p:cSld>\n"
-      << "  <p:clrMap bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" tx2=\"dk2\" accent1=\"accent1\" accent2=\"accent2\" "
+      << "  <p:cSld><p:bg><p:bgRef idx=\"1001\"><a:schemeClr val=\"bg1\"/></p:bgRef></p:bg>"
+      << kEmptyShapeTree << "</p:cSld>\n"
+      << "  <p:clrMap bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" tx2=\"dk2\" accent1=\"accent1\" "
+         "accent2=\"accent2\" "
          "accent3=\"accent3\" accent4=\"accent4\" accent5=\"accent5\" accent6=\"accent6\" hlink=\"hlink\" "
          "folHlink=\"folHlink\"/>\n"
       << "  <p:sldLayoutIdLst><p:sldLayoutId id=\"2147483649\" r:id=\"rId1\"/></p:sldLayoutIdLst>\n"
@@ -108,8 +111,10 @@ std::string theme() {
       << colour("accent5", "0891B2") << colour("accent6", "EA580C") << colour("hlink", "1D4ED8")
       << colour("folHlink", "7E22CE") << "    </a:clrScheme>\n"
       << "    <a:fontScheme name=\"RovoziRov\">\n"
-      << "      <a:majorFont><a:latin typeface=\"Calibri\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:majorFont>\n"
-      << "      <a:minorFont><a:latin typeface=\"Calibri\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:minorFont>\n"
+      << "      <a:majorFont><a:latin typeface=\"Calibri\"/><a:ea typeface=\"\"/><a:cs "
+         "typeface=\"\"/></a:majorFont>\n"
+      << "      <a:minorFont><a:latin typeface=\"Calibri\"/><a:ea typeface=\"\"/><a:cs "
+         "typeface=\"\"/></a:minorFont>\n"
       << "    </a:fontScheme>\n"
       << "    <a:fmtScheme name=\"RovoziRov\">\n"
       << "      <a:fillStyleLst>" << three(kPlaceholderFill) << "</a:fillStyleLst>\n"
@@ -143,7 +148,9 @@ void add_presentation_parts(ZipPackage& package, const PresentationShape& shape)
   package.add("ppt/theme/theme1.xml", theme());
 }
 
-std::string slide_part_name(std::size_t n) { return "ppt/slides/slide" + std::to_string(n) + ".xml"; }
+std::string slide_part_name(std::size_t n) {
+  return "ppt/slides/slide" + std::to_string(n) + ".xml";
+}
 
 std::string slide_relationships_name(std::size_t n) {
   return "ppt/slides/_rels/slide" + std::to_string(n) + ".xml.rels";
@@ -161,13 +168,16 @@ std::string_view slide_head() {
         << "  <p:cSld>\n"
         << "    <p:spTree>\n"
         << "      <p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>\n"
-        << "      <p:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/><a:chOff x=\"0\" y=\"0\"/>"
+        << "      <p:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/><a:chOff x=\"0\" "
+           "y=\"0\"/>"
            "<a:chExt cx=\"0\" cy=\"0\"/></a:xfrm></p:grpSpPr>\n";
     return xml.take();
   }();
   return head;
 }
 
-std::string_view slide_tail() { return "    </p:spTree>\n  </p:cSld>\n</p:sld>"; }
+std::string_view slide_tail() {
+  return "    </p:spTree>\n  </p:cSld>\n</p:sld>";
+}
 
 }  // namespace rz::engine::ooxml

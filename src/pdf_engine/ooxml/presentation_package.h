@@ -18,7 +18,7 @@ struct PresentationShape {
   std::size_t slides = 0;
   std::int64_t width_emu = 9144000;
   std::int64_t height_emu = 6858000;
-  bool screen_4x3 = true;  // the sldSz type attribute
+  bool screen_4x3 = true;   // the sldSz type attribute
   bool jpeg_media = false;  // a jpg default in the content types
 };
 

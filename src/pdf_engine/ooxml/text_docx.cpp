@@ -17,7 +17,8 @@ std::string document(const std::vector<std::string>& pages) {
   for (const std::string& page : pages) size += page.size() + page.size() / 2 + 128;
   XmlText xml;
   xml.reserve(size);
-  xml << ooxml::kXmlDeclaration << "\n<w:document xmlns:w=\"" << ooxml::kNsWordprocessing << "\">\n  <w:body>\n    ";
+  xml << ooxml::kXmlDeclaration << "\n<w:document xmlns:w=\"" << ooxml::kNsWordprocessing
+      << "\">\n  <w:body>\n    ";
   for (std::size_t i = 0; i < pages.size(); ++i) {
     xml << "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>Page " << i + 1 << "</w:t></w:r></w:p>";
     for_each_text_line(pages[i], [&](std::string_view line, std::size_t) {

@@ -16,11 +16,13 @@ constexpr std::size_t kBodyLinesPerSlide = 22;
 
 }  // namespace
 
-std::string text_slide_part(std::string_view title, std::span<const std::string_view> lines, bool shrink_body) {
+std::string text_slide_part(std::string_view title, std::span<const std::string_view> lines,
+                            bool shrink_body) {
   XmlText xml;
   xml << ooxml::slide_head() << "      <p:sp>\n"
       << "        <p:nvSpPr><p:cNvPr id=\"2\" name=\"Title\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>\n"
-      << "        <p:spPr><a:xfrm><a:off x=\"457200\" y=\"274638\"/><a:ext cx=\"8229600\" cy=\"800000\"/></a:xfrm>"
+      << "        <p:spPr><a:xfrm><a:off x=\"457200\" y=\"274638\"/><a:ext cx=\"8229600\" "
+         "cy=\"800000\"/></a:xfrm>"
          "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr>\n"
       << "        <p:txBody>\n"
       << "          <a:bodyPr/>\n"
@@ -32,7 +34,8 @@ std::string text_slide_part(std::string_view title, std::span<const std::string_
       << "      </p:sp>\n"
       << "      <p:sp>\n"
       << "        <p:nvSpPr><p:cNvPr id=\"3\" name=\"Content\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>\n"
-      << "        <p:spPr><a:xfrm><a:off x=\"457200\" y=\"1150000\"/><a:ext cx=\"8229600\" cy=\"5200000\"/></a:xfrm>"
+      << "        <p:spPr><a:xfrm><a:off x=\"457200\" y=\"1150000\"/><a:ext cx=\"8229600\" "
+         "cy=\"5200000\"/></a:xfrm>"
          "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr>\n"
       << "        <p:txBody>\n"
       << (shrink_body ? "          <a:bodyPr wrap=\"square\"><a:normAutofit/></a:bodyPr>\n"

@@ -24,7 +24,8 @@ std::vector<TextSlide> plan_text_slides(const std::vector<std::string>& pages);
 // A 4:3 slide of a bold 24-point title and 14-point body lines (one paragraph
 // holding a space when there are none). `shrink_body` lets the body's text
 // shrink into its box when it holds more lines than fit.
-std::string text_slide_part(std::string_view title, std::span<const std::string_view> lines, bool shrink_body);
+std::string text_slide_part(std::string_view title, std::span<const std::string_view> lines,
+                            bool shrink_body);
 
 // Writes the presentation and returns its number of slides (at least 1).
 std::uint32_t write_text_pptx(const std::vector<std::string>& pages, const std::string& output_path);

@@ -21,8 +21,7 @@ class XmlText {
     return *this;
   }
   template <std::integral N>
-    requires(!std::same_as<N, char> && !std::same_as<N, bool>)
-  XmlText& operator<<(N number) {
+  requires(!std::same_as<N, char> && !std::same_as<N, bool>) XmlText& operator<<(N number) {
     char buffer[24];
     text_.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, number).ptr);
     return *this;

@@ -14,9 +14,7 @@ char32_t next_checked_code_point(std::string_view text, std::size_t& pos, bool& 
 void append_xml_escaped(std::string& out, std::string_view text) {
   std::size_t pos = 0;
   std::size_t plain = 0;  // start of the bytes not yet copied
-  const auto flush = [&](std::size_t end) {
-    out.append(text.data() + plain, end - plain);
-  };
+  const auto flush = [&](std::size_t end) { out.append(text.data() + plain, end - plain); };
   while (pos < text.size()) {
     const auto byte = static_cast<unsigned char>(text[pos]);
     if (byte >= 0x80) {

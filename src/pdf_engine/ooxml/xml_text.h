@@ -18,6 +18,8 @@ void append_xml_escaped(std::string& out, std::string_view text);
 std::string escape_xml_text(std::string_view text);
 
 // The same escape under the name the page-text writers use.
-inline std::string escape_xml_entities(std::string_view text) { return escape_xml_text(text); }
+inline std::string escape_xml_entities(std::string_view text) {
+  return escape_xml_text(text);
+}
 
 }  // namespace rz::engine
