@@ -6,9 +6,14 @@
 #include "commands/answers.h"
 #include "commands/families.h"
 #include "commands/registry.h"
+#include "payload/records/docx_json.h"
 #include "payload/records/export_json.h"
 #include "pdf_engine/convert/page_text_export.h"
 #include "pdf_engine/ooxml/images_zip.h"
+#include "pdf_engine/ooxml/rich_pages.h"
+#include "pdf_engine/ooxml/structured_docx.h"
+#include "pdf_engine/ooxml/structured_pptx.h"
+#include "pdf_engine/ooxml/structured_xlsx.h"
 #include "pdf_engine/ooxml/text_docx.h"
 #include "pdf_engine/ooxml/text_pptx.h"
 
@@ -38,13 +43,20 @@ Job from_page_texts(Args& args) {
   return [pages = std::move(pages), output = std::move(output)] { return answer_u32(writer(pages, output)); };
 }
 
-Job save_images_as_zip(Args& args) {
-  auto entries = args.read("entries", payload::read_zip_image_entries);
+// A command whose job passes the record read from `key` and `outputPath` to `writer`.
+template <const char* key, auto reader, auto writer>
+Job from_record(Args& args) {
+  auto record = args.read(key, reader);
   auto output = args.text("outputPath");
-  return [entries = std::move(entries), output = std::move(output)] {
-    return answer_u32(rz::engine::write_images_zip(entries, output));
-  };
+  return
+      [record = std::move(record), output = std::move(output)] { return answer_u32(writer(record, output)); };
 }
+
+constexpr char kEntries[] = "entries";
+constexpr char kInput[] = "input";
+constexpr char kSlides[] = "slides";
+constexpr char kSheets[] = "sheets";
+constexpr char kPages[] = "pages";
 
 }  // namespace
 
@@ -54,7 +66,21 @@ void register_export_commands(Registry& registry) {
   registry.add_async("export_pdf_to_docx", from_input_path<rz::engine::write_pdf_text_docx>);
   registry.add_async("save_text_as_docx", from_page_texts<rz::engine::write_text_docx>);
   registry.add_async("save_pages_as_pptx", from_page_texts<rz::engine::write_text_pptx>);
-  registry.add_async("save_images_as_zip", save_images_as_zip);
+  registry.add_async("save_images_as_zip",
+                     from_record<kEntries, payload::read_zip_image_entries, rz::engine::write_images_zip>);
+  registry.add_async(
+      "save_structured_docx",
+      from_record<kInput, payload::read_structured_docx_input, rz::engine::write_structured_docx>);
+  registry.add_async(
+      "save_structured_pptx",
+      from_record<kSlides, payload::read_pptx_slide_inputs, rz::engine::write_structured_pptx>);
+  registry.add_async(
+      "save_structured_xlsx",
+      from_record<kSheets, payload::read_xlsx_sheet_inputs, rz::engine::write_structured_xlsx>);
+  registry.add_async("save_rich_pages_as_docx",
+                     from_record<kPages, payload::read_export_page_payloads, rz::engine::write_rich_docx>);
+  registry.add_async("save_rich_pages_as_pptx",
+                     from_record<kPages, payload::read_export_page_payloads, rz::engine::write_rich_pptx>);
 }
 
 }  // namespace rz::commands
