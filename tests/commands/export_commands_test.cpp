@@ -199,6 +199,11 @@ TEST(ExportFailures, LeaveAnExistingOutputUnchangedAndNoTemporaryFile) {
        "Base64 decode error: Invalid symbol 61, offset 2."},
       {"save_images_as_zip", zip_args({{"a.png", png}, {"b.png", png}, {"a.png", png}}, out),
        "ZIP/DOCX archive error: Duplicate filename: a.png"},
+      // Entries are judged in order: the first fault is the one answered.
+      {"save_images_as_zip", zip_args({{"a.png", "AB=C"}, {"../b.png", png}}, out),
+       "Base64 decode error: Invalid symbol 61, offset 2."},
+      {"save_images_as_zip", zip_args({{"a.png", png}, {"../b.png", "AB=C"}}, out),
+       "Invalid operation: Invalid file name in archive: '../b.png'"},
       {"export_pdf_to_csv", path_args(dir.file("missing.pdf"), out),
        "PDF engine error: No such file or directory (os error 2)"},
       {"export_pdf_to_docx", path_args(dir.file("missing.pdf"), out),

@@ -1,8 +1,10 @@
 #include "pdf_engine/ooxml/images_zip.h"
 
+#include <exception>
+
 #include "pdf_engine/core/base64.h"
 #include "pdf_engine/core/engine_error.h"
-#include "pdf_engine/core/unicode.h"
+#include "pdf_engine/ooxml/parallel.h"
 #include "pdf_engine/ooxml/xml_text.h"
 #include "pdf_engine/ooxml/zip_package.h"
 
@@ -36,13 +38,24 @@ bool is_safe_archive_member_name(std::string_view name) {
 std::uint32_t write_images_zip(const std::vector<payload::ZipImageEntry>& entries,
                                const std::string& output_path) {
   if (entries.empty()) throw EngineError::invalid("No images provided to zip");
-  ZipPackage package;
-  for (const payload::ZipImageEntry& entry : entries) {
-    if (!is_safe_archive_member_name(entry.file_name)) {
-      throw EngineError::invalid("Invalid file name in archive: '" + entry.file_name + "'");
+  // The images are decoded side by side; failures are then reported in entry
+  // order, as if each entry had been taken on its own.
+  std::vector<Bytes> images(entries.size());
+  std::vector<std::exception_ptr> failures(entries.size());
+  ooxml::for_each_in_parallel(entries.size(), [&](std::size_t i) {
+    try {
+      images[i] = decode_data_url(entries[i].data_url);
+    } catch (...) {
+      failures[i] = std::current_exception();
     }
-    Bytes image = decode_data_url(entry.data_url);
-    package.add(entry.file_name, std::move(image), ZipMethod::Stored);
+  });
+  ZipPackage package;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (!is_safe_archive_member_name(entries[i].file_name)) {
+      throw EngineError::invalid("Invalid file name in archive: '" + entries[i].file_name + "'");
+    }
+    if (failures[i]) std::rethrow_exception(failures[i]);
+    package.add(entries[i].file_name, std::move(images[i]), ZipMethod::Stored);
   }
   package.write_to(output_path);
   return static_cast<std::uint32_t>(package.member_count());
