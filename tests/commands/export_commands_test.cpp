@@ -26,7 +26,7 @@ std::string path_args(const std::string& input, const std::string& output) {
 }
 
 std::string pages_args(const std::vector<std::string>& pages, const std::string& output) {
-  return "{\"pages\":" + rz::test::json_quoted_list(pages) + ",\"outputPath\":" + json_quoted(output) + "}";
+  return "{\"pages\":" + test::json_quoted_list(pages) + ",\"outputPath\":" + json_quoted(output) + "}";
 }
 
 std::string zip_args(const std::vector<std::pair<std::string, std::string>>& entries,
@@ -79,7 +79,7 @@ TEST(TextExportCommands, TextMarkdownAndCsvAnswerThePageCount) {
       test::as_string(test::read_file(dir.file("out.csv"))).rfind("Page,Line,Columns...\r\n1,1,West", 0), 0u);
 }
 
-TEST(TextExportCommands, PdfToDocxOpensInLibreOfficeWithBothColumns) {
+TEST(OfficeTextExport, PdfToDocxOpensInLibreOfficeWithBothColumns) {
   TempDir dir;
   const std::string pdf = dir.file("columns.pdf");
   test::write_file(pdf, test::two_column_pdf(2, 6));
@@ -95,7 +95,7 @@ TEST(TextExportCommands, PdfToDocxOpensInLibreOfficeWithBothColumns) {
   }
 }
 
-TEST(TextExportCommands, TextAsDocxDropsControlCharactersAndKeepsSpecialOnes) {
+TEST(OfficeTextExport, TextAsDocxDropsControlCharactersAndKeepsSpecialOnes) {
   TempDir dir;
   const std::string docx = dir.file("ocr.docx");
   expect_command_resolved(
@@ -120,7 +120,7 @@ TEST(TextExportCommands, TextAsDocxDropsControlCharactersAndKeepsSpecialOnes) {
   EXPECT_TRUE(test::unzip_test(dir.file("empty.docx")));
 }
 
-TEST(TextExportCommands, PagesAsPptxContinueALongPageOnASecondSlide) {
+TEST(OfficeTextExport, PagesAsPptxContinueALongPageOnASecondSlide) {
   TempDir dir;
   std::string page = "Quarterly <report> & notes\n";
   for (int i = 2; i <= 24; ++i) page += "  point " + std::to_string(i) + "\x01 \n";

@@ -62,7 +62,7 @@ void expect_contains(const std::string& text, const std::vector<std::string>& pi
     EXPECT_NE(text.find(piece), std::string::npos) << piece << " in:\n" << text;
 }
 
-TEST(StructuredDocxCommand, HeadingsRunsTablesAndPicturesOpenInLibreOffice) {
+TEST(OfficeStructuredDocx, HeadingsRunsTablesAndPicturesOpenInLibreOffice) {
   TempDir dir;
   const std::string jpeg = test::data_url(solid_image(200, 100, true), "image/jpeg");
   const std::string input =
@@ -157,7 +157,7 @@ TEST(StructuredDocxCommand, OutOfRangeNumbersGiveAWellFormedPackage) {
   EXPECT_GT(extent.attribute("cy").as_llong(), 0);
 }
 
-TEST(StructuredPptxCommand, PictureSlidesOfAnotherShapeAreFittedAndTextSlidesKeepTheirTitle) {
+TEST(OfficeStructuredPptx, PictureSlidesOfAnotherShapeAreFittedAndTextSlidesKeepTheirTitle) {
   TempDir dir;
   const std::string portrait = test::data_url(solid_image(61, 79, true), "image/jpeg");
   const std::string landscape = test::data_url(solid_image(79, 61, true), "image/jpeg");
@@ -199,7 +199,7 @@ TEST(StructuredPptxCommand, PictureSlidesOfAnotherShapeAreFittedAndTextSlidesKee
   EXPECT_FALSE(std::filesystem::exists(none));
 }
 
-TEST(StructuredXlsxCommand, SheetNamesAreUniqueAndNumbersAreNumbers) {
+TEST(OfficeStructuredXlsx, SheetNamesAreUniqueAndNumbersAreNumbers) {
   TempDir dir;
   const std::string sheets =
       R"([{"name":"Data","rows":[["Pi","Code","Big","Word","Plus"],["3.14"," 007","1e21","NaN","+5"]]},)"
@@ -242,7 +242,7 @@ TEST(StructuredXlsxCommand, SheetNamesAreUniqueAndNumbersAreNumbers) {
   EXPECT_STREQ(only.select_node("//c[@r='A1']/is/t").node().text().get(), "(No tabular text found)");
 }
 
-class RichPagesCommands : public ::testing::Test {
+class OfficeRichPages : public ::testing::Test {
  protected:
   // A PNG page without sizes, a JPEG page whose size is sent as 1000 x 2000,
   // and a 30-line text page.
@@ -257,7 +257,7 @@ class RichPagesCommands : public ::testing::Test {
   TempDir dir;
 };
 
-TEST_F(RichPagesCommands, WordDocumentHoldsEachPageAsItsPictureOrItsText) {
+TEST_F(OfficeRichPages, WordDocumentHoldsEachPageAsItsPictureOrItsText) {
   const std::string docx = dir.file("rich.docx");
   expect_command_resolved(call_command("save_rich_pages_as_docx", with_output("pages", pages(), docx)), "3");
   const auto members = checked_package(docx);
@@ -276,7 +276,7 @@ TEST_F(RichPagesCommands, WordDocumentHoldsEachPageAsItsPictureOrItsText) {
   EXPECT_EQ(text.find("ignored"), std::string::npos);
 }
 
-TEST_F(RichPagesCommands, PresentationKeepsEveryLineOfALongTextPage) {
+TEST_F(OfficeRichPages, PresentationKeepsEveryLineOfALongTextPage) {
   const std::string pptx = dir.file("rich.pptx");
   expect_command_resolved(call_command("save_rich_pages_as_pptx", with_output("pages", pages(), pptx)), "3");
   const auto members = checked_package(pptx);
@@ -298,7 +298,7 @@ TEST_F(RichPagesCommands, PresentationKeepsEveryLineOfALongTextPage) {
   EXPECT_NE(test::pdfinfo(pdf).find("Pages:           3"), std::string::npos);
 }
 
-TEST(OfficeLayoutFailures, BadBase64OrPicturesLeaveTheOutputAsItWas) {
+TEST(LayoutExportFailures, BadBase64OrPicturesLeaveTheOutputAsItWas) {
   TempDir dir;
   const std::string out = dir.file("existing");
   test::write_file(out, std::string("before"));
