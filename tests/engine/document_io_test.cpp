@@ -54,17 +54,59 @@ TEST(LoadDocument, CutsJunkAfterTheLastEof) {
   EXPECT_EQ(doc.page_count(), 2u);
 }
 
-TEST(LoadDocument, FallsBackToTheRevisionBeforeABrokenUpdate) {
-  auto raw = simple_pdf(1);
-  // Second revision: a new page tree with two pages, but its cross-reference
-  // section points into nowhere.
-  raw.object(2, "<< /Type /Pages /Kids [4 0 R 4 0 R] /Count 2 >>");
+// A second revision whose cross-reference section points into nowhere.
+std::string with_broken_update(rz::test::RawPdf raw, int object, const std::string& body) {
+  raw.object(object, body);
   raw.end_revision("/Root 1 0 R");
   std::string text = raw.text();
   const auto last_xref = text.rfind("startxref\n");
-  text = text.substr(0, last_xref) + "startxref\n12\n%%EOF\n";
-  auto doc = load_document(Bytes(text.begin(), text.end()));
+  return text.substr(0, last_xref) + "startxref\n12\n%%EOF\n";
+}
+
+TEST(LoadDocument, ABrokenUpdateIsReadWithItsNewestObjectsAsReadersShowIt) {
+  // The update's page tree lists two pages; the revision before it one.
+  const std::string text = with_broken_update(simple_pdf(1), 2, "<< /Type /Pages /Kids [4 0 R 4 0 R] /Count 2 >>");
+  LoadedFrom from;
+  auto doc = load_document(Bytes(text.begin(), text.end()), "", &from);
+  EXPECT_EQ(doc.page_count(), 2u);
+  EXPECT_TRUE(from.repaired);
+}
+
+TEST(LoadDocument, FallsBackToTheRevisionBeforeAnUpdateThatRepairCannotRead) {
+  // The update's page tree leads to no page: the revision before it holds more.
+  const std::string text = with_broken_update(simple_pdf(1), 2, "<< /Type /Pages /Kids [99 0 R] /Count 1 >>");
+  LoadedFrom from;
+  auto doc = load_document(Bytes(text.begin(), text.end()), "", &from);
   EXPECT_EQ(doc.page_count(), 1u);
+  EXPECT_FALSE(from.repaired);
+  EXPECT_EQ(from.length, text.find("%%EOF") + 5);
+  EXPECT_NE(first_page_text(doc).find("Page 1"), std::string::npos);
+}
+
+TEST(LoadDocument, AStreamWhoseLengthNeedsRecoveringKeepsItsContent) {
+  for (const std::string& dictionary : {std::string("<< >>"), std::string("<< /Length 3 >>")}) {
+    SCOPED_TRACE(dictionary);
+    RawPdf pdf;
+    pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.object(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>");
+    pdf.object(4, dictionary + "\nstream\nBT /F1 20 Tf 20 600 Td (Kept words) Tj ET\nendstream");
+    pdf.object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    pdf.end_revision("/Root 1 0 R");
+    LoadedFrom from;
+    auto doc = load_document(pdf.bytes(), "", &from);
+    EXPECT_TRUE(from.repaired);
+    EXPECT_NE(first_page_text(doc).find("Kept words"), std::string::npos);
+  }
+}
+
+TEST(LoadDocument, AWellFormedFileIsReadAsItIs) {
+  const Bytes bytes = simple_pdf(2).bytes();
+  LoadedFrom from;
+  auto doc = load_document(bytes, "", &from);
+  EXPECT_FALSE(from.repaired);
+  EXPECT_EQ(from.offset, 0u);
+  EXPECT_EQ(from.length, bytes.size());
 }
 
 TEST(LoadDocument, RefusesEmptyAndGarbageBuffers) {

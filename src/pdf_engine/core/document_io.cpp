@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "pdf_engine/core/engine_error.h"
@@ -32,46 +33,109 @@ PdfDocument try_parse(const std::shared_ptr<const Bytes>& data, std::size_t offs
   return document;
 }
 
+// What a reading of the file holds: its pages, and how many of the pages'
+// content streams it can read (a stream whose length needs recovering reads
+// as nothing without repair, and its page would be saved blank).
+struct Yield {
+  std::size_t pages = 0;
+  std::size_t readable = 0;
+  std::size_t contents = 0;
+  bool complete = false;  // every content stream read, and no problem met
+
+  bool at_least(const Yield& other) const { return pages >= other.pages && readable >= other.readable; }
+  bool better_than(const Yield& other) const {
+    return at_least(other) && (pages > other.pages || readable > other.readable);
+  }
+};
+
+Yield yield_of(const PdfDocument& document) {
+  Yield y;
+  try {
+    const auto pages = document.pages();
+    y.pages = pages.size();
+    for (const auto& page : pages) {
+      if (!page.has("Contents")) continue;
+      const PdfObject contents = page.get("Contents");
+      const auto entries = contents.is_array() ? contents.items() : std::vector<PdfObject>{contents};
+      for (const auto& entry : entries) {
+        ++y.contents;
+        try {
+          if (entry.is_stream()) ++y.readable;
+        } catch (const EngineError&) {
+        }
+      }
+    }
+  } catch (const EngineError&) {
+    return y;
+  }
+  y.complete = y.readable == y.contents && document.problem_count() == 0;
+  return y;
+}
+
+struct Reading {
+  PdfDocument document;
+  Yield yield;
+  LoadedFrom from;
+};
+
+// One attempt; nothing when it fails. A document that needs a password stops
+// the whole load.
+std::optional<Reading> attempt(const std::shared_ptr<const Bytes>& data, std::size_t offset, std::size_t length,
+                               const ParseOptions& options, std::string& error) {
+  try {
+    PdfDocument document = try_parse(data, offset, length, options);
+    const Yield yield = yield_of(document);
+    return Reading{std::move(document), yield, {offset, length, options.attempt_recovery}};
+  } catch (const PasswordRequired&) {
+    throw PasswordRequired(kPasswordNeededMessage);
+  } catch (const EngineError& e) {
+    if (!e.message().empty()) error = e.message();
+    return std::nullopt;
+  }
+}
+
+PdfDocument chosen(Reading reading, LoadedFrom* from) {
+  if (from) *from = reading.from;
+  return std::move(reading.document);
+}
+
 }  // namespace
 
 const char* const kPasswordNeededMessage = "The document is protected by a password; it cannot be opened without it";
 
-PdfDocument load_document(Bytes bytes, const std::string& password) {
+// An edit must never save less than the library's own repairing reading of
+// the file holds. The exact reading of the whole file is taken when it is
+// complete, or when the repaired one holds no more; a revision before a
+// damaged update only when it holds more than the repaired reading, which
+// otherwise shows the newest objects, as viewers do.
+PdfDocument load_document(Bytes bytes, const std::string& password, LoadedFrom* from) {
   const auto data = std::make_shared<const Bytes>(std::move(bytes));
   ParseOptions options;
   options.password = password;
-  try {
-    return try_parse(data, 0, data->size(), options);
-  } catch (const PasswordRequired&) {
-    throw PasswordRequired(kPasswordNeededMessage);
-  } catch (const EngineError&) {
-  }
+  std::string error;
+  auto whole = attempt(data, 0, data->size(), options, error);
+  if (whole && whole->yield.complete) return chosen(std::move(*whole), from);
 
   const std::size_t start = find_header(*data);
-  const std::span<const std::uint8_t> tail(data->data() + start, data->size() - start);
+  const std::size_t tail_size = data->size() - start;
+  ParseOptions repairing = options;
+  repairing.attempt_recovery = true;
+  std::string repair_error;
+  auto repaired = attempt(data, start, tail_size, repairing, repair_error);
+  if (whole && (!repaired || whole->yield.at_least(repaired->yield))) return chosen(std::move(*whole), from);
+
+  const std::span<const std::uint8_t> tail(data->data() + start, tail_size);
   auto markers = find_eof_markers(tail);
   std::reverse(markers.begin(), markers.end());
   if (markers.size() > kMaxPrefixAttempts) markers.resize(kMaxPrefixAttempts);
-
-  std::string last_error;
   for (const std::size_t end : markers) {
-    try {
-      return try_parse(data, start, end, options);
-    } catch (const PasswordRequired&) {
-      throw PasswordRequired(kPasswordNeededMessage);
-    } catch (const EngineError& e) {
-      last_error = e.message();
-    }
+    auto prefix = attempt(data, start, end, options, error);
+    if (!prefix) continue;
+    if (!repaired || prefix->yield.better_than(repaired->yield)) return chosen(std::move(*prefix), from);
+    break;  // the newest revision that parses holds no more than the repaired reading
   }
-
-  options.attempt_recovery = true;
-  try {
-    return try_parse(data, start, tail.size(), options);
-  } catch (const PasswordRequired&) {
-    throw PasswordRequired(kPasswordNeededMessage);
-  } catch (const EngineError& e) {
-    throw EngineError::pdf(e.message().empty() ? last_error : e.message());
-  }
+  if (repaired) return chosen(std::move(*repaired), from);
+  throw EngineError::pdf(repair_error.empty() ? error : repair_error);
 }
 
 PdfDocument load_document_structure_only(Bytes bytes) {
@@ -87,8 +151,9 @@ PdfDocument load_document_structure_only(Bytes bytes) {
   }
 }
 
-PdfDocument load_document_bytes(std::span<const std::uint8_t> bytes, const std::string& password) {
-  return load_document(Bytes(bytes.begin(), bytes.end()), password);
+PdfDocument load_document_bytes(std::span<const std::uint8_t> bytes, const std::string& password,
+                                LoadedFrom* from) {
+  return load_document(Bytes(bytes.begin(), bytes.end()), password, from);
 }
 
 PdfDocument load_document_file(const std::string& path, const std::string& password) {

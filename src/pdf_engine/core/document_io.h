@@ -14,15 +14,29 @@ namespace rz::engine {
 using rz::pdf::PdfDocument;
 using rz::pdf::PdfObject;
 
-// Parses a PDF, falling back on damaged files: the whole buffer as it is; then,
-// from the first "%PDF-" on, the prefixes that end at each "%%EOF", newest
-// first (a broken last incremental update loads the revision before it; junk
-// after the end is cut off); then the whole tail with the library's repair.
-// An attempt counts only when the catalog and the page list resolve.
+// Which bytes of the buffer a load read its document from: [offset, offset +
+// length), or, when `repaired`, the library's reconstruction of them (which
+// then exists only in the document).
+struct LoadedFrom {
+  std::size_t offset = 0;
+  std::size_t length = 0;
+  bool repaired = false;
+};
+
+// Parses a PDF, tolerating damaged files, and never settling for a reading
+// that holds less than the library's repairing reading of the same bytes
+// (fewer pages, or fewer content streams that can be read). In turn: the
+// whole buffer as it is, when that reading is complete or the repaired one
+// holds no more; else the repaired reading (from the first "%PDF-" on, junk
+// before it skipped), unless the newest revision that parses on its own
+// (prefixes ending at each "%%EOF", newest first) holds more than it. An
+// attempt counts only when the catalog and the page list resolve.
 // Throws EngineError::pdf with the last attempt's text, or
-// rz::pdf::PasswordRequired when the document needs a password.
-PdfDocument load_document(Bytes bytes, const std::string& password = "");
-PdfDocument load_document_bytes(std::span<const std::uint8_t> bytes, const std::string& password = "");
+// rz::pdf::PasswordRequired when the document needs a password. `from`, when
+// given, tells which reading was taken.
+PdfDocument load_document(Bytes bytes, const std::string& password = "", LoadedFrom* from = nullptr);
+PdfDocument load_document_bytes(std::span<const std::uint8_t> bytes, const std::string& password = "",
+                                LoadedFrom* from = nullptr);
 // Opens a document whose user password is unknown, for its page tree and
 // boxes only (strings and streams are unreadable; it cannot be saved).
 PdfDocument load_document_structure_only(Bytes bytes);

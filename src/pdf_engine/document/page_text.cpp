@@ -4,6 +4,7 @@
 #include <poppler/cpp/poppler-global.h>
 #include <poppler/cpp/poppler-page.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <mutex>
@@ -39,16 +40,19 @@ std::vector<std::string> extract_page_texts_bytes(std::span<const std::uint8_t> 
   std::call_once(silenced, [] { poppler::set_debug_error_function(quiet, nullptr); });
 
   // Our own loader decides what counts as a document, with the same errors and
-  // repairs as every other tool, and the page count the page shows.
-  PdfDocument loaded = load_document_bytes(bytes);
+  // repairs as every other tool, and the page count the page shows; the text
+  // comes from the same reading the edits save.
+  LoadedFrom from;
+  PdfDocument loaded = load_document_bytes(bytes, "", &from);
   const std::size_t count = loaded.page_count();
 
-  auto text_document = open_for_text(bytes);
   Bytes repaired;
+  auto text_document =
+      from.repaired ? nullptr : open_for_text(bytes.subspan(from.offset, std::min(from.length, bytes.size())));
   if (!text_document || text_document->is_locked() ||
       static_cast<std::size_t>(text_document->pages()) != count) {
-    // The file only loaded after repair (or another revision): read the text
-    // from the document as we understood it.
+    // Read after repair (or read differently by the text library): the text
+    // comes from the document as we understood it.
     repaired = save_document_to_bytes(loaded);
     text_document = open_for_text(repaired);
   }

@@ -262,6 +262,7 @@ EncryptionInfo PdfDocument::encryption() const {
 }
 
 bool PdfDocument::structure_only() const { return impl_->structure_only; }
+std::size_t PdfDocument::problem_count() const { return impl_->qpdf->numWarnings(); }
 
 namespace {
 

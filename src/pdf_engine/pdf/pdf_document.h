@@ -117,6 +117,10 @@ class PdfDocument {
   EncryptionInfo encryption() const;
   // The document was opened with a password key of its own (structure_only).
   bool structure_only() const;
+  // How many problems the library has met in the file so far (it reads lazily,
+  // so touching more objects can add more): damage it repaired, or objects it
+  // could not read and treats as null.
+  std::size_t problem_count() const;
 
   // Serialises the document. Failures of the sink are EngineError::Io.
   Bytes write_to_bytes(const WriteOptions& options = {}) const;
