@@ -22,8 +22,9 @@ std::string apply_annotations(Args& args) {
 Job apply_annotations_mem(Args& args) {
   auto pdf = args.bytes("pdfBytes");
   auto annotations = args.read("annotations", payload::read_annotation_items);
-  return [pdf = std::move(pdf), annotations = std::move(annotations)] {
-    return answer_bytes(rz::engine::burn_annotations(pdf, annotations));
+  // Jobs run once: the document is handed on, never copied.
+  return [pdf = std::move(pdf), annotations = std::move(annotations)]() mutable {
+    return answer_bytes(rz::engine::burn_annotations(std::move(pdf), annotations));
   };
 }
 
@@ -31,16 +32,16 @@ Job save_working_pdf(Args& args) {
   auto pdf = args.bytes("pdfBytes");
   auto annotations = args.read("annotations", payload::read_annotation_items);
   auto output = args.text("outputPath");
-  return [pdf = std::move(pdf), annotations = std::move(annotations), output = std::move(output)] {
-    return answer_bytes(rz::engine::burn_annotations_save(pdf, annotations, output));
+  return [pdf = std::move(pdf), annotations = std::move(annotations), output = std::move(output)]() mutable {
+    return answer_bytes(rz::engine::burn_annotations_save(std::move(pdf), annotations, output));
   };
 }
 
 Job prepare_working_pdf_temp(Args& args) {
   auto pdf = args.bytes("pdfBytes");
   auto annotations = args.read("annotations", payload::read_annotation_items);
-  return [pdf = std::move(pdf), annotations = std::move(annotations)] {
-    const Bytes burned = rz::engine::burn_annotations(pdf, annotations);
+  return [pdf = std::move(pdf), annotations = std::move(annotations)]() mutable {
+    const Bytes burned = rz::engine::burn_annotations(std::move(pdf), annotations);
     return answer_text(write_working_copy(burned));
   };
 }

@@ -42,8 +42,8 @@ Job create_ocr_pdf_mem(Args& args) {
 Job embed_ocr_text_layer_mem(Args& args) {
   auto pdf = args.bytes("pdfBytes");
   auto boxes = args.read("pageBoxes", payload::read_ocr_page_boxes);
-  return [pdf = std::move(pdf), boxes = std::move(boxes)] {
-    return answer_bytes(rz::engine::add_ocr_text_layer(pdf, boxes));
+  return [pdf = std::move(pdf), boxes = std::move(boxes)]() mutable {
+    return answer_bytes(rz::engine::add_ocr_text_layer(std::move(pdf), boxes));
   };
 }
 

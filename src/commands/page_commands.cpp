@@ -22,9 +22,9 @@ std::string delete_pages(Args& args) {
 }
 
 Answer delete_pages_mem(Args& args) {
-  const Bytes pdf = args.bytes("pdfBytes");
+  Bytes pdf = args.bytes("pdfBytes");
   const auto pages = args.u32_list("pageNumbers");
-  return answer_bytes(engine::delete_pages_bytes(pdf, pages));
+  return answer_bytes(engine::delete_pages_bytes(std::move(pdf), pages));
 }
 
 std::string rotate_pages(Args& args) {
@@ -37,10 +37,10 @@ std::string rotate_pages(Args& args) {
 }
 
 Answer rotate_pages_mem(Args& args) {
-  const Bytes pdf = args.bytes("pdfBytes");
+  Bytes pdf = args.bytes("pdfBytes");
   const auto pages = args.u32_list("pageNumbers");
   const std::int64_t degrees = args.i64("degrees");
-  return answer_bytes(engine::rotate_pages_bytes(pdf, pages, degrees));
+  return answer_bytes(engine::rotate_pages_bytes(std::move(pdf), pages, degrees));
 }
 
 std::string insert_blank_page(Args& args) {
@@ -51,9 +51,9 @@ std::string insert_blank_page(Args& args) {
 }
 
 Answer insert_blank_page_mem(Args& args) {
-  const Bytes pdf = args.bytes("pdfBytes");
+  Bytes pdf = args.bytes("pdfBytes");
   const std::uint32_t after = args.u32("afterPage");
-  return answer_bytes(engine::insert_blank_page_bytes(pdf, after));
+  return answer_bytes(engine::insert_blank_page_bytes(std::move(pdf), after));
 }
 
 std::string reorder_or_extract_pages(Args& args) {
@@ -64,16 +64,16 @@ std::string reorder_or_extract_pages(Args& args) {
 }
 
 Answer reorder_pages_mem(Args& args) {
-  const Bytes pdf = args.bytes("pdfBytes");
+  Bytes pdf = args.bytes("pdfBytes");
   const auto order = args.u32_list("pageOrder");
-  return answer_bytes(engine::reorder_pages_bytes(pdf, order));
+  return answer_bytes(engine::reorder_pages_bytes(std::move(pdf), order));
 }
 
 Answer insert_pdf_pages_mem(Args& args) {
-  const Bytes pdf = args.bytes("pdfBytes");
+  Bytes pdf = args.bytes("pdfBytes");
   const std::string insert_path = args.text("insertPdfPath");
   const std::uint32_t after = args.u32("afterPage");
-  auto [bytes, count] = engine::insert_pdf_pages_bytes(pdf, insert_path, after);
+  auto [bytes, count] = engine::insert_pdf_pages_bytes(std::move(pdf), insert_path, after);
   return answer_bytes_with_count(std::move(bytes), count);
 }
 
@@ -92,8 +92,8 @@ Job copy_page_between_pdfs_mem(Args& args) {
   auto source = args.bytes("sourcePdfBytes");
   const std::uint32_t page = args.u32("pageNum");
   auto target = args.bytes("targetPdfBytes");
-  return [source = std::move(source), page, target = std::move(target)] {
-    auto [bytes, count] = engine::copy_page_between_documents(source, page, target);
+  return [source = std::move(source), page, target = std::move(target)]() mutable {
+    auto [bytes, count] = engine::copy_page_between_documents(std::move(source), page, std::move(target));
     return answer_bytes_with_count(std::move(bytes), count);
   };
 }

@@ -63,16 +63,16 @@ std::uint64_t paint_annotations(rz::pdf::PdfDocument& document, const Annotation
   return state.drawn;
 }
 
-Bytes burn_annotations(std::span<const std::uint8_t> pdf, const AnnotationList& annotations) {
-  if (annotations.empty()) return Bytes(pdf.begin(), pdf.end());
-  PdfDocument document = load_document_bytes(pdf);
+Bytes burn_annotations(Bytes pdf, const AnnotationList& annotations) {
+  if (annotations.empty()) return pdf;
+  PdfDocument document = load_document(std::move(pdf));
   paint_annotations(document, annotations);
   return save_document_to_bytes(document);
 }
 
-Bytes burn_annotations_save(std::span<const std::uint8_t> pdf, const AnnotationList& annotations,
+Bytes burn_annotations_save(Bytes pdf, const AnnotationList& annotations,
                             const std::string& output_path) {
-  PdfDocument document = load_document_bytes(pdf);
+  PdfDocument document = load_document(std::move(pdf));
   if (!annotations.empty()) paint_annotations(document, annotations);
   // One serialisation serves both the file and the answer, so the page holds
   // exactly what was saved.

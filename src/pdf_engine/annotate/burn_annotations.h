@@ -24,11 +24,11 @@ using AnnotationList = std::vector<rz::payload::AnnotationItem>;
 std::uint64_t paint_annotations(rz::pdf::PdfDocument& document, const AnnotationList& annotations);
 
 // Bytes to bytes. An empty list hands the input back as it is, unparsed.
-Bytes burn_annotations(std::span<const std::uint8_t> pdf, const AnnotationList& annotations);
+Bytes burn_annotations(Bytes pdf, const AnnotationList& annotations);
 
 // Burns (when the list is not empty), writes `output_path` through the safe
 // save, and returns exactly the bytes written.
-Bytes burn_annotations_save(std::span<const std::uint8_t> pdf, const AnnotationList& annotations,
+Bytes burn_annotations_save(Bytes pdf, const AnnotationList& annotations,
                             const std::string& output_path);
 
 // File to file through the safe save; returns the count drawn.

@@ -69,9 +69,9 @@ std::string page_layer(const std::vector<payload::OcrLineBox>& boxes, const Page
 
 }  // namespace
 
-Bytes add_ocr_text_layer(std::span<const std::uint8_t> pdf,
+Bytes add_ocr_text_layer(Bytes pdf,
                          const std::vector<payload::OcrPageBoxes>& page_boxes) {
-  PdfDocument document = load_document_bytes(pdf);
+  PdfDocument document = load_document(std::move(pdf));
   const std::vector<PdfObject> pages = document.pages();
   for (const payload::OcrPageBoxes& pair : page_boxes) {
     if (pair.page == 0 || pair.page > pages.size() || pair.boxes.empty()) continue;

@@ -18,7 +18,7 @@ namespace rz::engine {
 // baseline runs along the bottom of its box in the direction the text is
 // read on the shown page. Pairs naming no page, or without boxes, add
 // nothing. Returns the saved document. Errors: those of loading and saving.
-Bytes add_ocr_text_layer(std::span<const std::uint8_t> pdf,
+Bytes add_ocr_text_layer(Bytes pdf,
                          const std::vector<payload::OcrPageBoxes>& page_boxes);
 
 }  // namespace rz::engine

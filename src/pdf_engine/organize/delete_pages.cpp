@@ -99,8 +99,8 @@ std::uint32_t delete_pages_file(const std::string& input_path, const std::string
   return left;
 }
 
-Bytes delete_pages_bytes(std::span<const std::uint8_t> pdf, const std::vector<std::uint32_t>& page_numbers) {
-  PdfDocument document = load_document_bytes(pdf);
+Bytes delete_pages_bytes(Bytes pdf, const std::vector<std::uint32_t>& page_numbers) {
+  PdfDocument document = load_document(std::move(pdf));
   delete_pages(document, page_numbers);
   return save_document_to_bytes(document);
 }

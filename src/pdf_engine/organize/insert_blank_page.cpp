@@ -39,8 +39,8 @@ std::uint32_t insert_blank_page_file(const std::string& input_path, const std::s
   return count;
 }
 
-Bytes insert_blank_page_bytes(std::span<const std::uint8_t> pdf, std::uint32_t after_page) {
-  PdfDocument document = load_document_bytes(pdf);
+Bytes insert_blank_page_bytes(Bytes pdf, std::uint32_t after_page) {
+  PdfDocument document = load_document(std::move(pdf));
   insert_blank_page(document, after_page);
   return save_document_to_bytes(document);
 }

@@ -41,8 +41,8 @@ std::uint32_t reorder_or_extract_pages_file(const std::string& input_path, const
   return count;
 }
 
-Bytes reorder_pages_bytes(std::span<const std::uint8_t> pdf, const std::vector<std::uint32_t>& page_order) {
-  PdfDocument document = load_document_bytes(pdf);
+Bytes reorder_pages_bytes(Bytes pdf, const std::vector<std::uint32_t>& page_order) {
+  PdfDocument document = load_document(std::move(pdf));
   reorder_document_pages(document, page_order);
   return save_document_to_bytes(document);
 }

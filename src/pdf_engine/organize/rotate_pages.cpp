@@ -43,10 +43,10 @@ void rotate_pages_file(const std::string& input_path, const std::string& output_
   save_document_to_path(document, output_path);
 }
 
-Bytes rotate_pages_bytes(std::span<const std::uint8_t> pdf, const std::vector<std::uint32_t>& page_numbers,
+Bytes rotate_pages_bytes(Bytes pdf, const std::vector<std::uint32_t>& page_numbers,
                          std::int64_t degrees) {
   check_degrees(degrees);
-  PdfDocument document = load_document_bytes(pdf);
+  PdfDocument document = load_document(std::move(pdf));
   rotate_pages(document, page_numbers, degrees);
   return save_document_to_bytes(document);
 }

@@ -98,22 +98,22 @@ std::pair<Bytes, std::uint32_t> transfer(PdfDocument& target, PdfDocument& sourc
 
 }  // namespace
 
-std::pair<Bytes, std::uint32_t> insert_pdf_pages_bytes(std::span<const std::uint8_t> pdf,
+std::pair<Bytes, std::uint32_t> insert_pdf_pages_bytes(Bytes pdf,
                                                        const std::string& insert_pdf_path,
                                                        std::uint32_t after_page) {
-  PdfDocument target = load_document_bytes(pdf);
+  PdfDocument target = load_document(std::move(pdf));
   PdfDocument source = load_document_file(insert_pdf_path);
   return transfer(target, source, after_page);
 }
 
-std::pair<Bytes, std::uint32_t> copy_page_between_documents(std::span<const std::uint8_t> source_pdf,
+std::pair<Bytes, std::uint32_t> copy_page_between_documents(Bytes source_pdf,
                                                             std::uint32_t page_num,
-                                                            std::span<const std::uint8_t> target_pdf) {
+                                                            Bytes target_pdf) {
   // The page alone, with only what it uses: links to the rest of the source
   // and resources of other pages stay behind.
-  PdfDocument source = load_document_bytes(source_pdf);
+  PdfDocument source = load_document(std::move(source_pdf));
   reorder_document_pages(source, {page_num});
-  PdfDocument target = load_document_bytes(target_pdf);
+  PdfDocument target = load_document(std::move(target_pdf));
   return transfer(target, source, std::nullopt);
 }
 

@@ -17,15 +17,15 @@ namespace rz::engine {
 // Every page of the file at `insert_pdf_path`, placed after page `after_page`
 // of `pdf` (0: first; past the end: last). Returns the new document and its
 // page count.
-std::pair<Bytes, std::uint32_t> insert_pdf_pages_bytes(std::span<const std::uint8_t> pdf,
+std::pair<Bytes, std::uint32_t> insert_pdf_pages_bytes(Bytes pdf,
                                                        const std::string& insert_pdf_path,
                                                        std::uint32_t after_page);
 
 // Page `page_num` of the source, appended to the target. Refuses a number
 // that is no page of the source ("Page N out of range (1..=COUNT)") before
 // the target is read. Returns the new target and its page count.
-std::pair<Bytes, std::uint32_t> copy_page_between_documents(std::span<const std::uint8_t> source_pdf,
+std::pair<Bytes, std::uint32_t> copy_page_between_documents(Bytes source_pdf,
                                                             std::uint32_t page_num,
-                                                            std::span<const std::uint8_t> target_pdf);
+                                                            Bytes target_pdf);
 
 }  // namespace rz::engine

@@ -296,6 +296,9 @@ void configure_writer(QPDFWriter& writer, const WriteOptions& options, const std
 Bytes PdfDocument::write_to_bytes(const WriteOptions& options) const {
   if (impl_->structure_only) throw EngineError::pdf("a document opened without its password cannot be written");
   Bytes out;
+  // Most edits keep a document's size; room for it up front spares the
+  // reallocations (and their moments of double size) of a growing buffer.
+  if (impl_->source) out.reserve(impl_->source->size() + impl_->source->size() / 16);
   BytesPipeline pipe(out);
   guarded([&] {
     QPDFWriter writer(*impl_->qpdf);

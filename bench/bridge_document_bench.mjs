@@ -1,0 +1,180 @@
+// A large scanned-like document through the page's command client in the real
+// window: open it (readPdfBytes), rotate its first page (rotatePagesMem) and
+// save it (saveWorkingPdf), timing each step beside qpdf rotating the same
+// page on the command line, and sampling the resident memory of the back end
+// (the rovozirov process) and of the web process while it runs.
+//
+// Run from the repository root after a build (uses the e2e harness and its
+// npm packages, so run `ctest -L e2e` or `npm ci` in tests/e2e once):
+//
+//   ROVOZIROV_BIN=build/src/app/rovozirov node bench/bridge_document_bench.mjs [megabytes]   (default 100)
+
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { deflateSync } from 'node:zlib';
+import { randomBytes } from 'node:crypto';
+import { removeDir, startApp } from '../tests/e2e/support/app.mjs';
+
+const megabytes = Number(process.argv[2] ?? 100);
+process.env.ROVOZIROV_BIN = resolve(process.env.ROVOZIROV_BIN ?? 'build/src/app/rovozirov');
+
+// Pages of one grey picture each, 1 MiB of noise stored with Flate (level 0,
+// so nothing shrinks and nobody recompresses): what a scan looks like to the
+// tools, and every byte is reachable from the page tree.
+function scannedPdf(pages) {
+  const side = 1024;
+  const parts = [];
+  const offsets = [];
+  let length = 0;
+  const push = (chunk) => {
+    const buffer = typeof chunk === 'string' ? Buffer.from(chunk, 'latin1') : chunk;
+    parts.push(buffer);
+    length += buffer.length;
+  };
+  const object = (number, ...body) => {
+    offsets[number] = length;
+    push(`${number} 0 obj\n`);
+    for (const piece of body) push(piece);
+    push('\nendobj\n');
+  };
+  push('%PDF-1.7\n%\xe2\xe3\xcf\xd3\n');
+  const kids = Array.from({ length: pages }, (_, i) => `${3 + 3 * i} 0 R`).join(' ');
+  object(1, '<< /Type /Catalog /Pages 2 0 R >>');
+  object(2, `<< /Type /Pages /Kids [${kids}] /Count ${pages} >>`);
+  const content = Buffer.from('q 612 0 0 792 0 0 cm /Im0 Do Q');
+  for (let i = 0; i < pages; i++) {
+    const page = 3 + 3 * i;
+    const picture = deflateSync(randomBytes(side * side), { level: 0 });
+    object(page, `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im0 ${page + 2} 0 R >> >> /Contents ${page + 1} 0 R >>`);
+    object(page + 1, `<< /Length ${content.length} >>\nstream\n`, content, '\nendstream');
+    object(page + 2, `<< /Type /XObject /Subtype /Image /Width ${side} /Height ${side} /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode /Length ${picture.length} >>\nstream\n`, picture, '\nendstream');
+  }
+  const count = 3 + 3 * pages;
+  const xref = length;
+  push(`xref\n0 ${count}\n0000000000 65535 f \n`);
+  for (let i = 1; i < count; i++) push(`${String(offsets[i]).padStart(10, '0')} 00000 n \n`);
+  push(`trailer\n<< /Size ${count} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`);
+  return Buffer.concat(parts);
+}
+
+function parentOf(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+  } catch {
+    return 0;
+  }
+}
+function descendsFrom(pid, ancestor) {
+  for (let p = pid, hops = 0; p > 1 && hops < 16; p = parentOf(p), hops++) if (p === ancestor) return true;
+  return false;
+}
+function processes() {
+  return readdirSync('/proc').filter((name) => /^\d+$/.test(name)).map(Number);
+}
+function exeOf(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/cmdline`, 'latin1').split('\0')[0];
+  } catch {
+    return '';
+  }
+}
+// The window this process started, and its web process.
+function findProcesses() {
+  const app = processes().find((pid) => exeOf(pid) === process.env.ROVOZIROV_BIN && descendsFrom(pid, process.pid));
+  const web = processes().find((pid) => parentOf(pid) === app && exeOf(pid).endsWith('WebKitWebProcess'));
+  return { app, web };
+}
+function memoryOf(pid) {
+  try {
+    const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+    const field = (name) => Number((status.match(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm')) ?? [0, 0])[1]) * 1024;
+    return { rss: field('VmRSS'), peak: field('VmHWM') };
+  } catch {
+    return { rss: 0, peak: 0 };
+  }
+}
+
+const mb = (bytes) => (bytes / 1048576).toFixed(0);
+
+const work = mkdtempSync(join(tmpdir(), 'rovozirov-bridge-bench-'));
+const app = await startApp();
+try {
+  await app.browser.setTimeout({ script: 600000 });
+  const input = join(work, 'scan.pdf');
+  const output = join(work, 'scan_rotated.pdf');
+  const document = scannedPdf(megabytes);
+  writeFileSync(input, document);
+  const { app: appPid, web: webPid } = findProcesses();
+  if (!appPid || !webPid) throw new Error('cannot find the window and its web process');
+
+  // Each step runs on its own, with the resident memory of both processes
+  // sampled while it runs; the page keeps every document it was given, as a
+  // tab with its undo history does.
+  const before = { app: memoryOf(appPid).rss, web: memoryOf(webPid).rss };
+  const peaks = { app: before.app, web: before.web };
+  const stepPeaks = [];
+  async function step(script, ...args) {
+    const start = { app: memoryOf(appPid).rss, web: memoryOf(webPid).rss };
+    const peak = { ...start };
+    const sampler = setInterval(() => {
+      peak.app = Math.max(peak.app, memoryOf(appPid).rss);
+      peak.web = Math.max(peak.web, memoryOf(webPid).rss);
+    }, 5);
+    const result = await app.browser.execute(script, ...args);
+    clearInterval(sampler);
+    peaks.app = Math.max(peaks.app, peak.app);
+    peaks.web = Math.max(peaks.web, peak.web);
+    stepPeaks.push({ app: peak.app - start.app, web: peak.web - start.web });
+    return result;
+  }
+  const open = await step(async (input) => {
+    const t0 = performance.now();
+    window.__bench = { opened: await window.rovozirovBackend.readPdfBytes(input) };
+    return { ms: performance.now() - t0, size: window.__bench.opened.length };
+  }, input);
+  const rotate = await step(async () => {
+    const t0 = performance.now();
+    window.__bench.rotated = await window.rovozirovBackend.rotatePagesMem(window.__bench.opened, [1], 90);
+    return { ms: performance.now() - t0, size: window.__bench.rotated.length };
+  });
+  const save = await step(async (output) => {
+    const t0 = performance.now();
+    window.__bench.saved = await window.rovozirovBackend.saveWorkingPdf(window.__bench.rotated, [], output);
+    return { ms: performance.now() - t0, size: window.__bench.saved.length };
+  }, output);
+  const steps = { open: open.ms, rotate: rotate.ms, save: save.ms, sizes: [open.size, rotate.size, save.size] };
+  const after = { app: memoryOf(appPid), web: memoryOf(webPid) };
+
+  const qpdfOut = join(work, 'scan_qpdf.pdf');
+  const q0 = performance.now();
+  const qpdf = spawnSync('qpdf', [input, '--rotate=+90:1', qpdfOut]);
+  const qpdfMs = performance.now() - q0;
+  const check = spawnSync('qpdf', ['--check', output], { encoding: 'utf8' });
+  const rotation = spawnSync('pdfinfo', ['-f', '1', '-l', '1', output], { encoding: 'utf8' });
+
+  const size = document.length;
+  console.log(`document: ${megabytes} pages, ${mb(size)} MB (${size} bytes)`);
+  console.log(`through the page's client (window, bridge, back end):`);
+  console.log(`  open    readPdfBytes          ${steps.open.toFixed(0).padStart(6)} ms`);
+  console.log(`  rotate  rotatePagesMem page 1 ${steps.rotate.toFixed(0).padStart(6)} ms`);
+  console.log(`  save    saveWorkingPdf        ${steps.save.toFixed(0).padStart(6)} ms`);
+  console.log(`  total                         ${(steps.open + steps.rotate + steps.save).toFixed(0).padStart(6)} ms`);
+  console.log(`qpdf ${input.split('/').pop()} --rotate=+90:1 (command line) ${qpdfMs.toFixed(0).padStart(6)} ms (exit ${qpdf.status})`);
+  console.log(`sizes: opened ${steps.sizes[0]}, rotated ${steps.sizes[1]}, saved ${steps.sizes[2]}, on disk ${statSync(output).size}`);
+  console.log(`saved file: qpdf --check exit ${check.status}; page 1 rotated: ${/Page\s+1 rot:\s+90/.test(rotation.stdout ?? '')}`);
+  console.log('resident memory (sampled every 5 ms):');
+  for (const [name, key] of [['back end (rovozirov)', 'app'], ['web process', 'web']]) {
+    const growth = stepPeaks.map((p) => `${mb(p[key])}`).join(' / ');
+    console.log(
+      `  ${name.padEnd(22)} at rest ${mb(before[key]).padStart(4)} MB, peak ${mb(peaks[key]).padStart(4)} MB ` +
+        `(${(peaks[key] / size).toFixed(2)}x the document; high-water mark ${mb(after[key].peak)} MB); ` +
+        `growth within open / rotate / save: ${growth} MB`,
+    );
+  }
+} finally {
+  await app.close();
+  removeDir(work);
+}
