@@ -13,51 +13,11 @@ import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { deflateSync } from 'node:zlib';
-import { randomBytes } from 'node:crypto';
 import { removeDir, startApp } from '../tests/e2e/support/app.mjs';
+import { scannedPdf } from '../tests/e2e/support/pdf.mjs';
 
 const megabytes = Number(process.argv[2] ?? 100);
 process.env.ROVOZIROV_BIN = resolve(process.env.ROVOZIROV_BIN ?? 'build/src/app/rovozirov');
-
-// Pages of one grey picture each, 1 MiB of noise stored with Flate (level 0,
-// so nothing shrinks and nobody recompresses): what a scan looks like to the
-// tools, and every byte is reachable from the page tree.
-function scannedPdf(pages) {
-  const side = 1024;
-  const parts = [];
-  const offsets = [];
-  let length = 0;
-  const push = (chunk) => {
-    const buffer = typeof chunk === 'string' ? Buffer.from(chunk, 'latin1') : chunk;
-    parts.push(buffer);
-    length += buffer.length;
-  };
-  const object = (number, ...body) => {
-    offsets[number] = length;
-    push(`${number} 0 obj\n`);
-    for (const piece of body) push(piece);
-    push('\nendobj\n');
-  };
-  push('%PDF-1.7\n%\xe2\xe3\xcf\xd3\n');
-  const kids = Array.from({ length: pages }, (_, i) => `${3 + 3 * i} 0 R`).join(' ');
-  object(1, '<< /Type /Catalog /Pages 2 0 R >>');
-  object(2, `<< /Type /Pages /Kids [${kids}] /Count ${pages} >>`);
-  const content = Buffer.from('q 612 0 0 792 0 0 cm /Im0 Do Q');
-  for (let i = 0; i < pages; i++) {
-    const page = 3 + 3 * i;
-    const picture = deflateSync(randomBytes(side * side), { level: 0 });
-    object(page, `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im0 ${page + 2} 0 R >> >> /Contents ${page + 1} 0 R >>`);
-    object(page + 1, `<< /Length ${content.length} >>\nstream\n`, content, '\nendstream');
-    object(page + 2, `<< /Type /XObject /Subtype /Image /Width ${side} /Height ${side} /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode /Length ${picture.length} >>\nstream\n`, picture, '\nendstream');
-  }
-  const count = 3 + 3 * pages;
-  const xref = length;
-  push(`xref\n0 ${count}\n0000000000 65535 f \n`);
-  for (let i = 1; i < count; i++) push(`${String(offsets[i]).padStart(10, '0')} 00000 n \n`);
-  push(`trailer\n<< /Size ${count} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`);
-  return Buffer.concat(parts);
-}
 
 function parentOf(pid) {
   try {

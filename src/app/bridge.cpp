@@ -1,11 +1,7 @@
 #include "app/bridge.h"
 
 #include <gio/gunixfdlist.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <cerrno>
 #include <memory>
@@ -17,9 +13,11 @@
 #include "app/asset_scheme.h"
 #include "app/bridge_protocol.h"
 #include "app/bridge_script.h"
+#include "app/memory_file.h"
 #include "app/main_window.h"
 #include "app/shell_commands.h"
 #include "commands/dispatcher.h"
+#include "pdf_engine/core/files.h"
 
 namespace rz::app {
 namespace {
@@ -141,49 +139,17 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 // ---------------------------------------------------------------------------
 // The native channel (bridge_protocol.h): byte buffers as memory files.
 
-std::string os_error(int code) {
-  return std::string(g_strerror(code)) + " (os error " + std::to_string(code) + ")";
-}
-
-// -1 (errno set) on failure.
-int memory_file_of(const Bytes& bytes) {
-  const int fd = memfd_create("rovozirov-answer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-  if (fd < 0) return -1;
-  const std::uint8_t* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = write(fd, data, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int saved = n < 0 ? errno : EIO;
-      close(fd);
-      errno = saved;
-      return -1;
-    }
-    data += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
-  return fd;
-}
-
 // The whole memory file as bytes, or an empty optional with a reason.
-std::optional<Bytes> read_memory_file(int fd, std::string& reason) {
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+std::optional<Bytes> read_buffer(int fd, std::string& reason) {
+  const auto size = memory_file_size(fd);
+  if (!size) {
     reason = "is not a memory file";
     return std::nullopt;
   }
-  Bytes bytes(static_cast<std::size_t>(info.st_size));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      reason = n < 0 ? "cannot be read: " + os_error(errno) : "ended early";
-      return std::nullopt;
-    }
-    done += static_cast<std::size_t>(n);
+  Bytes bytes(*size);
+  if (const int error = read_memory_file(fd, bytes.data(), bytes.size()); error != 0) {
+    reason = "cannot be read: " + rz::engine::os_error_text(error);
+    return std::nullopt;
   }
   return bytes;
 }
@@ -243,11 +209,11 @@ class NativeSink : public ReplySink {
   void send(bool resolved, std::string text, std::vector<Bytes> buffers) {
     auto answer = std::make_unique<NativeAnswer>(std::exchange(message_, nullptr), resolved, std::move(text));
     for (Bytes& bytes : buffers) {
-      const int fd = memory_file_of(bytes);
+      const int fd = memory_file_of(bytes.data(), bytes.size());
       Bytes().swap(bytes);  // each document leaves memory as soon as it is handed on
       if (fd < 0) {
         answer->resolved = false;
-        answer->text = "Cannot hand the answer to the window: " + os_error(errno);
+        answer->text = "Cannot hand the answer to the window: " + rz::engine::os_error_text(errno);
         for (const int made : answer->fds) close(made);
         answer->fds.clear();
         break;
@@ -294,7 +260,7 @@ gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer da
     const gint* list = g_unix_fd_list_peek_fds(fds, &count);
     for (gint i = 0; i < count; ++i) {
       std::string reason;
-      auto bytes = read_memory_file(list[i], reason);
+      auto bytes = read_buffer(list[i], reason);
       if (!bytes) {
         answer.reject("Malformed command message for `" + name + "`: byte buffer " + std::to_string(i) + " " +
                       reason);

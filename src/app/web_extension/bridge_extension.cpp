@@ -9,10 +9,7 @@
 // written once into a memfd, and an answer's memfd is read once into a new
 // Uint8Array. No document is ever turned into text or numbers on the way.
 
-#include <fcntl.h>
 #include <gio/gunixfdlist.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
@@ -24,6 +21,7 @@
 #include <vector>
 
 #include "app/bridge_protocol.h"
+#include "app/memory_file.h"
 
 namespace {
 
@@ -37,48 +35,21 @@ std::string os_error(int code) {
   return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
 }
 
-// A sealed memory file holding `size` bytes from `data`; -1 (errno set) on failure.
-int memory_file_of(const std::uint8_t* data, std::size_t size) {
-  const int fd = memfd_create("rovozirov-bytes", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-  if (fd < 0) return -1;
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int saved = n < 0 ? errno : EIO;
-      close(fd);
-      errno = saved;
-      return -1;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
-  return fd;
-}
-
 // Reads the whole memory file `fd` into a new Uint8Array; nullptr with a
 // reason on failure.
 JSCValue* typed_array_of(JSCContext* context, int fd, std::string& reason) {
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  const auto size = memory_file_size(fd);
+  if (!size) {
     reason = "a byte buffer of the answer is not a memory file";
     return nullptr;
   }
-  const auto size = static_cast<std::size_t>(info.st_size);
-  JSCValue* array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, size);
+  JSCValue* array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, *size);
   gsize length = 0;
   auto* data = static_cast<std::uint8_t*>(jsc_value_typed_array_get_data(array, &length));
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = pread(fd, data + done, size - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      reason = n < 0 ? os_error(errno) : "a byte buffer of the answer ended early";
-      g_object_unref(array);
-      return nullptr;
-    }
-    done += static_cast<std::size_t>(n);
+  if (const int error = read_memory_file(fd, data, *size); error != 0) {
+    reason = os_error(error);
+    g_object_unref(array);
+    return nullptr;
   }
   return array;
 }

@@ -2,10 +2,11 @@
 // end's own tests check PDF structure).
 
 import { randomBytes } from 'node:crypto';
+import { deflateSync } from 'node:zlib';
 
-// A valid one-page PDF of about `size` bytes: the bulk is an unreferenced
-// stream of random bytes, so every byte value 0..255 crosses the bridge.
-export function largePdf(size) {
+// A PDF file of numbered objects (1..n, catalog first); each object is a
+// list of pieces, strings (Latin-1) or Buffers.
+function pdfFile(objects) {
   const parts = [];
   const offsets = [];
   let length = 0;
@@ -14,24 +15,56 @@ export function largePdf(size) {
     parts.push(buffer);
     length += buffer.length;
   };
-  const object = (number, body) => {
+  push('%PDF-1.7\n%\xe2\xe3\xcf\xd3\n');
+  for (let number = 1; number < objects.length; number++) {
     offsets[number] = length;
     push(`${number} 0 obj\n`);
-    for (const piece of body) push(piece);
+    for (const piece of objects[number]) push(piece);
     push('\nendobj\n');
-  };
-  push('%PDF-1.7\n%\xe2\xe3\xcf\xd3\n');
-  object(1, ['<< /Type /Catalog /Pages 2 0 R >>']);
-  object(2, ['<< /Type /Pages /Kids [3 0 R] /Count 1 >>']);
-  object(3, ['<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>']);
-  object(4, ['<< /Length 0 >>\nstream\n\nendstream']);
-  const payload = randomBytes(Math.max(0, size - 600));
-  object(5, [`<< /Length ${payload.length} >>\nstream\n`, payload, '\nendstream']);
+  }
   const xref = length;
-  push(`xref\n0 6\n0000000000 65535 f \n`);
-  for (let i = 1; i <= 5; i++) push(`${String(offsets[i]).padStart(10, '0')} 00000 n \n`);
-  push(`trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`);
+  push(`xref\n0 ${objects.length}\n0000000000 65535 f \n`);
+  for (let i = 1; i < objects.length; i++) push(`${String(offsets[i]).padStart(10, '0')} 00000 n \n`);
+  push(`trailer\n<< /Size ${objects.length} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`);
   return Buffer.concat(parts);
+}
+
+// A valid one-page PDF of about `size` bytes: the bulk is an unreferenced
+// stream of random bytes, so every byte value 0..255 crosses the bridge.
+export function largePdf(size) {
+  const payload = randomBytes(Math.max(0, size - 600));
+  return pdfFile([
+    null,
+    ['<< /Type /Catalog /Pages 2 0 R >>'],
+    ['<< /Type /Pages /Kids [3 0 R] /Count 1 >>'],
+    ['<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>'],
+    ['<< /Length 0 >>\nstream\n\nendstream'],
+    [`<< /Length ${payload.length} >>\nstream\n`, payload, '\nendstream'],
+  ]);
+}
+
+// Pages of one grey picture each, 1 MiB of noise stored with Flate at level 0
+// (nothing shrinks and no tool recompresses it): what a scan looks like to the
+// tools, with every byte reachable from the page tree.
+export function scannedPdf(pages) {
+  const side = 1024;
+  const kids = Array.from({ length: pages }, (_, i) => `${3 + 3 * i} 0 R`).join(' ');
+  const objects = [null, ['<< /Type /Catalog /Pages 2 0 R >>'], [`<< /Type /Pages /Kids [${kids}] /Count ${pages} >>`]];
+  const content = 'q 612 0 0 792 0 0 cm /Im0 Do Q';
+  for (let i = 0; i < pages; i++) {
+    const page = 3 + 3 * i;
+    const picture = deflateSync(randomBytes(side * side), { level: 0 });
+    objects[page] = [
+      `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im0 ${page + 2} 0 R >> >> /Contents ${page + 1} 0 R >>`,
+    ];
+    objects[page + 1] = [`<< /Length ${content.length} >>\nstream\n${content}\nendstream`];
+    objects[page + 2] = [
+      `<< /Type /XObject /Subtype /Image /Width ${side} /Height ${side} /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode /Length ${picture.length} >>\nstream\n`,
+      picture,
+      '\nendstream',
+    ];
+  }
+  return pdfFile(objects);
 }
 
 // A valid PDF of Letter pages, each showing its line of text in Helvetica
