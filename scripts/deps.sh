@@ -15,6 +15,8 @@ PACKAGES=(
   libtesseract-dev tesseract-ocr-eng tesseract-ocr-ind
   # desktop shell (xdg-open hands web links to the user's browser)
   libgtk-3-dev libwebkit2gtk-4.1-dev xdg-utils
+  # the emoji some labels of the page carry (the OCR engine cards, the comparison file entry)
+  fonts-noto-color-emoji
   # interface build
   nodejs npm
   # tests and benchmarks: second readers, the OCR command line, the window under a
