@@ -223,7 +223,7 @@ TEST_F(FileConversion, CombineFailsOnTheFirstBadInputAndLeavesTheOutputAlone) {
       {{"b.docx", random_bytes(512, 4)}, "Invalid operation: The file is not a valid .docx file"},
       {{"b.odt", "", {{"content.xml", "<office/>"}}},
        "Invalid operation: Unsupported file type '.odt': the file is not plain text"},
-      {{"b locked.pptx", rz::test::compound_file({"EncryptionInfo"})},
+      {{"b locked.docx", rz::test::compound_file({"EncryptionInfo"})},
        "Invalid operation: The file is password-protected; remove its password and try again"},
       {{"b.pdf", "%PDF-1.4 broken"}, ""},  // the merge's own error
   };

@@ -4,6 +4,7 @@
 #include "platform/process/child_process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,6 +136,18 @@ TEST(ChildProcess, ReportsHowTheProgramEnded) {
   ChildCall missing = shell(dir, "");
   missing.program = "rovozirov-no-such-program";
   EXPECT_EQ(run_child(missing).end, ChildOutcome::End::NotFound);
+
+  // With SIGCHLD ignored the kernel reaps the child itself: its end is
+  // still seen at once, not at the deadline.
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGCHLD, &ignore, &old);
+  const auto start = Clock::now();
+  const ChildOutcome unreaped = run_child(shell(dir, "echo done", std::chrono::seconds(20)));
+  ::sigaction(SIGCHLD, &old, nullptr);
+  EXPECT_EQ(unreaped.end, ChildOutcome::End::Exited);
+  EXPECT_EQ(unreaped.output_tail, "done\n");
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
 
   // Executable, but nothing the kernel can run.
   const std::string junk = dir.file("junk");

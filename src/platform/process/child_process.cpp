@@ -320,6 +320,11 @@ ChildOutcome run_child(const ChildCall& call) {
       if (r == pid) {
         reaped = true;
         wait_status = status;
+      } else if (r < 0 && errno == ECHILD) {
+        // SIGCHLD ignored somewhere in the process: the kernel reaped it and
+        // its status is lost; what it wrote is what counts.
+        reaped = true;
+        wait_status = 0;
       }
     }
     if (reaped && !group_has_live_process(pid)) break;
