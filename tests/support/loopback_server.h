@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/scoped_env.h"
+
 namespace rz::test {
 
 class LoopbackServer {
@@ -58,20 +60,5 @@ std::string http_redirect(std::string_view location);
 
 // A port on 127.0.0.1 that nothing listens on (connections are refused).
 int unused_loopback_port();
-
-// Sets or unsets an environment variable for the life of the object and
-// restores the old value afterwards.
-class ScopedEnv {
- public:
-  ScopedEnv(std::string name, const char* value);
-  ~ScopedEnv();
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  bool had_ = false;
-  std::string old_;
-};
 
 }  // namespace rz::test
