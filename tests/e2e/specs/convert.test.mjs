@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { removeDir, startApp } from '../support/app.mjs';
 import { textPdf } from '../support/fixtures.mjs';
-import { docxWords } from '../support/office.mjs';
+import { docxWords, officeText, sheetCells, xpathCount, zipEntries, zipPart } from '../support/office.mjs';
 import { byTestId, click, openDocument, openModal, screenshot, setField, textOf } from '../support/page.mjs';
 
 const TABLE = [
@@ -33,12 +33,14 @@ const secondPage = [
   { text: 'Left', x: 72, y: 120 },
   { text: 'Right', x: 300, y: 120 },
 ];
+const fortyLines = Array.from({ length: 40 }, (_, i) => ({ text: `Point number ${i + 1}`, y: 40 + i * 18 }));
 
 let app;
 let work;
 before(async () => {
   work = mkdtempSync(join(tmpdir(), 'rovozirov-e2e-convert-'));
   writeFileSync(join(work, 'report.pdf'), textPdf([reportPage, secondPage]));
+  writeFileSync(join(work, 'slides.pdf'), textPdf([fortyLines]));
   app = await startApp();
   await openDocument(app.browser, join(work, 'report.pdf'));
   // A mark the conversions must carry: drawn in before any route reads the document.
@@ -87,7 +89,7 @@ async function convert(browser, modal, { option, range = '', file, shot }) {
   return { path, result };
 }
 
-test('Word, editable, whole document: the office suite converts it, with the marks drawn in', async () => {
+test('Word, editable, whole document: the office suite converts it, with the marks drawn in; a typed range skips it', async () => {
   const { browser } = app;
   await openModal(browser, 'convertWord');
   await screenshot(browser, 'convert-idle');
@@ -96,6 +98,42 @@ test('Word, editable, whole document: the office suite converts it, with the mar
   // The office suite puts the page's text in text boxes.
   const text = docxWords(whole.path);
   for (const words of ['Quarterly Harvest Report', 'Stamped remark', 'Apples']) assert.ok(text.includes(words), `"${words}" in ${text}`);
+  // "1-2" covers every page but is typed out: the page's own analysis writes the file.
+  const typed = await convert(browser, 'convertWord', { option: 'editable', range: '1-2', file: 'typed.docx' });
+  assert.match(typed.result, /^Successfully converted 2 page\(s\) to Word \(\.docx\) — Editable Layout\.$/);
+});
+
+test('Word, editable, on page 1: the page\'s own analysis gives a heading, text and one 3 x 3 table', async () => {
+  const { browser } = app;
+  const { path, result } = await convert(browser, 'convertWord', { option: 'editable', range: '1', file: 'editable.docx' });
+  assert.match(result, /Successfully converted 1 page\(s\) to Word \(\.docx\) — Editable Layout\./);
+  const text = officeText(path);
+  for (const cell of [...TABLE.flat(), 'Quarterly Harvest Report', 'Stamped remark']) assert.ok(text.includes(cell), `"${cell}" in the text`);
+  assert.equal(xpathCount(path, 'word/document.xml', "//*[local-name()='tbl']"), 1);
+  assert.equal(xpathCount(path, 'word/document.xml', "//*[local-name()='tbl']/*[local-name()='tr']"), 3);
+});
+
+test('Word, visual: one picture per page', async () => {
+  const { path } = await convert(app.browser, 'convertWord', { option: 'visual', file: 'visual.docx' });
+  assert.equal(zipEntries(path).filter((e) => e.startsWith('word/media/')).length, 2);
+  assert.equal(xpathCount(path, 'word/document.xml', "//*[local-name()='drawing']"), 2);
+});
+
+test('Excel: one worksheet per page, cells at their columns', async () => {
+  const { path, result } = await convert(app.browser, 'convertExcel', { option: 'xlsx', file: 'report.xlsx' });
+  assert.match(result, /with 2 worksheet\(s\)!/);
+  assert.equal(zipEntries(path).filter((e) => /^xl\/worksheets\/sheet\d+\.xml$/.test(e)).length, 2);
+  const cells = Object.entries(sheetCells(path, 1));
+  const refOf = (value) => cells.find(([, v]) => v === value)?.[0];
+  // The table's three columns are three columns of the sheet, its rows consecutive rows.
+  const [item, quantity, price] = TABLE[0].map(refOf);
+  assert.deepEqual([item, quantity, price].map((ref) => ref.replace(/\d+/, '')), ['A', 'B', 'C']);
+  const row = (ref) => Number(ref.replace(/[A-Z]+/, ''));
+  assert.equal(row(refOf('Apples')), row(item) + 1);
+  assert.equal(refOf('1,200') ?? refOf('1200'), `C${row(item) + 1}`);
+  assert.ok(cells.some(([, v]) => String(v).includes('Stamped remark')));
+  const second = Object.values(sheetCells(path, 2));
+  assert.ok(second.includes('Left') && second.includes('Right'));
 });
 
 test('CSV: a byte order mark, CR LF line ends, and a quoted cell with a comma', async () => {
@@ -108,4 +146,14 @@ test('CSV: a byte order mark, CR LF line ends, and a quoted cell with a comma', 
   assert.match(text, /^"--- Page 1 ---"\r\n/);
   assert.match(text, /\r\nApples,12,"1,200"\r\n/);
   assert.match(text, /Stamped remark/);
+});
+
+test('PowerPoint, editable: a page of 40 lines becomes three slides', async () => {
+  const { browser } = app;
+  await openDocument(browser, join(work, 'slides.pdf'));
+  const { path, result } = await convert(browser, 'convertPpt', { option: 'editable', file: 'slides.pptx' });
+  assert.match(result, /with 3 slide\(s\)!/);
+  assert.equal(zipEntries(path).filter((e) => /^ppt\/slides\/slide\d+\.xml$/.test(e)).length, 3);
+  assert.match(zipPart(path, 'ppt/slides/slide2.xml'), /Point number 1 \(cont\.\)/);
+  await screenshot(browser, 'convert-result');
 });
