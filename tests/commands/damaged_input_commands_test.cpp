@@ -31,20 +31,12 @@ void common_objects(RawPdf& pdf) {
 
 const std::string kText = "BT /F1 20 Tf 20 200 Td (Recovered words) Tj ET";
 
-// A content stream without /Length: only a repairing reader finds its end.
-RawPdf missing_length() {
+// A content stream whose end only a repairing reader finds: without /Length,
+// or with one that ends it in the middle of its text.
+RawPdf stream_needing_recovery(const std::string& dictionary) {
   RawPdf pdf;
   common_objects(pdf);
-  pdf.object(4, "<< >>\nstream\n" + kText + "\nendstream");
-  pdf.end_revision("/Root 1 0 R");
-  return pdf;
-}
-
-// A /Length that ends the stream in the middle of its text.
-RawPdf wrong_length() {
-  RawPdf pdf;
-  common_objects(pdf);
-  pdf.object(4, "<< /Length 7 >>\nstream\n" + kText + "\nendstream");
+  pdf.object(4, dictionary + "\nstream\n" + kText + "\nendstream");
   pdf.end_revision("/Root 1 0 R");
   return pdf;
 }
@@ -70,8 +62,8 @@ std::string text_of(const std::string& path) {
 
 TEST(DamagedInputs, EditsAndTextHoldWhatTheLibrarysRepairHolds) {
   const std::vector<std::pair<const char*, std::string>> inputs = {
-      {"missing /Length", missing_length().text()},
-      {"wrong /Length", wrong_length().text()},
+      {"missing /Length", stream_needing_recovery("<< >>").text()},
+      {"wrong /Length", stream_needing_recovery("<< /Length 7 >>").text()},
       {"damaged newest update", damaged_newest_update()},
   };
   for (const auto& [name, bytes] : inputs) {

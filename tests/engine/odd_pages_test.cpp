@@ -143,31 +143,30 @@ TEST(OddPages, ContentNestingIsReadLikeAReader) {
   for (const auto& c : cases) EXPECT_EQ(scan_content_nesting(c.content), c.expected) << c.content;
 }
 
-TEST(OddPages, BalancedContentKeepsThePlainWrapping) {
-  rz::test::TempDir dir;
-  const std::string path = odd_pdf(dir, {"plain", "/MediaBox [0 0 200 300]", "q Q", 0, 0});
-  PdfDocument document = load_document_file(path);
-  auto page = document.pages()[0];
-  append_page_content(document, page, "new");
-  const auto contents = page.get("Contents");
-  ASSERT_EQ(contents.size(), 4u);
-  EXPECT_EQ(contents.at(0).stream_data(), "q\n");
-  EXPECT_EQ(contents.at(2).stream_data(), "\nQ\n");
-}
-
-TEST(OddPages, UnbalancedContentIsClosedBeforeTheNewStream) {
-  rz::test::TempDir dir;
-  const std::string path = odd_pdf(dir, {"odd", "/MediaBox [0 0 200 300]", "Q Q q /X BMC BT", 0, 0});
-  PdfDocument document = load_document_file(path);
-  auto page = document.pages()[0];
-  append_page_content(document, page, "new");
-  const auto contents = page.get("Contents");
-  ASSERT_EQ(contents.size(), 4u);
-  EXPECT_EQ(contents.at(0).stream_data(), "q q q\n");
-  EXPECT_EQ(contents.at(2).stream_data(), "\nET EMC Q Q\n");
-  // A second append sees the first one's balanced result.
-  append_page_content(document, page, "again");
-  EXPECT_EQ(page.get("Contents").at(0).stream_data(), "q\n");
+TEST(OddPages, TheWrappingAroundOldContentFitsItsNesting) {
+  struct Case {
+    const char* content;
+    const char* open;
+    const char* close;
+  };
+  const std::vector<Case> cases = {
+      {"q Q", "q\n", "\nQ\n"},  // balanced: the plain wrapping
+      {"Q Q q /X BMC BT", "q q q\n", "\nET EMC Q Q\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    rz::test::TempDir dir;
+    PdfDocument document = load_document_file(odd_pdf(dir, {"case", "/MediaBox [0 0 200 300]", c.content, 0, 0}));
+    auto page = document.pages()[0];
+    append_page_content(document, page, "new");
+    const auto contents = page.get("Contents");
+    ASSERT_EQ(contents.size(), 4u);
+    EXPECT_EQ(contents.at(0).stream_data(), c.open);
+    EXPECT_EQ(contents.at(2).stream_data(), c.close);
+    // A second append sees the first one's balanced result.
+    append_page_content(document, page, "again");
+    EXPECT_EQ(page.get("Contents").at(0).stream_data(), "q\n");
+  }
 }
 
 TEST(OddPages, BoxesAsReadersShowThem) {
