@@ -302,16 +302,19 @@ test('the status bar: visited pages, page box and zoom', async () => {
   await waitPage(4);
   await previous.click();
   await waitPage(1);
-  assert.equal(await previous.isEnabled(), false);
+  // The buttons follow the store a render later: wait for them.
+  const disabled = (title) =>
+    waitInPage(browser, `${title} disabled`, (title) => document.querySelector(`button[title="${title}"]`).disabled, title);
+  await disabled('Previous View');
   await next.click();
   await waitPage(4);
   await goTo('6');
   await waitPage(6);
-  assert.equal(await next.isEnabled(), false);
+  await disabled('Next View');
 
   await goTo('3x');
   await waitPage(3);
-  assert.equal(await box.getValue(), '3');
+  await waitInPage(browser, 'the box to show 3', () => document.querySelector('[data-testid="status-page-box"]').value === '3');
   await goTo('11');
   await waitInPage(browser, 'the box to show 3 again', () => document.querySelector('[data-testid="status-page-box"]').value === '3');
 
