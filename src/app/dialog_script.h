@@ -5,6 +5,7 @@
 //   {"open": null | "path" | ["path", ...],   answer of the open dialog
 //    "save": null | "path",                     answer of the save dialog
 //    "message": "Ok" | "Cancel",                answer of message dialogs
+//    "print": null | "path.pdf",                window.print(): prints to that PDF file
 //    "record": "/path/log.jsonl"}               optional: every request is appended here
 //
 // A missing file or key answers as if the user cancelled.

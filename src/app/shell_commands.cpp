@@ -5,6 +5,7 @@
 
 #include "app/dialogs.h"
 #include "app/main_window.h"
+#include "app/printing.h"
 
 namespace rz::app {
 namespace {
@@ -63,6 +64,8 @@ void run_shell_command(MainWindow& window, const std::string& name, const std::s
     run_dialog(window, "save", args, std::move(reply));
   } else if (name == "plugin:dialog|message") {
     run_dialog(window, "message", args, std::move(reply));
+  } else if (name == "plugin:webview|print") {
+    print_page(window, args, std::move(reply));
   } else if (name == "plugin:window|destroy") {
     reply.resolve("null");
     // Answered before the window goes, from the next turn of the loop.

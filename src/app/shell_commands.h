@@ -5,6 +5,7 @@
 //   plugin:dialog|open, plugin:dialog|save, plugin:dialog|message
 //   plugin:window|destroy, plugin:window|set_fullscreen, plugin:window|is_fullscreen
 //   plugin:event|listen, plugin:event|unlisten (the bridge's listen())
+//   plugin:webview|print (printing.h)
 
 #include <string>
 #include <string_view>

@@ -126,3 +126,12 @@ for (const [kind, args, title, dismissed] of cases) {
     assert.deepEqual(await browser.execute(() => window.__dialogAnswer), { value: dismissed });
   });
 }
+
+test('the print dialog prints nothing and answers false when dismissed', async () => {
+  await startCommand('plugin:webview|print', {});
+  await waitForWindow('Print', true);
+  assert.equal(await answer(), null);
+  await requestClose(app.display, 'Print');
+  await waitForWindow('Print', false);
+  assert.deepEqual(await waitForAnswer(), { value: false });
+});

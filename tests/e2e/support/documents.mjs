@@ -74,19 +74,26 @@ export function checkedPageCount(path) {
   return Number(execFileSync('qpdf', ['--show-npages', path]).toString().trim());
 }
 
-/** The colour [r, g, b] of page `page` at fractions (fx, fy) from the top left, rendered by poppler. */
-export function pixelAt(path, page, fx, fy) {
-  const ppm = execFileSync('pdftoppm', ['-r', '36', '-f', String(page), '-l', String(page), path], {
+/** Page `page` rendered by poppler at `dpi`: its size and the colour [r, g, b] of each pixel. */
+export function renderedPage(path, page, dpi = 36) {
+  const ppm = execFileSync('pdftoppm', ['-r', String(dpi), '-f', String(page), '-l', String(page), path], {
     maxBuffer: 64 << 20,
   });
-  // Binary PPM: "P6\n<w> <h>\n255\n" then RGB bytes.
-  const header = ppm.subarray(0, 64).toString('latin1').split(/\s+/);
+  // Binary PPM: "P6\n<w> <h>\n255\n" then RGB bytes (a height of 255 also ends in "255\n").
+  const header = /^P6\s+(\d+)\s+(\d+)\s+255\s/.exec(ppm.subarray(0, 64).toString('latin1'));
   const [width, height] = [Number(header[1]), Number(header[2])];
-  const headerLength = ppm.indexOf('255\n', 0, 'latin1') + 4;
-  const x = Math.floor(fx * width);
-  const y = Math.floor(fy * height);
-  const at = headerLength + (y * width + x) * 3;
-  return [ppm[at], ppm[at + 1], ppm[at + 2]];
+  const headerLength = header[0].length;
+  const pixel = (x, y) => {
+    const at = headerLength + (y * width + x) * 3;
+    return [ppm[at], ppm[at + 1], ppm[at + 2]];
+  };
+  return { width, height, pixel };
+}
+
+/** The colour [r, g, b] of page `page` at fractions (fx, fy) from the top left, rendered by poppler. */
+export function pixelAt(path, page, fx, fy) {
+  const image = renderedPage(path, page);
+  return image.pixel(Math.floor(fx * image.width), Math.floor(fy * image.height));
 }
 
 /** The size as the status bar writes it. */

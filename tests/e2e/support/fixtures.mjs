@@ -13,9 +13,10 @@ const escapeText = (text) => text.replace(/[\\()]/g, (c) => `\\${c}`);
 
 /**
  * A PDF of text pages. Each page is a list of {text, x, y, size, bold}, with
- * y measured from the top of the page to the baseline, in points.
+ * y measured from the top of the page to the baseline, in points. `sizes`
+ * gives single pages their own [width, height].
  */
-export function textPdf(pages, { width = 612, height = 792 } = {}) {
+export function textPdf(pages, { width = 612, height = 792, sizes = [] } = {}) {
   const objects = [];
   const add = (body) => objects.push(body) && objects.length;
   const catalog = add(null);
@@ -23,14 +24,15 @@ export function textPdf(pages, { width = 612, height = 792 } = {}) {
   const regular = add('<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>');
   const bold = add('<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>');
   const kids = [];
-  for (const lines of pages) {
+  for (const [index, lines] of pages.entries()) {
+    const [pageWidth, pageHeight] = sizes[index] ?? [width, height];
     const ops = lines
-      .map((l) => `BT /${l.bold ? 'F2' : 'F1'} ${l.size ?? 11} Tf ${l.x ?? 72} ${height - l.y} Td (${escapeText(l.text)}) Tj ET`)
+      .map((l) => `BT /${l.bold ? 'F2' : 'F1'} ${l.size ?? 11} Tf ${l.x ?? 72} ${pageHeight - l.y} Td (${escapeText(l.text)}) Tj ET`)
       .join('\n');
     const content = add(`<< /Length ${Buffer.byteLength(ops, 'latin1')} >>\nstream\n${ops}\nendstream`);
     kids.push(
       add(
-        `<< /Type /Page /Parent ${tree} 0 R /MediaBox [0 0 ${width} ${height}] ` +
+        `<< /Type /Page /Parent ${tree} 0 R /MediaBox [0 0 ${pageWidth} ${pageHeight}] ` +
           `/Resources << /Font << /F1 ${regular} 0 R /F2 ${bold} 0 R >> >> /Contents ${content} 0 R >>`,
       ),
     );

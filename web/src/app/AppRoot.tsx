@@ -7,11 +7,13 @@ import {
   isDesktopShell,
   onCloseRequested,
   openExternalLink,
+  pickImageFiles,
   pickPdfFiles,
   pickSavePath,
 } from '../backend';
 import type { UpdateCheckResult } from '../backend/records';
 import { DialogHost } from '../dialogs/DialogHost';
+import { createWindowExportCommands, type ExportCommands } from '../exports';
 import { TabStrip } from '../header/TabStrip';
 import { StatusBar } from '../panels/StatusBar';
 import { selectActiveTab } from '../state/selectors';
@@ -29,7 +31,21 @@ interface HeaderProps {
   onNewBlankPdf: () => void;
   onSaveDocument: () => void;
   onSaveAsDocument: () => void;
+  onPrintDocument: () => void;
+  onExportRtf: () => void;
+  onExportText: () => void;
+  onExportPdfA: (label: string) => void;
+  onExportPagePng: () => void;
+  onImagesToPdf: () => void;
+  onInsertImageToPage: () => void;
   onCheckUpdate: () => void;
+}
+
+declare global {
+  interface Window {
+    /** The export commands, reachable from the end-to-end tests. */
+    rovozirovExports?: ExportCommands;
+  }
 }
 
 /** The place of the header with its ribbon, which takes these handlers (and more). */
@@ -68,6 +84,9 @@ function DocumentArea() {
 export function AppRoot() {
   const darkMode = useAppStore((s) => s.darkMode);
   const pdfInputRef = useRef<HTMLInputElement>(null);
+  const imageInputRef = useRef<HTMLInputElement>(null);
+  // The viewer's canvas of the current page, as it last drew it.
+  const pageCanvasRef = useRef<HTMLCanvasElement | null>(null);
   const [updateInfo, setUpdateInfo] = useState<UpdateCheckResult | null>(null);
 
   useEffect(() => {
@@ -88,6 +107,28 @@ export function AppRoot() {
     [],
   );
 
+  const exportCommands = useMemo(
+    () =>
+      createWindowExportCommands({
+        store: appStore,
+        api: backendApi,
+        isDesktopShell,
+        pickSavePath,
+        pickImageFiles,
+        openFilePath: commands.openFilePath,
+        pageCanvas: () => pageCanvasRef.current,
+        chooseImageFile: () => imageInputRef.current?.click(),
+      }),
+    [commands],
+  );
+  const handlePrintDocument = useCallback(() => void exportCommands.printDocument(), [exportCommands]);
+  useEffect(() => {
+    window.rovozirovExports = exportCommands;
+    return () => {
+      delete window.rovozirovExports;
+    };
+  }, [exportCommands]);
+
   const updateDeps = useMemo<UpdateCheckDeps>(
     () => ({ checkForUpdate, isOnline: () => navigator.onLine, showUpdate: setUpdateInfo }),
     [],
@@ -99,8 +140,7 @@ export function AppRoot() {
     save: () => void commands.saveDocument(),
     saveAs: () => void commands.saveAsDocument(),
     open: () => void commands.openPdf(),
-    // Printing takes this key once it is here; until then the key only keeps the web view's own print away.
-    print: () => {},
+    print: handlePrintDocument,
     find: () => appStore.getState().setSidebarMode('search'),
     undo: () => appStore.getState().undo(),
     redo: () => appStore.getState().redo(),
@@ -158,11 +198,32 @@ export function AppRoot() {
           else done();
         }}
       />
+      <input
+        ref={imageInputRef}
+        type="file"
+        accept="image/png,image/jpeg"
+        hidden
+        data-testid="image-file-input"
+        onChange={(event) => {
+          const input = event.currentTarget;
+          const file = input.files?.[0];
+          // Emptied at once so that choosing the same picture again places it again.
+          input.value = '';
+          if (file) void exportCommands.placeImageFile(file);
+        }}
+      />
       <HeaderPlace
         onOpenPdf={() => void commands.openPdf()}
         onNewBlankPdf={() => void commands.newBlankPdf()}
         onSaveDocument={() => void commands.saveDocument()}
         onSaveAsDocument={() => void commands.saveAsDocument()}
+        onPrintDocument={handlePrintDocument}
+        onExportRtf={() => void exportCommands.exportRtf()}
+        onExportText={() => void exportCommands.exportText()}
+        onExportPdfA={(label) => void exportCommands.exportPdfA(label)}
+        onExportPagePng={() => void exportCommands.exportPagePng()}
+        onImagesToPdf={() => void exportCommands.imagesToPdf()}
+        onInsertImageToPage={exportCommands.insertImageToPage}
         onCheckUpdate={onCheckUpdate}
       />
       <TabStrip onOpenPdf={() => void commands.openPdf()} onRequestCloseTab={commands.requestCloseTab} />

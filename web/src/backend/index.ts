@@ -8,5 +8,5 @@ export { withWorkingPdf } from './workingPdf';
 export type { WorkingPdfSource } from './workingPdf';
 export { openExternalLink, USER_GUIDE_ADDRESS } from './links';
 export { APP_VERSION, checkForUpdate } from './updates';
-export { destroyWindow, onCloseRequested } from './window';
+export { destroyWindow, onCloseRequested, printWindowPage } from './window';
 export * from './records';

@@ -13,3 +13,12 @@ export function onCloseRequested(handler: () => void): () => void {
 export async function destroyWindow(): Promise<void> {
   await invoke('plugin:window|destroy', {});
 }
+
+/**
+ * Prints what the page shows (its print style sheet applied) after the
+ * window's print dialog. Answers once printing has ended: true when printed,
+ * false when the user cancelled.
+ */
+export async function printWindowPage(): Promise<boolean> {
+  return (await invoke<boolean>('plugin:webview|print', {})) === true;
+}
