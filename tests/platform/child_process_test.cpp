@@ -72,6 +72,8 @@ TEST(ChildProcess, ArgumentsReachTheProgramAsGivenAndNoShellReadsThem) {
 TEST(ChildProcess, ChildRunsInItsOwnGroupWithTheWorkingFolderAndNothingOfOurs) {
   TempDir dir;
   // A descriptor of ours without close-on-exec must not reach the child.
+  // (The shell lists its own descriptors into a file: in a pipeline or a
+  // command substitution it would hold a pipe of its own while ls looks.)
   const int leaked = ::open("/dev/null", O_RDONLY);
   ASSERT_GE(leaked, 3);
   const ChildOutcome r = run_child(shell(dir,
@@ -79,7 +81,7 @@ TEST(ChildProcess, ChildRunsInItsOwnGroupWithTheWorkingFolderAndNothingOfOurs) {
                                          "if read line; then echo stdin=data; else echo stdin=empty; fi; "
                                          "echo \"fsize=$(ulimit -f)\"; "
                                          "echo \"group=$(cut -d' ' -f5 /proc/$$/stat) pid=$$\"; "
-                                         "ls /proc/$$/fd | tr '\\n' ' '; echo; echo oops >&2"));
+                                         "ls /proc/$$/fd > fds; tr '\\n' ' ' < fds; echo; echo oops >&2"));
   ::close(leaked);
   ASSERT_TRUE(r.exited_zero()) << r.output_tail;
   const auto lines = lines_of(r.output_tail);
