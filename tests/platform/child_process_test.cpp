@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <string>
 
 #include "support/scoped_env.h"
 #include "support/tools.h"
@@ -72,16 +74,19 @@ TEST(ChildProcess, ArgumentsReachTheProgramAsGivenAndNoShellReadsThem) {
 TEST(ChildProcess, ChildRunsInItsOwnGroupWithTheWorkingFolderAndNothingOfOurs) {
   TempDir dir;
   // A descriptor of ours without close-on-exec must not reach the child.
-  // (The shell lists its own descriptors into a file: in a pipeline or a
-  // command substitution it would hold a pipe of its own while ls looks.)
-  const int leaked = ::open("/dev/null", O_RDONLY);
-  ASSERT_GE(leaked, 3);
+  // It sits at a number no shell takes for itself (they save descriptors at
+  // 10 and up, or at 255), so the listing below can be read exactly.
+  const int opened = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(opened, 3);
+  constexpr int leaked = 47;
+  ASSERT_EQ(::dup2(opened, leaked), leaked);
+  ::close(opened);
   const ChildOutcome r = run_child(shell(dir,
                                          "echo \"tmp=$TMPDIR\"; echo \"cwd=$(pwd)\"; "
                                          "if read line; then echo stdin=data; else echo stdin=empty; fi; "
                                          "echo \"fsize=$(ulimit -f)\"; "
                                          "echo \"group=$(cut -d' ' -f5 /proc/$$/stat) pid=$$\"; "
-                                         "ls /proc/$$/fd > fds; tr '\\n' ' ' < fds; echo; echo oops >&2"));
+                                         "ls /proc/$$/fd | tr '\\n' ' '; echo; echo oops >&2"));
   ::close(leaked);
   ASSERT_TRUE(r.exited_zero()) << r.output_tail;
   const auto lines = lines_of(r.output_tail);
@@ -94,7 +99,12 @@ TEST(ChildProcess, ChildRunsInItsOwnGroupWithTheWorkingFolderAndNothingOfOurs) {
   // The shell leads a group of its own: its group id is its process id.
   const std::string group = lines[4].substr(6, lines[4].find(' ') - 6);
   EXPECT_EQ(lines[4], "group=" + group + " pid=" + group);
-  EXPECT_EQ(lines[5], "0 1 2 ");
+  // The shell's own pipes and saved descriptors may show; ours must not.
+  std::set<std::string> fds;
+  std::istringstream listing(lines[5]);
+  for (std::string fd; listing >> fd;) fds.insert(fd);
+  for (const char* standard : {"0", "1", "2"}) EXPECT_TRUE(fds.count(standard)) << lines[5];
+  EXPECT_FALSE(fds.count(std::to_string(leaked))) << lines[5];
   EXPECT_EQ(lines[6], "oops");  // stderr shares the one pipe
 }
 
