@@ -49,7 +49,7 @@ export function DialogFrame({ title, look, onClose, icon, closeDisabled, testId,
           </span>
           <button
             type="button"
-            className="rz-dialog-close"
+            className="rz-icon-button rz-dialog-close"
             aria-label="Close"
             title="Close"
             disabled={closeDisabled}
