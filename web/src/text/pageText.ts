@@ -29,7 +29,8 @@ export interface RawTextItem {
 const SORT_TOLERANCE = 3.5;
 const LINE_TOLERANCE = 4;
 const CELL_GAP = 14;
-const WORD_GAP = 1.5;
+/** A gap wider than this between two items of a line separates words. */
+export const WORD_GAP = 1.5;
 const ASSUMED_CHAR_WIDTH = 5;
 const MIN_CHAR_EXTENT = 4;
 
@@ -56,8 +57,8 @@ export function compareReadingOrder(a: TextItem, b: TextItem): number {
 }
 
 /** Items in reading order, grouped into lines, each line sorted left to right. */
-export function groupItemsIntoLines(items: readonly TextItem[]): TextItem[][] {
-  const lines: TextItem[][] = [];
+export function groupItemsIntoLines<T extends TextItem>(items: readonly T[]): T[][] {
+  const lines: T[][] = [];
   for (const item of mergeSort(items, compareReadingOrder)) {
     const last = lines[lines.length - 1];
     // Measured against the line's first item, so a slow slope cannot drag one
@@ -66,6 +67,14 @@ export function groupItemsIntoLines(items: readonly TextItem[]): TextItem[][] {
     else lines.push([item]);
   }
   return lines.map((line) => mergeSort(line, (a, b) => a.x - b.x));
+}
+
+/**
+ * Where an item ends, for measuring the gap to the next one. Some writers
+ * report no or a tiny width, so each character counts at least a few points.
+ */
+export function itemRightEdge(item: TextItem): number {
+  return item.x + Math.max(item.width, MIN_CHAR_EXTENT * item.str.trim().length);
 }
 
 /** One line's text (cells three blanks apart) and its non-empty cells. */
@@ -94,7 +103,7 @@ export function lineTextAndCells(line: readonly TextItem[]): { text: string; cel
         text += s;
       }
     }
-    rightEdge = item.x + Math.max(item.width, MIN_CHAR_EXTENT * s.length);
+    rightEdge = itemRightEdge(item);
   }
   const last = cell.trim();
   if (last) cells.push(last);

@@ -1,0 +1,183 @@
+// Finding text to redact. A writer may set one visible line as several text
+// items ("John" and "Smith", or even "Sec" and "ret"), so the search runs over
+// whole lines, built the way the document's text is read everywhere else, and
+// a match's box covers the parts of every item it spans.
+import { Util, getDocument } from 'pdfjs-dist';
+import type { TextItem } from '../text/pageText';
+import { WORD_GAP, groupItemsIntoLines, itemRightEdge } from '../text/pageText';
+import { foldCaseKeepingIndex } from '../text/foldCase';
+import { pdfDocumentOptions } from '../viewer/pdfjs';
+
+/** One occurrence found; the box is in page fractions, top-left origin. */
+export interface RedactMatch {
+  id: string;
+  page: number;
+  snippet: string;
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+  selected: boolean;
+}
+
+/** The fields of a pdf.js text item the finder reads. */
+export interface FinderItem {
+  str?: string;
+  transform?: number[];
+  width?: number;
+  height?: number;
+}
+
+/** A page's scale-1 viewport: points, y downward. */
+export interface FinderViewport {
+  width: number;
+  height: number;
+  transform: number[];
+}
+
+// In points of the scale-1 viewport.
+const MIN_BOX = 10;
+const FALLBACK_FONT_HEIGHT = 12;
+const FALLBACK_CHAR_WIDTH = 6;
+const ASSUMED_CHAR_WIDTH = 5;
+
+interface Placed extends TextItem {
+  /** The item's untrimmed string, whose characters the box divides. */
+  full: string;
+  left: number;
+  baseline: number;
+  charWidth: number;
+  fontHeight: number;
+}
+
+/** An item placed on the viewport: where its baseline starts, its font height and width there. */
+function place(item: FinderItem, viewport: FinderViewport): Placed | null {
+  const str = item.str;
+  if (typeof str !== 'string' || str.trim() === '') return null;
+  const t = item.transform ?? [1, 0, 0, 1, 0, 0];
+  const m = Util.transform(viewport.transform, t);
+  const fontHeight = Math.hypot(m[2], m[3]) || item.height || FALLBACK_FONT_HEIGHT;
+  const width = item.width || FALLBACK_CHAR_WIDTH * str.length;
+  return {
+    // The line grouping works in user space, as the document's text reading does.
+    str,
+    x: t[4] ?? 0,
+    y: t[5] ?? 0,
+    width: typeof item.width === 'number' ? item.width : str.length * ASSUMED_CHAR_WIDTH,
+    full: str,
+    left: m[4],
+    baseline: m[5],
+    charWidth: width / str.length,
+    fontHeight,
+  };
+}
+
+interface LineText {
+  text: string;
+  /** For each character of `text`: its item and index there, or null for an inserted blank. */
+  origin: ({ item: Placed; index: number } | null)[];
+}
+
+/** A line's items joined; a blank goes in where the gap is a word's and neither side already has one. */
+function joinLine(line: readonly Placed[]): LineText {
+  let text = '';
+  const origin: LineText['origin'] = [];
+  let previous: Placed | null = null;
+  for (const item of line) {
+    if (previous && item.x - itemRightEdge(previous) > WORD_GAP && !/\s$/.test(text) && !/^\s/.test(item.full)) {
+      text += ' ';
+      origin.push(null);
+    }
+    for (let i = 0; i < item.full.length; i++) origin.push({ item, index: i });
+    text += item.full;
+    previous = item;
+  }
+  return { text, origin };
+}
+
+/** The box of characters [from, to) of a line: the union of the item parts they cover. */
+function matchBox(line: LineText, from: number, to: number) {
+  let left = Infinity;
+  let right = -Infinity;
+  let top = Infinity;
+  let bottom = -Infinity;
+  const parts = new Map<Placed, { first: number; last: number }>();
+  for (let k = from; k < to; k++) {
+    const o = line.origin[k];
+    if (!o) continue;
+    const part = parts.get(o.item);
+    if (part) part.last = o.index;
+    else parts.set(o.item, { first: o.index, last: o.index });
+  }
+  for (const [item, { first, last }] of parts) {
+    left = Math.min(left, item.left + item.charWidth * first);
+    right = Math.max(right, item.left + item.charWidth * (last + 1));
+    top = Math.min(top, item.baseline - 0.9 * item.fontHeight);
+    bottom = Math.max(bottom, item.baseline - 0.9 * item.fontHeight + 1.15 * item.fontHeight);
+  }
+  return { left, top, width: Math.max(MIN_BOX, right - left), height: Math.max(MIN_BOX, bottom - top) };
+}
+
+/**
+ * The occurrences of `needle` (already trimmed) on one page, line by line and
+ * left to right; occurrences do not overlap.
+ */
+export function findOnPage(
+  page: number,
+  viewport: FinderViewport,
+  items: readonly FinderItem[],
+  needle: string,
+  caseSensitive: boolean,
+  newId: () => string,
+): RedactMatch[] {
+  if (needle === '') return [];
+  const wanted = caseSensitive ? needle : foldCaseKeepingIndex(needle);
+  const placed = items.map((item) => place(item, viewport)).filter((item): item is Placed => item !== null);
+  const matches: RedactMatch[] = [];
+  for (const items of groupItemsIntoLines(placed)) {
+    const line = joinLine(items);
+    const hay = caseSensitive ? line.text : foldCaseKeepingIndex(line.text);
+    const snippet = line.text.trim();
+    for (let at = hay.indexOf(wanted); at >= 0; at = hay.indexOf(wanted, at + wanted.length)) {
+      const box = matchBox(line, at, at + wanted.length);
+      matches.push({
+        id: newId(),
+        page,
+        snippet,
+        x: Math.max(0, box.left / viewport.width),
+        y: Math.max(0, box.top / viewport.height),
+        width: Math.min(1, box.width / viewport.width),
+        height: Math.min(1, box.height / viewport.height),
+        selected: true,
+      });
+    }
+  }
+  return matches;
+}
+
+/**
+ * Every occurrence in a document's own text (not its unsaved marks), in page
+ * order. pdf.js gets a copy of the bytes; the document is released in every case.
+ */
+export async function findRedactMatches(
+  bytes: Uint8Array,
+  query: string,
+  caseSensitive: boolean,
+  newId: () => string,
+): Promise<RedactMatch[]> {
+  const needle = query.trim();
+  const task = getDocument({ data: bytes.slice(), ...pdfDocumentOptions() });
+  try {
+    const doc = await task.promise;
+    const matches: RedactMatch[] = [];
+    for (let n = 1; n <= doc.numPages; n++) {
+      const page = await doc.getPage(n);
+      const viewport = page.getViewport({ scale: 1 });
+      const content = await page.getTextContent();
+      matches.push(...findOnPage(n, viewport, content.items as FinderItem[], needle, caseSensitive, newId));
+    }
+    return matches;
+  } finally {
+    await task.destroy();
+  }
+}

@@ -1,0 +1,65 @@
+import { describe, expect, it } from 'vitest';
+import type { FinderItem, FinderViewport } from '../../src/redaction/findText';
+import { findOnPage } from '../../src/redaction/findText';
+
+// A 600 x 800 point page, as pdf.js's scale-1 viewport turns it: y downward.
+const viewport: FinderViewport = { width: 600, height: 800, transform: [1, 0, 0, -1, 0, 800] };
+
+/** An item of font size `size` whose baseline starts at (x, y) in PDF user space. */
+function item(str: string, x: number, y: number, width: number, size = 10): FinderItem {
+  return { str, transform: [size, 0, 0, size, x, y], width, height: size };
+}
+
+let counter = 0;
+const newId = () => `m${++counter}`;
+const find = (items: FinderItem[], needle: string, caseSensitive = false) =>
+  findOnPage(2, viewport, items, needle, caseSensitive, newId).map(({ id: _id, ...m }) => m);
+
+/** The match box back in points of the viewport. */
+const points = (m: { x: number; y: number; width: number; height: number }) => ({
+  left: +(m.x * 600).toFixed(6),
+  top: +(m.y * 800).toFixed(6),
+  width: +(m.width * 600).toFixed(6),
+  height: +(m.height * 800).toFixed(6),
+});
+
+describe('finding text to redact', () => {
+  it('places each occurrence inside one item at its proportional character position', () => {
+    const matches = find([item('banana', 100, 700, 60)], 'AN');
+    expect(matches.map(points)).toEqual([
+      { left: 110, top: 91, width: 20, height: 11.5 },
+      { left: 130, top: 91, width: 20, height: 11.5 },
+    ]);
+    expect(matches.every((m) => m.snippet === 'banana' && m.page === 2 && m.selected)).toBe(true);
+    expect(find([item('banana', 100, 700, 60)], 'AN', true)).toEqual([]);
+  });
+
+  it('counts an item without width as six units a character, and keeps small boxes 10 units', () => {
+    expect(find([item('abc', 100, 700, 0)], 'abc').map(points)).toEqual([{ left: 100, top: 91, width: 18, height: 11.5 }]);
+    expect(find([item('wxyz', 100, 700, 8, 4)], 'x').map(points)).toEqual([{ left: 102, top: 96.4, width: 10, height: 10 }]);
+  });
+
+  it('finds text written as two items of one line as one match covering both', () => {
+    const items = [item('Code: ', 100, 700, 30), item('Secret', 130, 700, 30), item('Code', 165, 700, 20), item('4711', 190, 700, 20)];
+    const matches = find(items, 'secret code');
+    expect(matches).toHaveLength(1);
+    expect(points(matches[0])).toEqual({ left: 130, top: 91, width: 55, height: 11.5 });
+    expect(matches[0].snippet).toBe('Code: Secret Code 4711');
+    // Items that touch are one word, so a blank in the search does not bridge them.
+    expect(find([item('Sec', 100, 700, 15), item('ret', 115, 700, 15)], 'secret').map(points)).toEqual([
+      { left: 100, top: 91, width: 30, height: 11.5 },
+    ]);
+    expect(find([item('Sec', 100, 700, 15), item('ret', 115, 700, 15)], 'sec ret')).toEqual([]);
+  });
+
+  it('does not join items of different lines', () => {
+    expect(find([item('Secret', 100, 700, 30), item('Code', 100, 680, 20)], 'secret code')).toEqual([]);
+  });
+
+  it('clamps a box at the top edge to 0 but lets one at the right run past 1', () => {
+    const [top] = find([item('edge', 100, 795, 40)], 'edge');
+    expect(top.y).toBe(0);
+    const [right] = find([item('wide', 590, 700, 40)], 'wide');
+    expect(right.x + right.width).toBeGreaterThan(1);
+  });
+});
