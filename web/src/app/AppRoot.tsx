@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type RefObject } from 'react';
 import iconUrl from '../assets/rovozirov-icon.png';
 import {
   backendApi,
@@ -55,6 +55,31 @@ function HeaderPlace(_handlers: HeaderProps) {
       <img className="rz-app-logo" src={iconUrl} alt="" draggable={false} />
       <span className="rz-app-title">RovoziRov</span>
     </header>
+  );
+}
+
+/** A file input the root opens from its commands; hands on the first file chosen. */
+function HiddenFileInput(props: {
+  inputRef: RefObject<HTMLInputElement>;
+  accept: string;
+  testId: string;
+  onFile: (file: File) => void;
+}) {
+  return (
+    <input
+      ref={props.inputRef}
+      type="file"
+      accept={props.accept}
+      hidden
+      data-testid={props.testId}
+      onChange={(event) => {
+        const input = event.currentTarget;
+        const file = input.files?.[0];
+        // Emptied at once, so that choosing the same file again is a change again.
+        input.value = '';
+        if (file) props.onFile(file);
+      }}
+    />
   );
 }
 
@@ -183,34 +208,17 @@ export function AppRoot() {
 
   return (
     <div className="rz-app-shell" data-testid="app-shell">
-      <input
-        ref={pdfInputRef}
-        type="file"
+      <HiddenFileInput
+        inputRef={pdfInputRef}
         accept="application/pdf"
-        hidden
-        data-testid="pdf-file-input"
-        onChange={(event) => {
-          const input = event.currentTarget;
-          const file = input.files?.[0];
-          // Emptied so that choosing the same file again opens it again.
-          const done = () => (input.value = '');
-          if (file) void commands.openPickedFile(file).finally(done);
-          else done();
-        }}
+        testId="pdf-file-input"
+        onFile={(file) => void commands.openPickedFile(file)}
       />
-      <input
-        ref={imageInputRef}
-        type="file"
+      <HiddenFileInput
+        inputRef={imageInputRef}
         accept="image/png,image/jpeg"
-        hidden
-        data-testid="image-file-input"
-        onChange={(event) => {
-          const input = event.currentTarget;
-          const file = input.files?.[0];
-          // Emptied at once so that choosing the same picture again places it again.
-          input.value = '';
-          if (file) void exportCommands.placeImageFile(file);
-        }}
+        testId="image-file-input"
+        onFile={(file) => void exportCommands.placeImageFile(file)}
       />
       <HeaderPlace
         onOpenPdf={() => void commands.openPdf()}

@@ -122,39 +122,50 @@ export function createExportCommands(deps: ExportCommandDeps): ExportCommands {
     }
   }
 
-  async function exportRtf(): Promise<void> {
+  /** A text export of the tab's bytes as they are (marks not yet saved are not part of it). */
+  async function exportPageTexts(spec: {
+    extension: string;
+    filterName: string;
+    busy: string;
+    failure: string;
+    build: (pages: PageText[]) => string;
+    success: (result: PageTextsWithOcr) => string;
+  }): Promise<void> {
     const tab = state().getActiveTab();
-    const failure = 'RTF export failed: ';
-    const path = await pickTarget(tab, failure, (t) => proposeFileName(t.fileName, '.rtf'), 'Rich Text Format', ['rtf']);
+    const name = (t: DocumentTab) => proposeFileName(t.fileName, `.${spec.extension}`);
+    const path = await pickTarget(tab, spec.failure, name, spec.filterName, [spec.extension]);
     if (!tab || !path) return;
     await runCommand(store, {
-      busy: 'Converting PDF → Rich Text (.rtf)...',
-      failure,
-      success: rtfExportedMessage,
+      busy: spec.busy,
+      failure: spec.failure,
+      success: spec.success,
       run: async () => {
         const result = await pageTextsOf(tab.pdfBytes);
-        await api.saveTextFile(path, buildRtfDocument(result.pages));
+        await api.saveTextFile(path, spec.build(result.pages));
         return result;
       },
     });
   }
 
-  async function exportText(): Promise<void> {
-    const tab = state().getActiveTab();
-    const failure = 'Export failed: ';
-    const path = await pickTarget(tab, failure, (t) => proposeFileName(t.fileName, '.txt'), 'Plain Text', ['txt']);
-    if (!tab || !path) return;
-    await runCommand(store, {
-      busy: 'Exporting PDF → .txt...',
-      failure,
-      success: textExportedMessage,
-      run: async () => {
-        const result = await pageTextsOf(tab.pdfBytes);
-        await api.saveTextFile(path, buildPlainText(result.pages));
-        return result;
-      },
+  const exportRtf = () =>
+    exportPageTexts({
+      extension: 'rtf',
+      filterName: 'Rich Text Format',
+      busy: 'Converting PDF → Rich Text (.rtf)...',
+      failure: 'RTF export failed: ',
+      build: buildRtfDocument,
+      success: rtfExportedMessage,
     });
-  }
+
+  const exportText = () =>
+    exportPageTexts({
+      extension: 'txt',
+      filterName: 'Plain Text',
+      busy: 'Exporting PDF → .txt...',
+      failure: 'Export failed: ',
+      build: buildPlainText,
+      success: textExportedMessage,
+    });
 
   async function exportPdfA(label: string): Promise<void> {
     const tab = state().getActiveTab();
