@@ -20,6 +20,7 @@ std::string canonical_folder(const std::string& path) {
 }  // namespace
 
 bool is_working_copy(const std::string& path) {
+  if (path.find('\0') != std::string::npos) return false;
   const std::filesystem::path p(path);
   const std::string name = p.filename().string();
   if (name.size() <= kWorkingCopyPrefix.size() || !name.starts_with(kWorkingCopyPrefix)) return false;

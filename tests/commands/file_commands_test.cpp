@@ -66,6 +66,36 @@ TEST(ReadPdfBytes, AnswersAnyFileByteForByte) {
       "Invalid argument `path` for command `read_pdf_bytes`: invalid type: sequence, expected a string");
 }
 
+// A pipe or a device named as a document answers at once: the window would
+// otherwise wait forever, or fill memory from /dev/zero.
+TEST(FileInputs, PipesAndDevicesAreRefusedAtOnce) {
+  TempDir dir;
+  const auto fifo = dir.file("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string refused = rz::engine::kNotARegularFileMessage;
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    const std::string args = R"({"path":)" + rz::test::json_quoted(path) + "}";
+    expect_rejected(call_command("read_pdf_bytes", args), refused);
+    expect_rejected(call_command("get_pdf_info", args), "I/O error: " + refused);
+    expect_rejected(call_command("split_pdf", R"({"inputPath":)" + rz::test::json_quoted(path) +
+                                                  R"(,"outputDir":)" + rz::test::json_quoted(dir.path().string()) +
+                                                  R"(,"mode":"every_n","rangeOrStep":"1"})"),
+                    "I/O error: " + refused);
+  }
+}
+
+// JSON may carry a NUL inside a path; the system would cut the path there and
+// write to another file than the one named.
+TEST(FileInputs, PathsWithANulCharacterAreRefused) {
+  TempDir dir;
+  const std::string cut = dir.file("a");
+  expect_rejected(call_command("create_blank_pdf", R"({"outputPath":")" + cut + R"(\u0000b.pdf"})"),
+                  rz::engine::kPathWithNulMessage);
+  expect_rejected(call_command("save_text_file", R"({"outputPath":")" + cut + R"(\u0000b","content":"x"})"),
+                  rz::engine::kPathWithNulMessage);
+  expect_folder_holds(dir, {});
+}
+
 TEST(SaveTextFile, WritesExactlyTheTextAndReplacesWhole) {
   TempDir dir;
   const std::string target = dir.file("notes.md");

@@ -11,9 +11,15 @@
 
 namespace rz::engine {
 
+extern const char* const kNotARegularFileMessage;
+extern const char* const kPathWithNulMessage;
+
 // "<system message> (os error N)".
 std::string os_error_text(int error_number);
 
+// Only regular files are read: anything else (a folder, a device such as
+// /dev/zero, a pipe) is refused before a byte is read. A path holding a NUL
+// byte is refused by every function here.
 Bytes read_whole_file(const std::string& path);
 std::uint64_t file_size(const std::string& path);
 

@@ -1,0 +1,124 @@
+// Reading and replacing files: what may be read, the modes new files get,
+// paths the system would misread.
+#include "pdf_engine/core/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "pdf_engine/core/engine_error.h"
+#include "support/tools.h"
+
+namespace rz::engine {
+namespace {
+
+using rz::test::TempDir;
+
+// The umask as the kernel reports it, read without changing it.
+mode_t current_umask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("Umask:")) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+  }
+  ADD_FAILURE() << "no Umask line in /proc/self/status";
+  return 0;
+}
+
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(old_); }
+
+ private:
+  mode_t old_;
+};
+
+mode_t mode_of(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+void expect_io_error(const std::function<void()>& f, const std::string& message) {
+  try {
+    f();
+    ADD_FAILURE() << "no error, expected " << message;
+  } catch (const EngineError& e) {
+    EXPECT_EQ(e.kind(), EngineError::Kind::Io);
+    EXPECT_EQ(e.message(), message);
+  }
+}
+
+TEST(ReplaceFile, NewFilesTakeTheUmaskWhileOtherThreadsSave) {
+  ScopedUmask mask(027);
+  TempDir dir;
+  constexpr int kThreads = 8;
+  constexpr int kFilesEach = 40;
+  const std::string data = "%PDF-1.7\n";
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kFilesEach; ++i) {
+        replace_file_atomically(dir.file(std::to_string(t) + "-" + std::to_string(i)),
+                                {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()});
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(current_umask(), 027u);
+  int checked = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    EXPECT_EQ(mode_of(entry.path().string()), 0640u) << entry.path();
+    ++checked;
+  }
+  EXPECT_EQ(checked, kThreads * kFilesEach);
+}
+
+TEST(ReadWholeFile, RefusesWhatIsNotARegularFileBeforeReading) {
+  TempDir dir;
+  const auto fifo = dir.file("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Neither a pipe without a writer nor an endless device may hold the caller.
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    expect_io_error([&] { read_whole_file(path); }, kNotARegularFileMessage);
+  }
+  try {
+    read_whole_file(dir.path().string());
+    FAIL();
+  } catch (const EngineError& e) {
+    EXPECT_EQ(e.message(), os_error_text(EISDIR));
+  }
+}
+
+TEST(Files, PathsWithANulByteAreRefusedAndNothingIsWritten) {
+  TempDir dir;
+  rz::test::write_file(dir.file("a"), std::string("kept"));
+  const std::string path = dir.file("a") + std::string(1, '\0') + "b";
+  expect_io_error([&] { read_whole_file(path); }, kPathWithNulMessage);
+  expect_io_error([&] { file_size(path); }, kPathWithNulMessage);
+  const std::uint8_t byte = 'x';
+  expect_io_error([&] { replace_file_atomically(path, {&byte, 1}); }, kPathWithNulMessage);
+  EXPECT_EQ(rz::test::as_string(rz::test::read_file(dir.file("a"))), "kept");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(ReplaceFile, NeverReplacesADeviceOrAPipe) {
+  TempDir dir;
+  const auto fifo = dir.file("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::uint8_t byte = 'x';
+  expect_io_error([&] { replace_file_atomically(fifo, {&byte, 1}); }, kNotARegularFileMessage);
+  struct stat st {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+}  // namespace
+}  // namespace rz::engine
