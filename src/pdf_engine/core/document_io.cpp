@@ -11,6 +11,7 @@
 namespace rz::engine {
 namespace {
 
+using rz::pdf::LimitExceeded;
 using rz::pdf::ParseOptions;
 using rz::pdf::PasswordRequired;
 
@@ -88,6 +89,8 @@ std::optional<Reading> attempt(const std::shared_ptr<const Bytes>& data, std::si
     return Reading{std::move(document), yield, {offset, length, options.attempt_recovery}};
   } catch (const PasswordRequired&) {
     throw PasswordRequired(kPasswordNeededMessage);
+  } catch (const LimitExceeded&) {
+    throw;  // no other reading of the same tree does better
   } catch (const EngineError& e) {
     if (!e.message().empty()) error = e.message();
     return std::nullopt;
@@ -144,6 +147,8 @@ PdfDocument load_document_structure_only(Bytes bytes) {
   options.structure_only = true;
   try {
     return try_parse(data, 0, data->size(), options);
+  } catch (const LimitExceeded&) {
+    throw;
   } catch (const EngineError&) {
     options.attempt_recovery = true;
     const std::size_t start = find_header(*data);

@@ -13,7 +13,9 @@ using rz::pdf::PdfObjectId;
 
 // Walks from `page` up the Parent chain until `accept` takes a node's value for
 // `key`. Stops at a node that is not a dictionary, a Parent that is not a
-// reference, or a node seen before (a loop).
+// reference, a Parent that is no node of a page tree (one without Kids, such
+// as another page: a page never inherits from a page), or a node seen before
+// (a loop).
 bool walk_up(const PdfObject& page, const char* key, const std::function<bool(const PdfObject&)>& accept) {
   std::set<PdfObjectId> seen;
   PdfObject node = page;
@@ -22,7 +24,7 @@ bool walk_up(const PdfObject& page, const char* key, const std::function<bool(co
     if (node.is_indirect() && !seen.insert(node.id()).second) return false;
     if (node.has(key) && accept(node.get(key))) return true;
     const PdfObject parent = node.get("Parent");
-    if (!parent.is_indirect()) return false;
+    if (!parent.is_indirect() || !parent.has("Kids")) return false;
     node = parent;
   }
 }
@@ -124,7 +126,7 @@ void copy_inherited_page_attributes(rz::pdf::PdfDocument& document) {
       // inherited one: the page would change size once it left its parent.
       if (page.has(key) && valid_attribute(key, page.get(key))) continue;
       const PdfObject parent = page.get("Parent");
-      if (!parent.is_indirect()) continue;
+      if (!parent.is_indirect() || !parent.has("Kids")) continue;
       walk_up(parent, key, [&](const PdfObject& value) {
         if (!valid_attribute(key, value)) return false;
         // As stored: a reference stays the same reference, a direct value is copied.

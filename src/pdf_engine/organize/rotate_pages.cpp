@@ -23,13 +23,20 @@ void rotate_pages(PdfDocument& document, const std::vector<std::uint32_t>& page_
   }
   // Reduced first, so no sum can overflow.
   const auto turn = static_cast<int>(((degrees % 360) + 360) % 360);
+  // From the rotation each page shows, inherited or its own, read before any
+  // page is turned: a turned page must not pass its new value on to another.
+  std::vector<int> shown(pages.size(), -1);
+  for (const std::uint32_t number : targets) {
+    if (number >= 1 && number <= pages.size() && shown[number - 1] < 0)
+      shown[number - 1] = page_rotation(pages[number - 1]);
+  }
+  std::vector<int> turns(pages.size(), 0);
   for (const std::uint32_t number : targets) {
     if (number < 1 || number > pages.size()) continue;
+    turns[number - 1] = (turns[number - 1] + turn) % 360;
     PdfObject& page = pages[number - 1];
     if (!page.is_dictionary()) continue;
-    // From the rotation the page shows, inherited or its own.
-    const int rotation = (page_rotation(page) + turn) % 360;
-    page.set("Rotate", PdfObject::integer(rotation));
+    page.set("Rotate", PdfObject::integer((shown[number - 1] + turns[number - 1]) % 360));
   }
 }
 

@@ -110,7 +110,10 @@ PdfDocument PdfDocument::parse(std::shared_ptr<const Bytes> data, std::size_t of
     if (options.structure_only) qpdf.setPasswordIsHexKey(true);
     try {
       qpdf.processMemoryFile("document", start, length, passwords[attempt].c_str());
+      settle_page_tree(qpdf);
       return PdfDocument(std::move(impl));
+    } catch (const EngineError&) {
+      throw;
     } catch (const QPDFExc& e) {
       if (e.getErrorCode() != qpdf_e_password) throw EngineError::pdf(e.what());
       if (attempt + 1 == passwords.size()) throw PasswordRequired(e.what());

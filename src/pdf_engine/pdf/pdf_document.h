@@ -24,6 +24,17 @@ class PasswordRequired : public rz::engine::EngineError {
   explicit PasswordRequired(std::string message) : EngineError(Kind::Pdf, std::move(message)) {}
 };
 
+// The document goes past one of the limits below. Loading stops at once: no
+// other reading of the same file would do better.
+class LimitExceeded : public rz::engine::EngineError {
+ public:
+  explicit LimitExceeded(std::string message) : EngineError(Kind::InvalidOperation, std::move(message)) {}
+};
+
+// Page trees deeper than this, and documents with more pages, are refused.
+inline constexpr std::size_t kMaxPageTreeDepth = 100'000;
+inline constexpr std::size_t kMaxPages = 1'000'000;
+
 struct ParseOptions {
   std::string password;  // UTF-8; tried as given, then in PDFDocEncoding
   bool attempt_recovery = false;  // let the library rebuild a broken cross-reference table
@@ -93,9 +104,11 @@ class PdfDocument {
   // Every indirect object of the document (parses the whole file).
   std::vector<PdfObject> all_objects() const;
 
-  // The page map: pages in order, walking the tree from the catalog. The
-  // library repairs on the way (loops end the walk, a page object listed twice
-  // gets its own copy).
+  // The page map: pages in order, walking the tree from the catalog. A tree
+  // that is unsound (a loop, a page object listed twice, which counts once, a
+  // node that is no dictionary) or very deep was made flat when the document
+  // was parsed, its pages carrying what they inherited; a damaged tree without
+  // pages was replaced by the Page objects that have content.
   std::vector<PdfObject> pages() const;
   std::size_t page_count() const;
   // Makes `pages` the whole page list: every page directly under the root

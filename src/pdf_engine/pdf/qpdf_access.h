@@ -55,6 +55,11 @@ namespace rz::pdf {
 
 class PdfDocument;
 
+// Walks the page tree of a freshly parsed document before the library does,
+// and makes it flat when the library's own walk would fail on it or
+// misread it (page_tree_walk.cpp). Throws LimitExceeded.
+void settle_page_tree(QPDF& qpdf);
+
 // The library document behind a PdfDocument, for adapter files other than
 // pdf_document.cpp.
 struct DocumentAccess {

@@ -1,0 +1,77 @@
+// Hostile documents through every kind of command: each answers, with pages
+// or a clear error, and none takes the program down.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "support/commands.h"
+#include "support/hostile_pdfs.h"
+#include "support/tools.h"
+
+namespace rz::commands {
+namespace {
+
+using nlohmann::json;
+using rz::test::call_command;
+using rz::test::TempDir;
+
+struct Fixture {
+  const char* name;
+  rz::Bytes bytes;
+  int pages;
+  std::string text;  // shown by the first page
+};
+
+TEST(HostileInputs, PageTreesThatBrokeTheLibraryAnswerEveryCommand) {
+  const std::vector<Fixture> fixtures = {
+      {"50,000 levels", rz::test::deep_page_tree(50'000), 1, "Deep"},
+      {"Kids holding its node", rz::test::page_tree_with_kids("3 0 R 2 0 R 4 0 R"), 2, "Three"},
+      {"one page a million times", rz::test::page_named_repeatedly(1'000'000), 1, "Three"},
+  };
+  for (const auto& fixture : fixtures) {
+    SCOPED_TRACE(fixture.name);
+    TempDir dir;
+    const std::string in = dir.file("in.pdf");
+    rz::test::write_file(in, fixture.bytes);
+    const json path = in;
+    const json out = dir.file("out.pdf");
+
+    const auto info = call_command("get_pdf_info", json{{"path", path}}.dump());
+    ASSERT_TRUE(info.ok) << info.text;
+    EXPECT_EQ(json::parse(info.text)["pageCount"], fixture.pages);
+    const auto text = call_command("extract_pdf_text", json{{"path", path}}.dump());
+    ASSERT_TRUE(text.ok) << text.text;
+    EXPECT_NE(json::parse(text.text)[0].get<std::string>().find(fixture.text), std::string::npos);
+
+    const std::vector<std::pair<std::string, json>> edits = {
+        {"rotate_pages", {{"inputPath", path}, {"outputPath", out}, {"pageNumbers", json::array()}, {"degrees", 90}}},
+        {"reorder_or_extract_pages", {{"inputPath", path}, {"outputPath", out}, {"pageOrder", {1, 1}}}},
+        {"insert_blank_page", {{"inputPath", path}, {"outputPath", out}, {"afterPage", 1}}},
+        {"split_pdf", {{"inputPath", path}, {"outputDir", dir.path().string()}, {"mode", "every_n"}, {"rangeOrStep", "1"}}},
+        {"merge_pdfs", {{"inputPaths", {path, path}}, {"outputPath", out}}},
+        {"compress_pdf", {{"inputPath", path}, {"outputPath", out}}},
+        {"add_watermark",
+         {{"inputPath", path},
+          {"outputPath", out},
+          {"options", {{"text", "W"}, {"fontSize", 20}, {"opacity", 0.5}, {"angleDeg", 45}, {"color", "#ff0000"}}}}},
+        {"encrypt_pdf",
+         {{"inputPath", path},
+          {"outputPath", out},
+          {"options",
+           {{"userPassword", "u"}, {"ownerPassword", "o"}, {"allowPrint", true}, {"allowCopy", true},
+            {"allowModify", true}}}}},
+    };
+    for (const auto& [name, args] : edits) {
+      const auto r = call_command(name, args.dump());
+      ASSERT_TRUE(r.answered) << name;
+      EXPECT_TRUE(r.ok) << name << ": " << r.text;
+      if (name != "split_pdf" && name != "encrypt_pdf") {
+        std::string report;
+        EXPECT_TRUE(rz::test::qpdf_check(out.get<std::string>(), &report)) << name << ": " << report;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rz::commands
