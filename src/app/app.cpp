@@ -1,8 +1,10 @@
 #include "app/app.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -11,6 +13,7 @@
 #include "app/bridge_protocol.h"
 #include "app/main_window.h"
 #include "app/options.h"
+#include "pdf_engine/core/files.h"
 
 namespace rz::app {
 namespace {
@@ -78,6 +81,20 @@ void allow_automation(WebKitWebContext* context, MainWindow& window) {
                    &window);
 }
 
+// A termination signal ends the program as closing the window does, so what
+// runs after the event loop (removing unfinished saves) runs for it too.
+void quit_on_termination_signals() {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    g_unix_signal_add(
+        signal,
+        +[](gpointer) -> gboolean {
+          gtk_main_quit();
+          return G_SOURCE_REMOVE;
+        },
+        nullptr);
+  }
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -97,7 +114,11 @@ int run(int argc, char** argv) {
   MainWindow window(context, options);
   if (options.automation) allow_automation(context, window);
   window.show_and_load();
+  quit_on_termination_signals();
   gtk_main();
+  // Jobs may still be writing: their temporary files must not stay beside the
+  // user's documents.
+  rz::engine::remove_pending_temporary_files();
   return 0;
 }
 

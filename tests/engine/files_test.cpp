@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -118,6 +120,91 @@ TEST(ReplaceFile, NeverReplacesADeviceOrAPipe) {
   ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+
+std::span<const std::uint8_t> bytes_of(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+TEST(ReplaceFile, ALinkedTargetKeepsItsLinkAndTheFileItNamesGetsTheBytes) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() / "real");
+  const auto real = dir.file("real/doc.pdf");
+  rz::test::write_file(real, std::string("old"));
+  // An absolute link, a relative one, a chain of two, and a dangling link
+  // whose target the save creates.
+  std::filesystem::create_symlink(real, dir.file("absolute.pdf"));
+  std::filesystem::create_symlink("real/doc.pdf", dir.file("relative.pdf"));
+  std::filesystem::create_symlink("relative.pdf", dir.file("chain.pdf"));
+  std::filesystem::create_symlink("real/new.pdf", dir.file("dangling.pdf"));
+  for (const std::string link : {"absolute.pdf", "relative.pdf", "chain.pdf"}) {
+    replace_file_atomically(dir.file(link), bytes_of("via " + link));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file(link))) << link;
+    EXPECT_EQ(rz::test::as_string(rz::test::read_file(real)), "via " + link);
+  }
+  replace_file_atomically(dir.file("dangling.pdf"), bytes_of("created"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("dangling.pdf")));
+  EXPECT_EQ(rz::test::as_string(rz::test::read_file(dir.file("real/new.pdf"))), "created");
+
+  std::filesystem::create_symlink("loop-b", dir.file("loop-a"));
+  std::filesystem::create_symlink("loop-a", dir.file("loop-b"));
+  expect_io_error([&] { replace_file_atomically(dir.file("loop-a"), bytes_of("x")); }, os_error_text(ELOOP));
+}
+
+TEST(ReplaceFile, NamesUpToTheFolderLimitSave) {
+  TempDir dir;
+  std::string cjk;
+  for (int i = 0; i < 84; ++i) cjk += "\xe6\x96\x87";  // 84 x 3 bytes + ".pdf" = 256: one too many
+  for (const std::string& name : {std::string(246, 'n') + ".pdf", std::string(251, 'n') + ".pdf",
+                                  cjk.substr(3) + ".pdf"}) {
+    ASSERT_LE(name.size(), 255u);
+    replace_file_atomically(dir.file(name), bytes_of("long"));
+    EXPECT_EQ(rz::test::as_string(rz::test::read_file(dir.file(name))), "long") << name.size();
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    EXPECT_FALSE(entry.path().string().ends_with(".quorva.tmp")) << entry.path();
+  }
+}
+
+// In a child process: the registry stays closed once the program ends.
+TEST(ReplaceFile, TheProgramsEndRemovesTheTemporaryFilesOfUnfinishedSaves) {
+  TempDir dir;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int status = 0;
+    std::atomic<bool> writing{false}, release{false};
+    std::thread save([&] {
+      try {
+        replace_file_atomically(dir.file("out.pdf"), [&](int fd) {
+          write_all(fd, bytes_of("partial"));
+          writing = true;
+          while (!release) std::this_thread::yield();
+        });
+        status |= 1;  // the save must not land after the end
+      } catch (const EngineError&) {
+      }
+    });
+    while (!writing) std::this_thread::yield();
+    remove_pending_temporary_files();
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      if (entry.path().string().ends_with(".quorva.tmp")) status |= 2;
+    }
+    release = true;
+    save.join();
+    try {
+      replace_file_atomically(dir.file("later.pdf"), bytes_of("x"));
+      status |= 4;
+    } catch (const EngineError&) {
+    }
+    if (!std::filesystem::is_empty(dir.path())) status |= 8;
+    ::_exit(status);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: saved after the end, 2: temporary left, 4: new save taken, 8: files left";
 }
 
 }  // namespace

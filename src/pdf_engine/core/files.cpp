@@ -7,9 +7,10 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string_view>
 
 #include "pdf_engine/core/engine_error.h"
@@ -43,11 +44,85 @@ void check_path(const std::string& path) {
   if (path.find('\0') != std::string::npos) throw EngineError::io(kPathWithNulMessage);
 }
 
-std::string unique_temp_sibling(const std::string& target) {
+// Saves in progress: their temporary siblings, removed when the program ends
+// before they are renamed.
+struct PendingTemporaries {
+  std::mutex mutex;
+  std::set<std::string> paths;
+  bool closed = false;  // the program is ending: no new temporary file
+};
+
+PendingTemporaries& pending() {
+  static auto* registry = new PendingTemporaries;  // never destroyed: used up to the very end
+  return *registry;
+}
+
+// The file a save to `target` must replace: a symbolic link is followed
+// (also a dangling one, whose target is then created), so the link stays and
+// the file it names gets the new bytes.
+std::string resolve_save_target(const std::string& target) {
+  std::string path = target;
+  for (int hops = 0;; ++hops) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    if (hops == 40) throw_errno(ELOOP);
+    std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+    if (n < 0) throw_errno(errno);
+    if (static_cast<std::size_t>(n) >= link.size()) throw_errno(ENAMETOOLONG);
+    link.resize(static_cast<std::size_t>(n));
+    if (link.empty()) throw_errno(ENOENT);
+    if (link.front() == '/') {
+      path = link;
+    } else {
+      const auto slash = path.rfind('/');
+      path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + link;
+    }
+  }
+}
+
+// Cuts `name` to at most `limit` bytes without splitting a UTF-8 sequence.
+std::string cut_name(const std::string& name, std::size_t limit) {
+  if (name.size() <= limit) return name;
+  std::size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+  return name.substr(0, end);
+}
+
+// A temporary sibling of `target`, created exclusively (a planted link is never
+// followed) and registered as pending. Its name is the target's name with a
+// unique suffix, the name cut short when the folder's name limit needs it.
+std::pair<std::string, int> create_temp_sibling(const std::string& target, mode_t mode) {
   static std::atomic<unsigned> counter{0};
-  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-  return target + "." + std::to_string(::getpid()) + "-" + std::to_string(now) + "-" +
-         std::to_string(counter.fetch_add(1)) + ".quorva.tmp";
+  const auto slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string name = target.substr(folder.size());
+  long name_max = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  if (name_max <= 0) name_max = 255;
+  for (int attempt = 0;; ++attempt) {
+    const std::string suffix =
+        "." + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".quorva.tmp";
+    const std::size_t room = static_cast<std::size_t>(name_max) > suffix.size()
+                                 ? static_cast<std::size_t>(name_max) - suffix.size()
+                                 : 0;
+    const std::string temp = folder + cut_name(name, room) + suffix;
+    auto& registry = pending();
+    std::lock_guard lock(registry.mutex);
+    if (registry.closed) throw EngineError::io("The program is closing; nothing more is saved");
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      registry.paths.insert(temp);
+      return {temp, fd};
+    }
+    // A leftover of an earlier run with the same process id: take another name.
+    if (errno != EEXIST || attempt == 100) throw_errno(errno);
+  }
+}
+
+void forget_temp(const std::string& temp) {
+  auto& registry = pending();
+  std::lock_guard lock(registry.mutex);
+  registry.paths.erase(temp);
 }
 
 }  // namespace
@@ -106,8 +181,9 @@ void write_all(int fd, std::span<const std::uint8_t> data) {
   }
 }
 
-void replace_file_atomically(const std::string& target, const std::function<void(int fd)>& write) {
-  check_path(target);
+void replace_file_atomically(const std::string& requested, const std::function<void(int fd)>& write) {
+  check_path(requested);
+  const std::string target = resolve_save_target(requested);
   struct stat old {};
   const bool had_target = ::stat(target.c_str(), &old) == 0;
   // Renaming over a device or a pipe would replace the node itself.
@@ -117,20 +193,29 @@ void replace_file_atomically(const std::string& target, const std::function<void
   // A new file gets 0666 less the umask from the kernel itself: the process
   // umask is never read by changing it, which would race with other threads.
   // A replaced file keeps its permission bits.
-  const std::string temp = unique_temp_sibling(target);
-  Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, had_target ? 0600 : 0666));
-  if (fd.get() < 0) throw_errno(errno);
+  const auto [temp, raw_fd] = create_temp_sibling(target, had_target ? 0600 : 0666);
+  Fd fd(raw_fd);
   try {
     write(fd.get());
     if (::fsync(fd.get()) != 0) throw_errno(errno);
     if (had_target && ::fchmod(fd.get(), old.st_mode & 07777) != 0) throw_errno(errno);
     if (fd.close() != 0) throw_errno(errno);
     if (::rename(temp.c_str(), target.c_str()) != 0) throw_errno(errno);
+    forget_temp(temp);
   } catch (...) {
     fd.close();
     ::unlink(temp.c_str());
+    forget_temp(temp);
     throw;
   }
+}
+
+void remove_pending_temporary_files() {
+  auto& registry = pending();
+  std::lock_guard lock(registry.mutex);
+  registry.closed = true;
+  for (const auto& path : registry.paths) ::unlink(path.c_str());
+  registry.paths.clear();
 }
 
 void replace_file_atomically(const std::string& target, std::span<const std::uint8_t> data) {

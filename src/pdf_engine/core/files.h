@@ -25,11 +25,18 @@ std::uint64_t file_size(const std::string& path);
 
 // Replaces `target` with what `write` puts into the file descriptor it is given.
 // The data goes to a temporary sibling created exclusively (never following a
-// planted link, unique name ending in ".quorva.tmp"), is fsynced and renamed
-// over the target, so a failure never leaves a half-written target. The old
-// target's permission bits are kept. The temporary file never outlives a failure.
+// planted link; a unique name ending in ".quorva.tmp", cut to fit the folder's
+// name limit), is fsynced and renamed over the target, so a failure never
+// leaves a half-written target. A target that is a symbolic link keeps its
+// link: the file it names is replaced, in that file's folder. The old target's
+// permission bits are kept; a new file gets 0666 less the umask. The temporary
+// file never outlives a failure, nor the program (remove_pending_temporary_files).
 void replace_file_atomically(const std::string& target, const std::function<void(int fd)>& write);
 void replace_file_atomically(const std::string& target, std::span<const std::uint8_t> data);
+
+// Removes the temporary files of saves still in progress and refuses new ones;
+// for the program's end (window closed, a signal), while jobs may still write.
+void remove_pending_temporary_files();
 
 // Writes all of `data` to `fd`, retrying short writes; throws EngineError::Io.
 void write_all(int fd, std::span<const std::uint8_t> data);
