@@ -73,5 +73,26 @@ TEST(HostileInputs, PageTreesThatBrokeTheLibraryAnswerEveryCommand) {
   }
 }
 
+TEST(HostileInputs, DamagedFilesOtherReadersOpenShowTheirPageAndText) {
+  const std::vector<std::pair<std::string, rz::Bytes>> files = {
+      {"lost trailer", rz::test::pdf_without_trailer("Readable")},
+      {"Encrypt a number", rz::test::pdf_with_encrypt_entry("5", "Readable")},
+      {"attachments encrypted", rz::test::pdf_with_encrypted_attachment_only("Readable")},
+  };
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    const std::string in = dir.file("in.pdf");
+    rz::test::write_file(in, bytes);
+    const auto info = call_command("get_pdf_info", json{{"path", in}}.dump());
+    ASSERT_TRUE(info.ok) << info.text;
+    EXPECT_EQ(json::parse(info.text)["pageCount"], 1);
+    EXPECT_EQ(json::parse(info.text)["isEncrypted"], name == "attachments encrypted");
+    const auto text = call_command("extract_pdf_text", json{{"path", in}}.dump());
+    ASSERT_TRUE(text.ok) << text.text;
+    EXPECT_EQ(json::parse(text.text)[0].get<std::string>().find("Readable"), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace rz::commands

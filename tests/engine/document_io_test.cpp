@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "pdf_engine/core/engine_error.h"
+#include "pdf_engine/document/page_text.h"
+#include "support/hostile_pdfs.h"
 #include "support/raw_pdf.h"
 #include "support/tools.h"
 
@@ -64,8 +66,10 @@ std::string with_broken_update(rz::test::RawPdf raw, int object, const std::stri
 }
 
 TEST(LoadDocument, ABrokenUpdateIsReadWithItsNewestObjectsAsReadersShowIt) {
-  // The update's page tree lists two pages; the revision before it one.
-  const std::string text = with_broken_update(simple_pdf(1), 2, "<< /Type /Pages /Kids [4 0 R 4 0 R] /Count 2 >>");
+  // The update's page tree lists two pages (the second held directly in Kids);
+  // the revision before it one.
+  const std::string text = with_broken_update(
+      simple_pdf(1), 2, "<< /Type /Pages /Kids [4 0 R << /Type /Page /Parent 2 0 R >>] /Count 2 >>");
   LoadedFrom from;
   auto doc = load_document(Bytes(text.begin(), text.end()), "", &from);
   EXPECT_EQ(doc.page_count(), 2u);
@@ -73,11 +77,12 @@ TEST(LoadDocument, ABrokenUpdateIsReadWithItsNewestObjectsAsReadersShowIt) {
 }
 
 TEST(LoadDocument, FallsBackToTheRevisionBeforeAnUpdateThatRepairCannotRead) {
-  // The update's page tree leads to no page: the revision before it holds more.
-  const std::string text = with_broken_update(simple_pdf(1), 2, "<< /Type /Pages /Kids [99 0 R] /Count 1 >>");
+  // The update's page tree leads to one page and a missing object: the
+  // revision before it holds more.
+  const std::string text = with_broken_update(simple_pdf(2), 2, "<< /Type /Pages /Kids [4 0 R 99 0 R] /Count 2 >>");
   LoadedFrom from;
   auto doc = load_document(Bytes(text.begin(), text.end()), "", &from);
-  EXPECT_EQ(doc.page_count(), 1u);
+  EXPECT_EQ(doc.page_count(), 2u);
   EXPECT_FALSE(from.repaired);
   EXPECT_EQ(from.length, text.find("%%EOF") + 5);
   EXPECT_NE(first_page_text(doc).find("Page 1"), std::string::npos);
@@ -128,6 +133,50 @@ TEST(LoadDocument, RepairsABrokenCrossReferenceTable) {
   text.insert(text.find("1 0 obj") - 1, std::string(37, '\n'));
   auto doc = load_document(Bytes(text.begin(), text.end()));
   EXPECT_EQ(doc.page_count(), 2u);
+}
+
+// Damage that other readers get past: the file opens with its page and text.
+TEST(LoadDocument, OpensFilesOtherReadersOpen) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    bool encrypted;
+  };
+  const std::vector<Case> cases = {
+      {"no trailer anywhere", rz::test::pdf_without_trailer("Lost"), false},
+      {"Encrypt an integer", rz::test::pdf_with_encrypt_entry("5", "Lost"), false},
+      {"Encrypt a name", rz::test::pdf_with_encrypt_entry("/None", "Lost"), false},
+      {"Encrypt a reference to an integer", rz::test::pdf_with_encrypt_entry("5 0 R", "Lost"), false},
+      {"only the attachments encrypted", rz::test::pdf_with_encrypted_attachment_only("Lost"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto document = load_document(c.bytes);
+    EXPECT_EQ(document.page_count(), 1u);
+    EXPECT_EQ(document.encryption().encrypted, c.encrypted);
+    const auto texts = extract_page_texts_bytes(c.bytes);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("Lost"), std::string::npos);
+    if (c.encrypted) {
+      // The attachment cannot be written again without its key.
+      try {
+        save_document_to_bytes(document);
+        FAIL();
+      } catch (const EngineError& e) {
+        EXPECT_EQ(e.message(), rz::pdf::kAttachmentsLockedMessage);
+      }
+      continue;
+    }
+    TempDir dir;
+    const auto path = dir.file("out.pdf");
+    save_document_to_path(document, path);
+    std::string report;
+    EXPECT_TRUE(rz::test::qpdf_check(path, &report)) << report;
+    EXPECT_NE(rz::test::pdftotext(path).find("Lost"), std::string::npos);
+    auto again = load_document_file(path);
+    EXPECT_FALSE(again.trailer().has("Encrypt"));
+    EXPECT_FALSE(again.trailer().has("NotUsed"));
+  }
 }
 
 TEST(FindEofMarkers, ListsOffsetsPastEveryMarker) {

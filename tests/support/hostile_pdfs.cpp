@@ -45,4 +45,52 @@ rz::Bytes page_named_repeatedly(int times) {
   return page_tree_with_kids(kids);
 }
 
+namespace {
+
+// Catalog 1, pages 2, page 3 showing `text` (content 4), plus `more` objects.
+RawPdf one_page(const std::string& text, const std::string& catalog_entries = "") {
+  RawPdf pdf;
+  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R " + catalog_entries + ">>");
+  pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] " + std::string(kHelveticaResources) +
+                    " /Contents 4 0 R >>");
+  pdf.stream(4, "", shows_text(text));
+  return pdf;
+}
+
+const char* const kFileId = "/ID [<0123456789abcdef0123456789abcdef> <0123456789abcdef0123456789abcdef>]";
+
+}  // namespace
+
+rz::Bytes pdf_without_trailer(const std::string& text) {
+  const std::string content = shows_text(text);
+  std::string file = "%PDF-1.7\n";
+  file += "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
+  file += "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n";
+  file += "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] " + std::string(kHelveticaResources) +
+          " /Contents 4 0 R >>\nendobj\n";
+  file += "4 0 obj\n<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+          "\nendstream\nendobj\n";
+  return rz::Bytes(file.begin(), file.end());
+}
+
+rz::Bytes pdf_with_encrypt_entry(const std::string& encrypt, const std::string& text) {
+  RawPdf pdf = one_page(text);
+  pdf.object(5, "42");
+  pdf.end_revision("/Root 1 0 R /Encrypt " + encrypt + " " + kFileId);
+  return pdf.bytes();
+}
+
+rz::Bytes pdf_with_encrypted_attachment_only(const std::string& text) {
+  RawPdf pdf = one_page(text, "/Names << /EmbeddedFiles << /Names [(secret.txt) 6 0 R] >> >> ");
+  pdf.object(5,
+             "<< /Filter /Standard /V 4 /R 4 /Length 128 /P -4 /CF << /StdCF << /CFM /AESV2 /AuthEvent /EFOpen "
+             "/Length 16 >> >> /StmF /Identity /StrF /Identity /EFF /StdCF /O <" +
+                 std::string(64, '1') + "> /U <" + std::string(64, '2') + "> >>");
+  pdf.object(6, "<< /Type /Filespec /F (secret.txt) /EF << /F 7 0 R >> >>");
+  pdf.stream(7, "/Type /EmbeddedFile", std::string(32, 'x'));
+  pdf.end_revision("/Root 1 0 R /Encrypt 5 0 R " + std::string(kFileId));
+  return pdf.bytes();
+}
+
 }  // namespace rz::test

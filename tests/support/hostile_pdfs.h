@@ -24,4 +24,17 @@ rz::Bytes page_tree_with_kids(const std::string& kids);
 // The same root whose Kids name page 3 `times` times.
 rz::Bytes page_named_repeatedly(int times);
 
+// One page showing `text`: catalog 1, pages 2, page 3, content 4; no cross-reference
+// table and no trailer at all.
+rz::Bytes pdf_without_trailer(const std::string& text);
+
+// The same page with a trailer whose Encrypt is `encrypt` as written ("5",
+// "/None", or "5 0 R" naming object 5, the integer 42).
+rz::Bytes pdf_with_encrypt_entry(const std::string& encrypt, const std::string& text);
+
+// The same page in a document whose encryption covers only an attached file:
+// Standard handler V4 with AESV2 for attachments (EFF), Identity for streams
+// and strings, and a user password nobody gives.
+rz::Bytes pdf_with_encrypted_attachment_only(const std::string& text);
+
 }  // namespace rz::test

@@ -79,10 +79,14 @@ struct Reading {
   LoadedFrom from;
 };
 
+// The library's refusal of a trailer whose /Encrypt is no dictionary, which
+// other readers read as unencrypted.
+constexpr std::string_view kEncryptNotDictionary = "/Encrypt in trailer dictionary is not a dictionary";
+
 // One attempt; nothing when it fails. A document that needs a password stops
 // the whole load.
 std::optional<Reading> attempt(const std::shared_ptr<const Bytes>& data, std::size_t offset, std::size_t length,
-                               const ParseOptions& options, std::string& error) {
+                               const ParseOptions& options, std::string& error, bool& encrypt_not_dictionary) {
   try {
     PdfDocument document = try_parse(data, offset, length, options);
     const Yield yield = yield_of(document);
@@ -93,6 +97,7 @@ std::optional<Reading> attempt(const std::shared_ptr<const Bytes>& data, std::si
     throw;  // no other reading of the same tree does better
   } catch (const EngineError& e) {
     if (!e.message().empty()) error = e.message();
+    if (e.message().find(kEncryptNotDictionary) != std::string::npos) encrypt_not_dictionary = true;
     return std::nullopt;
   }
 }
@@ -106,17 +111,17 @@ PdfDocument chosen(Reading reading, LoadedFrom* from) {
 
 const char* const kPasswordNeededMessage = "The document is protected by a password; it cannot be opened without it";
 
+namespace {
+
 // An edit must never save less than the library's own repairing reading of
 // the file holds. The exact reading of the whole file is taken when it is
 // complete, or when the repaired one holds no more; a revision before a
 // damaged update only when it holds more than the repaired reading, which
 // otherwise shows the newest objects, as viewers do.
-PdfDocument load_document(Bytes bytes, const std::string& password, LoadedFrom* from) {
-  const auto data = std::make_shared<const Bytes>(std::move(bytes));
-  ParseOptions options;
-  options.password = password;
+PdfDocument choose_reading(const std::shared_ptr<const Bytes>& data, const ParseOptions& options, LoadedFrom* from,
+                           bool& encrypt_not_dictionary) {
   std::string error;
-  auto whole = attempt(data, 0, data->size(), options, error);
+  auto whole = attempt(data, 0, data->size(), options, error, encrypt_not_dictionary);
   if (whole && whole->yield.complete) return chosen(std::move(*whole), from);
 
   const std::size_t start = find_header(*data);
@@ -124,7 +129,7 @@ PdfDocument load_document(Bytes bytes, const std::string& password, LoadedFrom* 
   ParseOptions repairing = options;
   repairing.attempt_recovery = true;
   std::string repair_error;
-  auto repaired = attempt(data, start, tail_size, repairing, repair_error);
+  auto repaired = attempt(data, start, tail_size, repairing, repair_error, encrypt_not_dictionary);
   if (whole && (!repaired || whole->yield.at_least(repaired->yield))) return chosen(std::move(*whole), from);
 
   const std::span<const std::uint8_t> tail(data->data() + start, tail_size);
@@ -132,13 +137,125 @@ PdfDocument load_document(Bytes bytes, const std::string& password, LoadedFrom* 
   std::reverse(markers.begin(), markers.end());
   if (markers.size() > kMaxPrefixAttempts) markers.resize(kMaxPrefixAttempts);
   for (const std::size_t end : markers) {
-    auto prefix = attempt(data, start, end, options, error);
+    auto prefix = attempt(data, start, end, options, error, encrypt_not_dictionary);
     if (!prefix) continue;
     if (!repaired || prefix->yield.better_than(repaired->yield)) return chosen(std::move(*prefix), from);
     break;  // the newest revision that parses holds no more than the repaired reading
   }
   if (repaired) return chosen(std::move(*repaired), from);
   throw EngineError::pdf(repair_error.empty() ? error : repair_error);
+}
+
+bool name_ends_at(std::string_view text, std::size_t at) {
+  return at >= text.size() || std::string_view(" \t\r\n\f\v()<>[]{}/%").find(text[at]) != std::string_view::npos ||
+         text[at] == '\0';
+}
+
+// The file with every /Encrypt key renamed (same length, so offsets hold):
+// other readers treat an encryption entry that is no dictionary as absent.
+constexpr std::string_view kEncryptKey = "/Encrypt";
+constexpr std::string_view kEncryptKeyIgnored = "/NotUsed";
+
+Bytes without_encrypt_keys(const Bytes& bytes) {
+  Bytes patched = bytes;
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  for (auto at = text.find(kEncryptKey); at != std::string_view::npos; at = text.find(kEncryptKey, at + 1)) {
+    if (name_ends_at(text, at + kEncryptKey.size()))
+      std::copy(kEncryptKeyIgnored.begin(), kEncryptKeyIgnored.end(), patched.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  return patched;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0'; }
+
+// "N G R" for the object whose header "N G obj" ends just before `end`.
+std::optional<std::string> object_header_before(std::string_view text, std::size_t end) {
+  std::size_t at = end;
+  const auto number_before = [&]() -> std::optional<std::string_view> {
+    while (at > 0 && is_space(text[at - 1])) --at;
+    const std::size_t last = at;
+    while (at > 0 && is_digit(text[at - 1])) --at;
+    if (at == last || last - at > 10) return std::nullopt;
+    return text.substr(at, last - at);
+  };
+  const auto generation = number_before();
+  const auto number = generation ? number_before() : std::nullopt;
+  if (!number) return std::nullopt;
+  return std::string(*number) + " " + std::string(*generation) + " R";
+}
+
+// The reference of the last object in the file that says /Type /Catalog: a
+// file whose trailer is lost still names its catalog there.
+std::optional<std::string> last_catalog_reference(std::span<const std::uint8_t> bytes) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  constexpr std::string_view kCatalog = "/Catalog";
+  int tried = 0;
+  for (auto at = text.rfind(kCatalog); at != std::string_view::npos && tried < 64;
+       at = at == 0 ? std::string_view::npos : text.rfind(kCatalog, at - 1), ++tried) {
+    if (!name_ends_at(text, at + kCatalog.size())) continue;
+    std::size_t before = at;
+    while (before > 0 && is_space(text[before - 1])) --before;
+    if (before < 5 || text.substr(before - 5, 5) != "/Type") continue;
+    // The object holding it: the nearest "obj" keyword before it, with no
+    // "endobj" in between.
+    for (auto obj = text.rfind("obj", before); obj != std::string_view::npos && obj > 0;
+         obj = text.rfind("obj", obj - 1)) {
+      if (obj >= 3 && text.substr(obj - 3, 3) == "end") break;
+      if (!is_space(text[obj - 1])) continue;
+      if (auto reference = object_header_before(text, obj)) return reference;
+      break;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+PdfDocument load_document(Bytes bytes, const std::string& password, LoadedFrom* from) {
+  const auto data = std::make_shared<const Bytes>(std::move(bytes));
+  ParseOptions options;
+  options.password = password;
+  bool encrypt_not_dictionary = false;
+  try {
+    return choose_reading(data, options, from, encrypt_not_dictionary);
+  } catch (const EngineError& failure) {
+    if (failure.kind() != EngineError::Kind::Pdf || dynamic_cast<const PasswordRequired*>(&failure)) throw;
+
+    if (encrypt_not_dictionary) {
+      bool again = false;
+      try {
+        auto document =
+            choose_reading(std::make_shared<const Bytes>(without_encrypt_keys(*data)), options, from, again);
+        document.trailer().remove(kEncryptKeyIgnored.substr(1));
+        return document;
+      } catch (const EngineError&) {
+      }
+    }
+
+    // No trailer anywhere: the library's repair gives up, so one naming the
+    // last catalog is added for it.
+    const std::size_t start = find_header(*data);
+    const std::span<const std::uint8_t> tail(data->data() + start, data->size() - start);
+    if (const auto catalog = last_catalog_reference(tail)) {
+      Bytes with_trailer(tail.begin(), tail.end());
+      const std::string trailer = "\ntrailer\n<< /Root " + *catalog + " >>\n";
+      with_trailer.insert(with_trailer.end(), trailer.begin(), trailer.end());
+      ParseOptions repairing = options;
+      repairing.attempt_recovery = true;
+      const auto rebuilt = std::make_shared<const Bytes>(std::move(with_trailer));
+      try {
+        PdfDocument document = try_parse(rebuilt, 0, rebuilt->size(), repairing);
+        // The reading exists only in the document, as after any repair.
+        if (from) *from = {start, tail.size(), true};
+        return document;
+      } catch (const PasswordRequired&) {
+        throw PasswordRequired(kPasswordNeededMessage);
+      } catch (const EngineError&) {
+      }
+    }
+    throw;
+  }
 }
 
 PdfDocument load_document_structure_only(Bytes bytes) {

@@ -66,6 +66,7 @@ struct PdfDocument::Impl {
   std::shared_ptr<QPDF> qpdf = std::make_shared<QPDF>();
   std::string version_override;
   bool structure_only = false;
+  bool attachments_only = false;
   // Documents this one copied objects from: the copies read their stream data
   // from the source lazily, so the sources live as long as this document.
   std::vector<std::shared_ptr<QPDF>> import_sources;
@@ -116,13 +117,54 @@ PdfDocument PdfDocument::parse(std::shared_ptr<const Bytes> data, std::size_t of
       throw;
     } catch (const QPDFExc& e) {
       if (e.getErrorCode() != qpdf_e_password) throw EngineError::pdf(e.what());
-      if (attempt + 1 == passwords.size()) throw PasswordRequired(e.what());
+      if (attempt + 1 == passwords.size()) {
+        if (!options.structure_only) {
+          if (auto opened = open_attachments_only(impl->source, start, length, options)) return std::move(*opened);
+        }
+        throw PasswordRequired(e.what());
+      }
     } catch (const std::bad_alloc&) {
       throw;
     } catch (const std::exception& e) {
       throw EngineError::pdf(e.what());
     }
   }
+}
+
+std::optional<PdfDocument> PdfDocument::open_attachments_only(const std::shared_ptr<const Bytes>& source,
+                                                              const char* start, std::size_t length,
+                                                              const ParseOptions& options) {
+  auto impl = std::make_unique<Impl>();
+  impl->source = source;
+  QPDF& qpdf = *impl->qpdf;
+  configure_quiet(qpdf);
+  qpdf.setAttemptRecovery(options.attempt_recovery);
+  // Any key will do: nothing but the attachments is encrypted, and those are
+  // never read.
+  qpdf.setPasswordIsHexKey(true);
+  try {
+    qpdf.processMemoryFile("document", start, length, std::string(64, '0').c_str());
+    auto encrypt = qpdf.getTrailer().getKey("/Encrypt");
+    const auto identity = [&](const char* key) {
+      // Absent means Identity for the crypt-filter versions.
+      return !encrypt.hasKey(key) || encrypt.getKey(key).isNameAndEquals("/Identity");
+    };
+    auto version = encrypt.getKey("/V");
+    if (!encrypt.isDictionary() || !version.isInteger() || version.getIntValue() < 4 || !identity("/StmF") ||
+        !identity("/StrF")) {
+      return std::nullopt;
+    }
+    settle_page_tree(qpdf);
+  } catch (const EngineError&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  impl->structure_only = true;
+  impl->attachments_only = true;
+  return PdfDocument(std::move(impl));
 }
 
 PdfDocument PdfDocument::create(std::string_view version) {
@@ -266,8 +308,19 @@ EncryptionInfo PdfDocument::encryption() const {
 
 bool PdfDocument::structure_only() const { return impl_->structure_only; }
 std::size_t PdfDocument::problem_count() const { return impl_->qpdf->numWarnings(); }
+bool PdfDocument::attachments_only() const { return impl_->attachments_only; }
+
+const char* const kAttachmentsLockedMessage =
+    "The document's attachments are protected by a password; it cannot be saved without it";
 
 namespace {
+
+// The writer gives Size its value but writes it only when the trailer has
+// the key, which a trailer rebuilt for a damaged file may lack.
+void ensure_trailer_size(QPDF& qpdf) {
+  auto trailer = qpdf.getTrailer();
+  if (!trailer.hasKey("/Size")) trailer.replaceKey("/Size", QPDFObjectHandle::newInteger(1));
+}
 
 void configure_writer(QPDFWriter& writer, const WriteOptions& options, const std::string& version) {
   switch (options.object_streams) {
@@ -296,14 +349,20 @@ void configure_writer(QPDFWriter& writer, const WriteOptions& options, const std
 
 }  // namespace
 
-Bytes PdfDocument::write_to_bytes(const WriteOptions& options) const {
+void PdfDocument::check_writable() const {
+  if (impl_->attachments_only) throw EngineError::pdf(kAttachmentsLockedMessage);
   if (impl_->structure_only) throw EngineError::pdf("a document opened without its password cannot be written");
+}
+
+Bytes PdfDocument::write_to_bytes(const WriteOptions& options) const {
+  check_writable();
   Bytes out;
   // Most edits keep a document's size; room for it up front spares the
   // reallocations (and their moments of double size) of a growing buffer.
   if (impl_->source) out.reserve(impl_->source->size() + impl_->source->size() / 16);
   BytesPipeline pipe(out);
   guarded([&] {
+    ensure_trailer_size(*impl_->qpdf);
     QPDFWriter writer(*impl_->qpdf);
     writer.setOutputPipeline(&pipe);
     configure_writer(writer, options, version());
@@ -313,9 +372,10 @@ Bytes PdfDocument::write_to_bytes(const WriteOptions& options) const {
 }
 
 void PdfDocument::write_to_fd(int fd, const WriteOptions& options) const {
-  if (impl_->structure_only) throw EngineError::pdf("a document opened without its password cannot be written");
+  check_writable();
   FdPipeline pipe(fd);
   guarded([&] {
+    ensure_trailer_size(*impl_->qpdf);
     QPDFWriter writer(*impl_->qpdf);
     writer.setOutputPipeline(&pipe);
     configure_writer(writer, options, version());

@@ -74,6 +74,9 @@ struct WriteOptions {
   bool readable = false;
 };
 
+// Why a document whose attachments alone are encrypted cannot be saved.
+extern const char* const kAttachmentsLockedMessage;
+
 class PdfDocument {
  public:
   // Parses `length` bytes of `data` starting at `offset`. Throws
@@ -134,6 +137,10 @@ class PdfDocument {
   // so touching more objects can add more): damage it repaired, or objects it
   // could not read and treats as null.
   std::size_t problem_count() const;
+  // Only its attachments are encrypted (strings and streams use the Identity
+  // filter) and their password was not given: pages and text read as usual,
+  // the document cannot be written.
+  bool attachments_only() const;
 
   // Serialises the document. Failures of the sink are EngineError::Io.
   Bytes write_to_bytes(const WriteOptions& options = {}) const;
@@ -142,6 +149,10 @@ class PdfDocument {
  private:
   struct Impl;
   explicit PdfDocument(std::unique_ptr<Impl> impl);
+  static std::optional<PdfDocument> open_attachments_only(const std::shared_ptr<const Bytes>& source,
+                                                          const char* start, std::size_t length,
+                                                          const ParseOptions& options);
+  void check_writable() const;
   std::unique_ptr<Impl> impl_;
   friend struct DocumentAccess;
 };
