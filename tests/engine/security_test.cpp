@@ -122,12 +122,20 @@ TEST(Encrypt, PermissionsFollowTheThreeChoices) {
   }
 }
 
-TEST(Encrypt, EmptyOwnerPasswordMakesTheUserPasswordTheOwnerPassword) {
+// The user password must not grant every right: the permission choices
+// would then bind nobody.
+TEST(Encrypt, EmptyOwnerPasswordLeavesTheUserPasswordWithItsPermissionsOnly) {
   Fixture f;
   encrypt_document_file(f.input, f.output, options("only", "", false, false, false));
-  EXPECT_NE(show_encryption(f.output, "only").find("Supplied password is owner password"), std::string::npos);
-  // An empty password must not unlock anything.
+  const std::string shown = show_encryption(f.output, "only");
+  EXPECT_NE(shown.find("Supplied password is user password"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("owner password"), std::string::npos) << shown;
+  const std::string info = rz::test::pdfinfo(f.output, "only");
+  EXPECT_EQ(info_value(info, "Encrypted"), "yes (print:no copy:no change:no addNotes:no algorithm:AES-256)");
+  // An empty password must not unlock anything, and the user password still decrypts.
   EXPECT_NE(rz::test::pdfinfo(f.output).find("Incorrect password"), std::string::npos);
+  decrypt_document_file(f.output, f.dir.file("plain.pdf"), "only");
+  EXPECT_NE(rz::test::pdftotext(f.dir.file("plain.pdf")).find("Quarterly figures"), std::string::npos);
 }
 
 TEST(Encrypt, EmptyUserPasswordOpensWithoutAskingAndOwnerStillRules) {
