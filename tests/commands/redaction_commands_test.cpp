@@ -11,6 +11,7 @@
 #include "pdf_engine/core/numbers.h"
 #include "pdf_engine/image/encode.h"
 #include "support/data_url.h"
+#include "support/hostile_pdfs.h"
 #include "support/raster.h"
 #include "support/raw_pdf.h"
 #include "support/tools.h"
@@ -127,6 +128,20 @@ TEST(Redaction, CoveredWordsLeaveTheFileAndWordsBesideStay) {
   // The words beside keep their places: " tail" is still drawn right of the box.
   const auto raster = rz::test::render_page(burned.path, 1, 72);
   EXPECT_TRUE(raster.near(100, 97, {0, 0, 0}));  // the fill
+}
+
+// Glyphs drawn back over the start by negative character spacing: the first
+// is drawn at 100..113, the rest to its left, so the string's span from its
+// start to its end (33..100) misses a box over the first glyph.
+TEST(Redaction, AWordWithNegativeSpacingUnderTheBoxGoes) {
+  TempDir dir;
+  const Bytes input = document({"BT /F1 20 Tf -30 Tc 100 150 Td (SECRET) Tj ET"});
+  const auto burned = apply(dir, input, {mark(1, "redact", 102, 146, 112, 166)});
+  ASSERT_EQ(burned.result.status, 0) << burned.result.err;
+  ASSERT_NE(rz::test::pdftotext(dir.file("in.pdf")).find_first_of("SECRT"), std::string::npos);
+  const std::string text = rz::test::pdftotext(burned.path);
+  EXPECT_EQ(text.find_first_of("SECRT"), std::string::npos) << text;
+  EXPECT_FALSE(has(readable_file(burned.path), "SECRET"));
 }
 
 TEST(Redaction, EarlierRevisionsOfTheFileDoNotSurvive) {
@@ -282,6 +297,12 @@ TEST(Redaction, WhatCannotBeRemovedFailsTheCallAndWritesNothing) {
                              "/Fm1 Do /Fm1 Do");
                 }),
        "its forms are nested too deeply or drawn too often"},
+      {"content that inflates past what is read",
+       document({"replaced below"}, "",
+                [](RawPdf& pdf) {
+                  pdf.stream(11, "/Filter /FlateDecode", rz::test::flate_of_spaces(std::size_t{300} << 20));
+                }),
+       "the page content cannot be decoded (a stream's data is larger than 256 MiB once decoded)"},
       {"an inline image that cannot be decoded",
        document({"q 100 0 0 100 50 100 cm BI /W 2 /H 2 /CS /G /BPC 8 /F /DCT ID \x01\x02\x03\x04 EI Q"}),
        "an image under the box cannot be painted over: its JPEG data cannot be decoded ("},

@@ -311,6 +311,43 @@ TEST(Redact, OnlyTheWordsUnderTheBoxLeaveAStringWhenWidthsAreKnown) {
   }
 }
 
+// A glyph is drawn over its width from where it starts, whatever the spacing
+// makes of the advance: negative character spacing, mirrored scaling and TJ
+// numbers moving back draw glyphs beyond the start-to-end span. F2 glyphs
+// are 5 points wide.
+TEST(Redact, GlyphsDrawnBeyondTheirAdvanceAreTaken) {
+  const std::string huge = "1" + std::string(300, '0') + ".0";
+  struct Case {
+    const char* name;
+    std::string content;
+    MappedRect box;
+  };
+  const std::vector<Case> cases = {
+      // Each glyph moves 5 points back: drawn over 85..105, the span is 80..100.
+      {"negative character spacing", "BT /F2 10 Tf -10 Tc 100 700 Td (Secret) Tj ET", {101, 698, 3, 5}},
+      {"negative character spacing in a TJ", "BT /F2 10 Tf -10 Tc 100 700 Td [(Sec) 0 (ret)] TJ ET",
+       {101, 698, 3, 5}},
+      // Mirrored: each glyph drawn leftwards from its origin, the origins move right.
+      {"negative scaling and spacing", "BT /F2 10 Tf -100 Tz -10 Tc 100 700 Td (Secret) Tj ET", {96, 698, 3, 5}},
+      {"positions beyond what numbers hold",
+       "BT /F2 10 Tf " + huge + " 0 0 " + huge + " 100 700 Tm " + huge + " Tc (Secret) Tj ET", {101, 698, 3, 5}},
+  };
+  for (const auto& c : cases) {
+    PdfDocument document = page_with(c.content);
+    PdfObject page = document.pages()[0];
+    std::string pending;
+    redact_content_in_box(document, page, 1, pending, c.box, {0, 0, 0});
+    const std::string after = content_of(document);
+    for (const char* piece : {"Secret", "Sec", "ret"}) {
+      EXPECT_EQ(after.find(piece), std::string::npos) << c.name << ": " << after;
+    }
+  }
+  // An edit of text (which takes whole strings) sees the same extent.
+  PdfDocument edited = page_with("BT /F2 10 Tf -10 Tc 100 700 Td (Over) Tj ET");
+  EXPECT_TRUE(erase(edited, 101, 698, 3, 5));
+  EXPECT_EQ(content_of(edited).find("Over"), std::string::npos);
+}
+
 TEST(Redact, OddContentIsWalkedWithoutHarm) {
   // Operators with missing or strange operands, zero and huge sizes, XObjects
   // that are not there: each is passed over, and text under the box still goes.

@@ -1,5 +1,9 @@
 #include "support/hostile_pdfs.h"
 
+#include <zlib.h>
+
+#include <stdexcept>
+
 #include "support/raw_pdf.h"
 
 namespace rz::test {
@@ -91,6 +95,31 @@ rz::Bytes pdf_with_encrypted_attachment_only(const std::string& text) {
   pdf.stream(7, "/Type /EmbeddedFile", std::string(32, 'x'));
   pdf.end_revision("/Root 1 0 R /Encrypt 5 0 R " + std::string(kFileId));
   return pdf.bytes();
+}
+
+std::string flate_of_spaces(std::size_t inflated) {
+  z_stream z{};
+  if (deflateInit(&z, Z_BEST_COMPRESSION) != Z_OK) throw std::runtime_error("deflateInit");
+  const std::string piece(1 << 20, ' ');
+  std::string out;
+  char buffer[1 << 16];
+  for (std::size_t left = inflated;;) {
+    const std::size_t n = std::min(left, piece.size());
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+    z.avail_in = static_cast<uInt>(n);
+    left -= n;
+    const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    int rc;
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(buffer);
+      z.avail_out = sizeof buffer;
+      rc = deflate(&z, flush);
+      out.append(buffer, sizeof buffer - z.avail_out);
+    } while (z.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
+    if (left == 0) break;
+  }
+  deflateEnd(&z);
+  return out;
 }
 
 }  // namespace rz::test

@@ -37,4 +37,8 @@ rz::Bytes pdf_with_encrypt_entry(const std::string& encrypt, const std::string& 
 // and strings, and a user password nobody gives.
 rz::Bytes pdf_with_encrypted_attachment_only(const std::string& text);
 
+// A zlib stream that inflates to `inflated` bytes of spaces (compressed in
+// pieces: the inflated data is never held).
+std::string flate_of_spaces(std::size_t inflated);
+
 }  // namespace rz::test

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -59,12 +60,22 @@ struct GraphicsState {
   TextState text;
 };
 
-// What showing one string does: how far it moves the text position, and
-// whether that distance is known exactly.
+// What showing one string does: how far it moves the text position, whether
+// that distance is known exactly, and where along the line (from its start)
+// its glyphs are drawn. A glyph is drawn from its origin over its width,
+// whatever the spacing does: with a negative Tc, a Tz below zero or a TJ
+// number that moves back, glyphs reach past the advance, or before the start.
 struct Advance {
   Interval distance;
+  Interval drawn{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
   bool exact = true;
 };
+
+// The glyph box of a width along the line, under size and horizontal scaling.
+Interval glyph_box(double width, const TextState& t, bool vertical) {
+  const Interval box = sorted(0, width * t.size);
+  return vertical ? box : scaled(box, t.scale);
+}
 
 const FontMetrics& unknown_font() {
   static const FontMetrics metrics = read_font_metrics(PdfObject());
@@ -74,13 +85,20 @@ const FontMetrics& unknown_font() {
 Advance advance_of(const TextState& t, const std::string& bytes) {
   const FontMetrics& f = t.font ? *t.font : unknown_font();
   Advance result;
+  // Where the glyph now shown is drawn, from the position before it.
+  auto draw = [&](const Interval& box) {
+    result.drawn.lo = std::min(result.drawn.lo, result.distance.lo + box.lo);
+    result.drawn.hi = std::max(result.drawn.hi, result.distance.hi + box.hi);
+  };
   auto add_glyph = [&](double width, bool word_space) {
     Interval glyph;
     if (std::isnan(width)) {
       glyph = sorted(0, f.max_width * t.size);
       result.exact = false;
+      draw(glyph_box(f.max_width, t, f.vertical));
     } else {
       glyph = {width * t.size, width * t.size};
+      draw(glyph_box(width, t, f.vertical));
     }
     glyph.shift(t.char_spacing + (word_space ? t.word_spacing : 0));
     if (!f.vertical) glyph = scaled(glyph, t.scale);
@@ -104,6 +122,7 @@ Advance advance_of(const TextState& t, const std::string& bytes) {
     case FontMetrics::Codes::Unknown:
       // Each byte may be a glyph of its own; spacing may or may not apply.
       for (std::size_t i = 0; i < bytes.size(); ++i) {
+        draw(glyph_box(f.max_width, t, f.vertical));
         Interval glyph = sorted(0, f.max_width * t.size);
         glyph.lo += std::min({0.0, t.char_spacing, t.char_spacing + t.word_spacing});
         glyph.hi += std::max({0.0, t.char_spacing, t.char_spacing + t.word_spacing});
@@ -114,13 +133,16 @@ Advance advance_of(const TextState& t, const std::string& bytes) {
       break;
   }
   if (f.vertical) result.exact = false;
+  if (result.drawn.lo > result.drawn.hi) result.drawn = {};
   return result;
 }
 
-// One glyph of a string: its bytes and how far it moves the text position.
+// One glyph of a string: its bytes, how far it moves the text position, and
+// where it is drawn from that position.
 struct Glyph {
   std::size_t begin = 0, length = 0;
   double advance = 0;
+  Interval box;
 };
 
 // The glyphs of a string, when every width is known and the text runs
@@ -130,8 +152,8 @@ std::optional<std::vector<Glyph>> glyphs_of(const TextState& t, const std::strin
   if (f.vertical || f.codes == FontMetrics::Codes::Unknown) return std::nullopt;
   std::vector<Glyph> glyphs;
   auto add = [&](std::size_t begin, std::size_t length, double width, bool word_space) {
-    glyphs.push_back(
-        {begin, length, (width * t.size + t.char_spacing + (word_space ? t.word_spacing : 0)) * t.scale});
+    glyphs.push_back({begin, length, (width * t.size + t.char_spacing + (word_space ? t.word_spacing : 0)) * t.scale,
+                      glyph_box(width, t, false)});
   };
   if (f.codes == FontMetrics::Codes::OneByte) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -146,10 +168,10 @@ std::optional<std::vector<Glyph>> glyphs_of(const TextState& t, const std::strin
       const auto found = f.cid_widths.find(cid);
       add(i, 2, found == f.cid_widths.end() ? f.default_width : found->second, false);
     }
-    if (bytes.size() % 2) glyphs.push_back({bytes.size() - 1, 1, 0});
+    if (bytes.size() % 2) glyphs.push_back({bytes.size() - 1, 1, 0, {}});
   }
   for (const Glyph& g : glyphs) {
-    if (!std::isfinite(g.advance)) return std::nullopt;
+    if (!std::isfinite(g.advance) || !std::isfinite(g.box.lo) || !std::isfinite(g.box.hi)) return std::nullopt;
   }
   return glyphs;
 }
@@ -277,9 +299,11 @@ class Eraser {
       line = m;
       along_x = along_y = {};
     };
-    // Whether drawing along the line from `from` to `to` (text space before
-    // the line matrix; the current line position included) reaches into the box.
-    auto reaches = [&](const Interval& from, const Interval& to) {
+    // Whether drawing along the line from `from` to `to`, with glyphs drawn
+    // over `drawn` (text space before the line matrix; the current line
+    // position included) reaches into the box. A redaction takes what cannot
+    // be placed at all (numbers too large to be finite).
+    auto reaches = [&](const Interval& from, const Interval& to, const Interval& drawn) {
       const GraphicsState& g = stack.back();
       const TextState& t = g.text;
       const FontMetrics& f = t.font ? *t.font : unknown_font();
@@ -291,9 +315,9 @@ class Eraser {
       // tightly set paragraph is not taken with the one under the box.
       const double trim = 0.2 * (f.ascent - f.descent);
       const Interval height = sorted((f.descent + trim) * t.size, (f.ascent - trim) * t.size);
-      const Rect extent{std::min(from.lo, to.lo) - slack, along_y.lo + t.rise + height.lo,
-                        std::max(from.hi, to.hi) + slack, along_y.hi + t.rise + height.hi};
-      return quad_meets_rect(transform_rect(multiply(line, g.ctm), extent), box_);
+      const Rect extent{std::min({from.lo, to.lo, drawn.lo}) - slack, along_y.lo + t.rise + height.lo,
+                        std::max({from.hi, to.hi, drawn.hi}) + slack, along_y.hi + t.rise + height.hi};
+      return meets(transform_rect(multiply(line, g.ctm), extent));
     };
     // Whether a string showing `advance` from the current position may reach
     // into the box; moves the position past it.
@@ -304,7 +328,9 @@ class Eraser {
       if (!f.vertical) {
         Interval to = along_x;
         to.widen(advance.distance);
-        const bool met = reaches(along_x, to);
+        Interval drawn = along_x;
+        drawn.widen(advance.drawn);
+        const bool met = reaches(along_x, to, drawn);
         along_x = to;
         return met;
       }
@@ -314,7 +340,7 @@ class Eraser {
                         along_x.hi + size, along_y.hi + size};
       along_y.lo -= std::max(advance.distance.hi, 0.0);
       along_y.hi -= std::min(advance.distance.lo, 0.0);
-      return quad_meets_rect(transform_rect(multiply(line, g.ctm), extent), box_);
+      return meets(transform_rect(multiply(line, g.ctm), extent));
     };
     // A TJ number for a distance along the line.
     auto gap = [&](double distance) -> std::optional<PdfObject> {
@@ -397,7 +423,9 @@ class Eraser {
           if (space) ++word;
           Interval to = at;
           to.shift(glyph.advance);
-          if (reaches(at, to)) hit.insert(word);
+          Interval drawn = at;
+          drawn.widen(glyph.box);
+          if (reaches(at, to, drawn)) hit.insert(word);
           word_of[i].push_back(word);
           if (space) ++word;
           at = to;
@@ -619,6 +647,15 @@ class Eraser {
     out.replaced.push_back({"", name, *painted});
     out.changed = true;
     return operation("Do", {PdfObject::name(name)});
+  }
+
+  // Whether text drawn over `quad` reaches into the box. Where it cannot be
+  // placed, a redaction takes it; an edit of text leaves it.
+  bool meets(const std::array<Point, 4>& quad) const {
+    for (const Point& p : quad) {
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) return redact_;
+    }
+    return quad_meets_rect(quad, box_);
   }
 
   bool inline_image_meets(const Matrix& ctm) const {

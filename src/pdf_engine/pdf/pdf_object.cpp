@@ -1,6 +1,9 @@
 #include "pdf_engine/pdf/pdf_object.h"
 
 #include <qpdf/Buffer.hh>
+#include <qpdf/Pipeline.hh>
+
+#include <stdexcept>
 
 #include "pdf_engine/core/numbers.h"
 #include "pdf_engine/pdf/qpdf_access.h"
@@ -235,10 +238,43 @@ PdfObject PdfObject::stream_dict() const {
   if (!h.isStream()) wrong_type(h, "stream");
   return W(h.getDict());
 }
-std::string PdfObject::stream_data() const {
+namespace {
+
+// Collects decoded data and stops the decoding once it passes the limit.
+class CappedPipeline : public Pipeline {
+ public:
+  CappedPipeline(std::string& out, std::size_t limit) : Pipeline("capped", nullptr), out_(out), limit_(limit) {}
+  void write(unsigned char const* data, size_t len) override {
+    if (len > limit_ - out_.size()) {
+      over_ = true;
+      throw std::length_error("stream data past the limit");
+    }
+    out_.append(reinterpret_cast<const char*>(data), len);
+  }
+  void finish() override {}
+  bool over() const { return over_; }
+
+ private:
+  std::string& out_;
+  std::size_t limit_;
+  bool over_ = false;
+};
+
+}  // namespace
+
+std::string PdfObject::stream_data(std::size_t limit) const {
   auto h = H(*this);
   if (!h.isStream()) wrong_type(h, "stream");
-  return guarded([&] { return buffer_to_string(h.getStreamData(qpdf_dl_generalized)); });
+  std::string data;
+  CappedPipeline pipe(data, limit);
+  bool filtered = false;
+  guarded([&] { h.pipeStreamData(&pipe, &filtered, 0, qpdf_dl_generalized, false, false); });
+  if (pipe.over()) {
+    throw EngineError::pdf("a stream's data is larger than " + std::to_string(limit >> 20) +
+                           " MiB once decoded");
+  }
+  if (!filtered) throw EngineError::pdf("getStreamData called on unfilterable stream");
+  return data;
 }
 bool PdfObject::stream_decodable() const {
   auto h = H(*this);

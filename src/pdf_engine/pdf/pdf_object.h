@@ -12,6 +12,7 @@
 // EngineError::pdf when the object has another type.
 
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -25,6 +26,9 @@ struct PdfObjectId {
   std::uint16_t generation = 0;
   auto operator<=>(const PdfObjectId&) const = default;
 };
+
+// What any one stream may decode to.
+inline constexpr std::size_t kMaxDecodedStream = std::size_t{256} << 20;
 
 class PdfObject {
  public:
@@ -106,8 +110,9 @@ class PdfObject {
   // Streams.
   PdfObject stream_dict() const;
   // The stream's data with every filter removed; throws EngineError::pdf when a
-  // filter cannot be decoded.
-  std::string stream_data() const;
+  // filter cannot be decoded, or when the data grows past `limit` bytes (a few
+  // kilobytes of Flate data can inflate to gigabytes).
+  std::string stream_data(std::size_t limit = kMaxDecodedStream) const;
   // Whether stream_data() can remove every filter (false for DCT, JBIG2, ...).
   bool stream_decodable() const;
   std::string raw_stream_data() const;
