@@ -7,8 +7,8 @@
 set -euo pipefail
 
 PACKAGES=(
-  # toolchain
-  build-essential cmake ninja-build pkg-config git ca-certificates
+  # toolchain; clang and its runtime for the clang build and the fuzz targets
+  build-essential cmake ninja-build pkg-config git ca-certificates clang libclang-rt-14-dev
   # engine
   libqpdf-dev libpoppler-cpp-dev nlohmann-json3-dev libzip-dev zlib1g-dev libssl-dev
   libjpeg-dev libpng-dev libgif-dev libwebp-dev libbrotli-dev libcurl4-openssl-dev

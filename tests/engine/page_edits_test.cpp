@@ -225,7 +225,8 @@ TEST(ReorderPages, ReordersAndRefusesBadListsWithoutWriting) {
       {{0}, "Invalid operation: Page 0 out of range (1..=3)"},
       {{2, 4294967295u}, "Invalid operation: Page 4294967295 out of range (1..=3)"},
   };
-  for (const auto& [pages, message] : refused) {
+  for (const auto& [list, message] : refused) {
+    const Pages& pages = list;  // a structured binding cannot be captured before clang 16
     EXPECT_EQ(rz::test::engine_error_of([&] { reorder_or_extract_pages_file(input, output, pages); }),
               message);
   }

@@ -35,12 +35,12 @@ struct JsonBytes {
 class JsonValue {
  public:
   JsonValue() = default;
-  static JsonValue boolean(bool b) { return JsonValue(Data(b)); }
-  static JsonValue unsigned_integer(std::uint64_t v) { return JsonValue(Data(v)); }
+  static JsonValue boolean(bool b);
+  static JsonValue unsigned_integer(std::uint64_t v);
   // A number written with a minus sign and no fraction or exponent.
-  static JsonValue signed_integer(std::int64_t v) { return JsonValue(Data(v)); }
-  static JsonValue floating(double v) { return JsonValue(Data(v)); }
-  static JsonValue string(std::string s) { return JsonValue(Data(std::move(s))); }
+  static JsonValue signed_integer(std::int64_t v);
+  static JsonValue floating(double v);
+  static JsonValue string(std::string s);
   static JsonValue array(JsonArray items);
   static JsonValue byte_array(Bytes bytes);
   // Sorts the members by key; a repeated key keeps its last value.
@@ -72,7 +72,7 @@ class JsonValue {
  private:
   using Data = std::variant<std::monostate, bool, std::uint64_t, std::int64_t, double, std::string, JsonArray,
                             JsonBytes, JsonObject>;
-  explicit JsonValue(Data data) : data_(std::move(data)) {}
+  explicit JsonValue(Data data);
   Data data_;
 };
 
@@ -80,6 +80,15 @@ struct JsonMember {
   std::string key;
   JsonValue value;
 };
+
+// Defined once JsonMember is complete: building or destroying the variant
+// needs every type it can hold.
+inline JsonValue::JsonValue(Data data) : data_(std::move(data)) {}
+inline JsonValue JsonValue::boolean(bool b) { return JsonValue(Data(b)); }
+inline JsonValue JsonValue::unsigned_integer(std::uint64_t v) { return JsonValue(Data(v)); }
+inline JsonValue JsonValue::signed_integer(std::int64_t v) { return JsonValue(Data(v)); }
+inline JsonValue JsonValue::floating(double v) { return JsonValue(Data(v)); }
+inline JsonValue JsonValue::string(std::string s) { return JsonValue(Data(std::move(s))); }
 
 // A borrowed look at one value: a node of the tree, or one element of a
 // compact byte array (which has no node of its own). Cheap to copy.
