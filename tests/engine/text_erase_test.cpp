@@ -155,9 +155,20 @@ TEST(TextErase, StringsWhoseExtentReachesIntoTheBoxGoAndOthersStay) {
        {},
        {"kept"}},
       {"a cm with a name is passed over",
-       "/a 2 0 0 2 0 0 cm BT /F1 12 Tf 100 700 Td (one) Tj ET",
+       "2 0 /a 2 0 0 cm BT /F1 12 Tf 100 700 Td (one) Tj ET",
        {98, 698, 10, 8},
        {"one"},
+       {}},
+      // Readers take the last operands, so the text is shown at 300, 700.
+      {"extra operands: the last ones count",
+       "BT /F1 12 Tf 999 100 700 Td 200 0 Td (moved) Tj ET",
+       {298, 698, 40, 8},
+       {"moved"},
+       {}},
+      {"a Q inside a text object brings back the text position",
+       "BT /F1 12 Tf 100 700 Td q 200 0 Td Q (back) Tj ET",
+       {98, 698, 30, 8},
+       {"back"},
        {}},
   };
   for (const auto& c : cases) {

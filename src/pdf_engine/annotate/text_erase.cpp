@@ -183,11 +183,15 @@ struct Words {
   std::vector<PdfObject> elements;  // the TJ elements in its place
 };
 
-bool numbers(const ContentOperation& op, std::size_t count, double* out) {
-  if (op.operands.size() < count) return false;
+// The `count` numeric operands that end `after` operands before the last one.
+// Readers take an operator's operands from the top of the stack, so with too
+// many operands the last ones count, as they do on screen.
+bool numbers(const ContentOperation& op, std::size_t count, double* out, std::size_t after = 0) {
+  if (op.operands.size() < count + after) return false;
+  const std::size_t first = op.operands.size() - after - count;
   for (std::size_t i = 0; i < count; ++i) {
-    if (!op.operands[i].is_number()) return false;
-    out[i] = op.operands[i].number_value();
+    if (!op.operands[first + i].is_number()) return false;
+    out[i] = op.operands[first + i].number_value();
   }
   return true;
 }
@@ -290,6 +294,13 @@ class Eraser {
     std::vector<GraphicsState> stack{{ctm, text}};
     Matrix line;                // the text line matrix
     Interval along_x, along_y;  // how far the text position has moved from it
+    // Readers keep the text position with the graphics state, so a Q inside
+    // a text object brings back the position of its q.
+    struct TextPosition {
+      Matrix line;
+      Interval along_x, along_y;
+    };
+    std::vector<TextPosition> saved_positions;
     // Indices in out.ops of the marked-content sequences open at this point.
     std::vector<std::size_t> marked;
     std::set<std::string> taken_names;
@@ -502,11 +513,11 @@ class Eraser {
     };
     // The strings and gaps of a TJ array.
     auto replace_array = [&](const ContentOperation& op) {
-      Words words = erase_words(op.operands[0].items());
+      Words words = erase_words(op.operands.back().items());
       if (words.kind != Words::Kind::NotKnown) {
         if (words.kind == Words::Kind::Unchanged) return op;
         ContentOperation result = op;
-        result.operands[0] = PdfObject::array(std::move(words.elements));
+        result.operands.back() = PdfObject::array(std::move(words.elements));
         return result;
       }
       const TextState& t = stack.back().text;
@@ -515,7 +526,7 @@ class Eraser {
       // Each element taken out: a string as its gap (or nothing), numbers kept.
       PdfObject emptied = PdfObject::array();
       bool changed = false;
-      for (const PdfObject& element : op.operands[0].items()) {
+      for (const PdfObject& element : op.operands.back().items()) {
         if (element.is_string()) {
           const Advance advance = advance_of(t, element.string_bytes());
           const auto number = advance.exact ? gap(advance.distance.lo) : std::nullopt;
@@ -548,7 +559,7 @@ class Eraser {
       ContentOperation result = op;
       // An edit takes the whole TJ, which holds the old line or a run of it;
       // a redaction only the strings that reach into the box.
-      result.operands[0] = redact_ ? kept : emptied;
+      result.operands.back() = redact_ ? kept : emptied;
       return result;
     };
 
@@ -557,8 +568,15 @@ class Eraser {
       const std::string& name = op.op;
       if (name == "q") {
         stack.push_back(g);
+        saved_positions.push_back({line, along_x, along_y});
       } else if (name == "Q") {
-        if (stack.size() > 1) stack.pop_back();
+        if (stack.size() > 1) {
+          stack.pop_back();
+          line = saved_positions.back().line;
+          along_x = saved_positions.back().along_x;
+          along_y = saved_positions.back().along_y;
+          saved_positions.pop_back();
+        }
       } else if (name == "cm") {
         if (numbers(op, 6, v)) g.ctm = multiply({v[0], v[1], v[2], v[3], v[4], v[5]}, g.ctm);
       } else if (name == "BT") {
@@ -581,9 +599,10 @@ class Eraser {
           if (name == "Ts") g.text.rise = v[0];
         }
       } else if (name == "Tf") {
-        if (op.operands.size() >= 2 && op.operands[0].is_name() && op.operands[1].is_number()) {
-          g.text.font = font(resources, op.operands[0].name_value());
-          g.text.size = op.operands[1].number_value();
+        const std::size_t n = op.operands.size();
+        if (n >= 2 && op.operands[n - 2].is_name() && op.operands[n - 1].is_number()) {
+          g.text.font = font(resources, op.operands[n - 2].name_value());
+          g.text.size = op.operands[n - 1].number_value();
           if (!std::isfinite(g.text.size)) g.text.size = 0;
         }
       } else if (name == "Tj" && !op.operands.empty() && op.operands.back().is_string()) {
@@ -594,16 +613,17 @@ class Eraser {
         replace_shown(op.operands.back(), {operation("T*")}, op);
         continue;
       } else if (name == "\"" && op.operands.size() >= 3 && op.operands.back().is_string()) {
-        if (numbers(op, 2, v)) {
+        const std::size_t n = op.operands.size();
+        if (numbers(op, 2, v, 1)) {
           g.text.word_spacing = v[0];
           g.text.char_spacing = v[1];
         }
         new_line(multiply({1, 0, 0, 1, 0, -g.text.leading}, line));
-        replace_shown(op.operands.back(),
-                      {operation("Tw", {op.operands[0]}), operation("Tc", {op.operands[1]}), operation("T*")},
-                      op);
+        replace_shown(
+            op.operands.back(),
+            {operation("Tw", {op.operands[n - 3]}), operation("Tc", {op.operands[n - 2]}), operation("T*")}, op);
         continue;
-      } else if (name == "TJ" && !op.operands.empty() && op.operands[0].is_array()) {
+      } else if (name == "TJ" && !op.operands.empty() && op.operands.back().is_array()) {
         out.ops.push_back(replace_array(op));
         continue;
       } else if (name == "BDC" || name == "BMC") {
