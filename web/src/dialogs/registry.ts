@@ -13,6 +13,8 @@ import { MergeDialog } from './MergeDialog';
 import { MetadataDialog } from './MetadataDialog';
 import { OcrDialog } from './OcrDialog';
 import { PageOrganizer } from './PageOrganizer';
+import { RedactPagesDialog, SearchRedactDialog } from '../redaction/RedactionDialogs';
+import { SignaturePad } from './SignaturePad';
 import { SplitDialog } from './SplitDialog';
 import { UnlockDialog } from './UnlockDialog';
 import { WatermarkDialog } from './WatermarkDialog';
@@ -33,4 +35,7 @@ export const HOSTED_DIALOGS: readonly HostedDialog[] = [
   { ids: ['batchExportImages'], needsDocument: true, component: BatchImagesDialog },
   { ids: ['compress'], needsDocument: true, component: CompressDialog },
   { ids: ['pageOrganizer'], needsDocument: true, component: PageOrganizer },
+  { ids: ['signaturePad'], needsDocument: false, component: SignaturePad },
+  { ids: ['searchRedact'], needsDocument: true, component: SearchRedactDialog },
+  { ids: ['redactPages'], needsDocument: true, component: RedactPagesDialog },
 ];
