@@ -45,17 +45,20 @@ export function largePdf(size) {
 
 // Pages of one grey picture each, 1 MiB of noise stored with Flate at level 0
 // (nothing shrinks and no tool recompresses it): what a scan looks like to the
-// tools, with every byte reachable from the page tree.
-export function scannedPdf(pages) {
+// tools, with every byte reachable from the page tree. With `text`, each page
+// also carries the line "Page N" in Helvetica over its picture.
+export function scannedPdf(pages, { text = false } = {}) {
   const side = 1024;
   const kids = Array.from({ length: pages }, (_, i) => `${3 + 3 * i} 0 R`).join(' ');
   const objects = [null, ['<< /Type /Catalog /Pages 2 0 R >>'], [`<< /Type /Pages /Kids [${kids}] /Count ${pages} >>`]];
-  const content = 'q 612 0 0 792 0 0 cm /Im0 Do Q';
+  const font = 3 + 3 * pages;
   for (let i = 0; i < pages; i++) {
     const page = 3 + 3 * i;
+    const content = `q 612 0 0 792 0 0 cm /Im0 Do Q${text ? ` BT /F1 24 Tf 72 700 Td (Page ${i + 1}) Tj ET` : ''}`;
+    const fonts = text ? ` /Font << /F1 ${font} 0 R >>` : '';
     const picture = deflateSync(randomBytes(side * side), { level: 0 });
     objects[page] = [
-      `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im0 ${page + 2} 0 R >> >> /Contents ${page + 1} 0 R >>`,
+      `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im0 ${page + 2} 0 R >>${fonts} >> /Contents ${page + 1} 0 R >>`,
     ];
     objects[page + 1] = [`<< /Length ${content.length} >>\nstream\n${content}\nendstream`];
     objects[page + 2] = [
@@ -64,6 +67,7 @@ export function scannedPdf(pages) {
       '\nendstream',
     ];
   }
+  if (text) objects[font] = ['<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>'];
   return pdfFile(objects);
 }
 

@@ -221,3 +221,31 @@ export async function mappedWindows(display) {
 export async function windowTitles(display) {
   return (await mappedWindows(display)).filter((w) => !w.popup).map((w) => w.title);
 }
+
+// The text the CLIPBOARD selection holds, asked of its owner as UTF8_STRING the
+// way a pasting program asks; null when nobody owns the clipboard.
+export async function clipboardText(display, timeoutMs = 20000) {
+  const connection = await connect(display);
+  try {
+    const { X, root, atom } = connection;
+    const clipboard = await atom('CLIPBOARD');
+    const utf8 = await atom('UTF8_STRING');
+    const property = await atom('RZ_E2E_CLIPBOARD');
+    const requestor = X.AllocID();
+    X.CreateWindow(requestor, root, 0, 0, 1, 1);
+    const answered = new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error('the clipboard owner did not answer')), timeoutMs);
+      X.on('event', (event) => {
+        if (event.name !== 'SelectionNotify' || event.requestor !== requestor) return;
+        clearTimeout(timer);
+        resolve(event.property);
+      });
+    });
+    X.ConvertSelection(requestor, clipboard, utf8, property, 0);
+    if ((await answered) === 0) return null;
+    const value = await call((done) => X.GetProperty(1, requestor, property, 0, 0, 1 << 20, done));
+    return Buffer.from(value.data).toString('utf8');
+  } finally {
+    close(connection);
+  }
+}
