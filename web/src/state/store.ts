@@ -120,6 +120,10 @@ export interface AppActions {
   updateAnnotation(id: string, partial: Partial<AnnotationItem>): void;
   /** During a gesture: changes the mark without an undo step; `commitAnnotations` records it. */
   updateAnnotationLive(id: string, partial: Partial<AnnotationItem>): void;
+  /** During a gesture: adds a mark without an undo step; `commitAnnotations` records it. */
+  addAnnotationLive(annotation: AnnotationItem): void;
+  /** During a gesture: takes a mark away without an undo step. */
+  removeAnnotationLive(id: string): void;
   /** Records the active tab's current state as one step, unless it is the state already recorded. */
   commitAnnotations(): void;
   removeAnnotation(id: string): void;
@@ -159,6 +163,8 @@ export const HISTORY_EFFECTS = {
   pushWorkingPdfForTab: 'records a step',
   commitAnnotations: 'records a step when the state changed',
   updateAnnotationLive: 'records nothing',
+  addAnnotationLive: 'records nothing',
+  removeAnnotationLive: 'records nothing',
   undo: 'moves in the history',
   redo: 'moves in the history',
 } as const satisfies Partial<Record<keyof AppActions, string>>;
@@ -314,6 +320,13 @@ export function createAppStore(options: AppStoreOptions = {}): AppStore {
         updateActiveTab((tab) => {
           if (!tab.annotations.some((annotation) => annotation.id === id)) return tab;
           return { ...tab, annotations: patchMark(tab.annotations, id, partial), isDirty: true };
+        }),
+      addAnnotationLive: (annotation) =>
+        updateActiveTab((tab) => ({ ...tab, annotations: [...tab.annotations, annotation], isDirty: true })),
+      removeAnnotationLive: (id) =>
+        updateActiveTab((tab) => {
+          if (!tab.annotations.some((annotation) => annotation.id === id)) return tab;
+          return { ...tab, annotations: tab.annotations.filter((annotation) => annotation.id !== id), isDirty: true };
         }),
       commitAnnotations: () => updateActiveTab(commitCurrentState),
       removeAnnotation: (id) => changeMarks((annotations) => annotations.filter((annotation) => annotation.id !== id)),

@@ -257,6 +257,20 @@ describe('undo history', () => {
     expect(active()).toMatchObject({ isDirty: false, historyIndex: 0 });
   });
 
+  it('a mark added and taken away again during a gesture leaves history and the saved state as they were', () => {
+    openDoc();
+    state().addAnnotation(mark('m1'));
+    state().reloadTabBytes(active().id, '/docs/a.pdf', bytes(0), info(3), false);
+    const before = active();
+    state().addAnnotationLive(mark('edit'));
+    state().updateAnnotationLive('edit', { text: 'typed' });
+    expect(active()).toMatchObject({ isDirty: true, history: before.history });
+    state().removeAnnotationLive('edit');
+    state().commitAnnotations();
+    expect(active()).toMatchObject({ isDirty: false, historyIndex: 0, annotations: before.annotations });
+    expect(active().history).toHaveLength(1);
+  });
+
   it('records no step for a change that changes nothing', () => {
     openDoc();
     state().addAnnotation(mark('m1'));
@@ -292,6 +306,8 @@ describe('undo history', () => {
         state().commitAnnotations();
       },
       updateAnnotationLive: () => state().updateAnnotationLive('m1', { x: 0.5 }),
+      addAnnotationLive: () => state().addAnnotationLive(mark('m3')),
+      removeAnnotationLive: () => state().removeAnnotationLive('m1'),
       undo: () => state().undo(),
       redo: () => state().redo(),
     };
