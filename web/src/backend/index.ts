@@ -5,6 +5,7 @@ export type { BackendApi } from './api';
 export { pickFolder, pickImageFiles, pickPdfFiles, pickSavePath, pickSupportedFiles, SUPPORTED_FILE_FILTERS } from './pickers';
 export type { DialogFilter } from './pickers';
 export { withWorkingPdf } from './workingPdf';
+export { setWindowFullScreen } from './windowShell';
 export type { WorkingPdfSource } from './workingPdf';
 export { openExternalLink, USER_GUIDE_ADDRESS } from './links';
 export { APP_VERSION, checkForUpdate } from './updates';

@@ -1,6 +1,7 @@
 // The current page's text as blocks the text tool can retype: items placed on
 // the page, gathered into lines, and lines into paragraphs. All positions are
 // page fractions; the minimum sizes are screen pixels at the current zoom.
+import { mergeSort } from '../text/mergeSort';
 import { placeTextItem, type PageTextItem, type PageViewportLike, type Point } from './pageGeometry';
 
 export interface FontClass {
@@ -63,9 +64,13 @@ export function textItemBlocks(
   return blocks;
 }
 
-/** Reading order: by row when two items are clearly on different rows, else left to right. */
+/**
+ * Reading order: by row when two items are clearly on different rows, else
+ * left to right. The comparison is not transitive on slopes, so the page's
+ * own merge sort decides, the same in every engine.
+ */
 export function sortBlocks<T extends TextBlock>(blocks: readonly T[]): T[] {
-  return [...blocks].sort((a, b) =>
+  return mergeSort(blocks, (a, b) =>
     Math.abs(a.y - b.y) > 0.45 * Math.min(a.height, b.height) ? a.y - b.y : a.x - b.x,
   );
 }

@@ -2,14 +2,8 @@
 // tool adds to the page. Boxes are clamped at the left and top edges only, so
 // a mark placed near the right or bottom edge may reach past the page.
 import type { AnnotationItem, AnnotationKind, AnnotationPoint } from '../backend/records';
+import type { ToolId } from '../state/types';
 import type { Point } from './pageGeometry';
-
-export type ToolId = 'select' | 'hand' | AnnotationKind;
-
-export const TOOL_IDS: readonly ToolId[] = [
-  'select', 'hand', 'text', 'note', 'textfield', 'stamp', 'checkmark', 'cross', 'checkbox', 'date',
-  'signature', 'image', 'ink', 'highlight', 'underline', 'strikethrough', 'rect', 'ellipse', 'redact',
-];
 
 /** Tools whose gesture is a rectangle dragged open on the page. */
 export const RECTANGLE_TOOLS: readonly string[] = ['highlight', 'underline', 'strikethrough', 'rect', 'ellipse', 'redact'];

@@ -1,0 +1,152 @@
+// The central area: the start screen without a document, otherwise the
+// active document's pages in the chosen layout, with the active page carrying
+// the marks. The viewer only reads the store and calls its actions; pdf.js
+// objects stay here, keyed by tab id and revision.
+import { useCallback, useEffect, useRef, useState, type MutableRefObject } from 'react';
+import { selectActiveTab } from '../state/selectors';
+import { appStore, useAppStore } from '../state/store';
+import { ActivePage } from './ActivePage';
+import type { OutlineEntry } from './documentFacts';
+import { PageCanvas } from './PageCanvas';
+import { ScannedBanner } from './ScannedBanner';
+import { StartScreen } from './StartScreen';
+import { TextEditBar } from './TextEditBar';
+import { useLazyLayout } from './useLazyLayout';
+import { useMarkKeys, useWheelZoom } from './viewerInput';
+import { useOpenDocument, type ThumbnailMap } from './useOpenDocument';
+import { viewLayout } from './viewModes';
+import './viewer.css';
+
+export interface PageViewerProps {
+  onOpenPdf?: () => void;
+  onNewBlankPdf?: () => void;
+  onImagesToPdf?: () => void;
+  onThumbnailsReady?: (thumbnails: ThumbnailMap) => void;
+  onOutlineReady?: (outline: OutlineEntry[]) => void;
+  canvasRefOut?: MutableRefObject<HTMLCanvasElement | null>;
+}
+
+export function PageViewer(props: PageViewerProps) {
+  const tabId = useAppStore((s) => s.activeTabId);
+  const revision = useAppStore((s) => selectActiveTab(s)?.revision ?? 0);
+  const pdfBytes = useAppStore((s) => selectActiveTab(s)?.pdfBytes ?? null);
+  const filePath = useAppStore((s) => selectActiveTab(s)?.filePath ?? '');
+  const currentPage = useAppStore((s) => selectActiveTab(s)?.currentPage ?? 1);
+  const numPages = useAppStore((s) => selectActiveTab(s)?.numPages ?? 1);
+  const zoom = useAppStore((s) => selectActiveTab(s)?.zoom ?? 1);
+  const searchQuery = useAppStore((s) => selectActiveTab(s)?.searchQuery ?? '');
+  const viewMode = useAppStore((s) => s.viewMode);
+  const darkMode = useAppStore((s) => s.darkMode);
+  const textTool = useAppStore((s) => s.activeTool === 'text');
+  const [scrollArea, setScrollArea] = useState<HTMLDivElement | null>(null);
+  const [hitCount, setHitCount] = useState(0);
+  const clickedPage = useRef<number | null>(null);
+
+  const hasTab = tabId !== null && pdfBytes !== null;
+  const opened = useOpenDocument(
+    hasTab ? { id: tabId, revision, pdfBytes, filePath } : null,
+    {
+      setNumPages: (id, count) => appStore.getState().setNumPages(id, count),
+      showError: (message) => appStore.getState().showToast(message, 'error'),
+      onThumbnailsReady: props.onThumbnailsReady,
+      onOutlineReady: props.onOutlineReady,
+    },
+  );
+  // Pages are drawn from the document of the tab shown, never another tab's.
+  const doc = opened.docTabId === tabId ? opened.doc : null;
+  const pageCount = doc?.numPages ?? numPages;
+  const layout = viewLayout(viewMode, currentPage, pageCount);
+  const current = Math.min(Math.max(1, currentPage), Math.max(1, pageCount));
+  const lazy = useLazyLayout(layout.allPages, scrollArea, `${tabId}:${revision}:${layout.arrangement}`);
+
+  useWheelZoom();
+  useMarkKeys();
+
+  const activate = useCallback((page: number) => {
+    clickedPage.current = page;
+    appStore.getState().setCurrentPage(page);
+  }, []);
+
+  // Going to a page from elsewhere (the status bar, a bookmark, a search, the
+  // presentation) brings it into view in the long layouts; a click on a page
+  // of the layout itself does not move it.
+  useEffect(() => {
+    const clicked = clickedPage.current;
+    clickedPage.current = null;
+    if (!layout.allPages || !scrollArea || clicked === current) return;
+    const frame = requestAnimationFrame(() => {
+      scrollArea.querySelector<HTMLElement>(`.rz-page-slot[data-page-number="${current}"]`)?.scrollIntoView({ block: 'start' });
+    });
+    return () => cancelAnimationFrame(frame);
+  }, [current, layout.allPages, scrollArea, tabId]);
+
+  if (!hasTab) {
+    return (
+      <div className="rz-viewer" data-testid="page-viewer">
+        <StartScreen
+          darkMode={darkMode}
+          onOpenPdf={props.onOpenPdf}
+          onNewBlankPdf={props.onNewBlankPdf}
+          onMergePdfs={() => appStore.getState().setActiveModal('merge')}
+          onImagesToPdf={props.onImagesToPdf}
+        />
+      </div>
+    );
+  }
+
+  return (
+    <div className="rz-viewer" data-testid="page-viewer">
+      <div ref={setScrollArea} className="rz-viewer-scroll" data-testid="viewer-scroll" data-view-mode={viewMode}>
+        <div className="rz-viewer-bars">
+          {searchQuery.trim() !== '' && (
+            <div className="rz-viewer-bar rz-search-pill rz-keep-dark" data-testid="search-pill">
+              Matches on page {current}: <b className="rz-search-count">{hitCount}</b>
+            </div>
+          )}
+          {textTool && <TextEditBar />}
+          {opened.scannedShown && (
+            <ScannedBanner
+              onRunOcr={() => {
+                opened.dismissScanned();
+                appStore.getState().setActiveModal('ocr');
+              }}
+              onDismiss={opened.dismissScanned}
+            />
+          )}
+        </div>
+        <div className={`rz-pages rz-pages-${layout.arrangement}`}>
+          {layout.pages.map((page) => (
+            <div key={page} ref={lazy.observe} className="rz-page-slot" data-page-number={page}>
+              {page === current ? (
+                <ActivePage
+                  doc={doc}
+                  tabId={tabId}
+                  pageNumber={page}
+                  zoom={zoom}
+                  docReadyVersion={opened.docReadyVersion}
+                  searchQuery={searchQuery}
+                  lazy={lazy.pages}
+                  standInSize={opened.firstPageSize}
+                  canvasRefOut={props.canvasRefOut}
+                  onPainted={opened.notifyPainted}
+                  onHitCount={setHitCount}
+                />
+              ) : (
+                <PageCanvas
+                  doc={doc}
+                  tabId={tabId}
+                  pageNumber={page}
+                  zoom={zoom}
+                  docReadyVersion={opened.docReadyVersion}
+                  onActivate={activate}
+                  lazy={lazy.pages}
+                  standInSize={opened.firstPageSize}
+                />
+              )}
+            </div>
+          ))}
+        </div>
+      </div>
+    </div>
+  );
+}

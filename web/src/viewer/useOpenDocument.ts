@@ -1,0 +1,192 @@
+// The active tab's pdf.js document: opened once per tab id and revision,
+// shared by every page of the viewer, destroyed when another one opens or
+// the viewer goes away. Each opening also runs the scanned test, reads the
+// outline and makes the sidebar's thumbnails, in that order, after the
+// current page has been drawn, so none of it delays the first picture.
+import { getDocument, type PDFDocumentProxy } from 'pdfjs-dist';
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { looksScanned, readOutline, visibleTextLength, type OutlineEntry } from './documentFacts';
+import { errorText } from './errors';
+import { pdfDocumentOptions } from './pdfjs';
+import { drawPage, releaseCanvas } from './pageRendering';
+import { PRIORITY_BACKGROUND, renderScheduler } from './renderScheduler';
+
+export type ThumbnailMap = Record<number, string>;
+
+export const THUMBNAIL_PAGES = 40;
+export const THUMBNAIL_SCALE = 0.25;
+/** The longest the background work waits for the first picture of a document. */
+const FIRST_PAINT_WAIT_MS = 3000;
+
+export interface OpenDocumentTab {
+  id: string;
+  revision: number;
+  pdfBytes: Uint8Array;
+  filePath: string;
+}
+
+export interface OpenDocumentCallbacks {
+  setNumPages(tabId: string, count: number): void;
+  showError(message: string): void;
+  onThumbnailsReady?(thumbnails: ThumbnailMap): void;
+  onOutlineReady?(outline: OutlineEntry[]): void;
+}
+
+export interface OpenDocument {
+  doc: PDFDocumentProxy | null;
+  /** The tab the open document belongs to. */
+  docTabId: string | null;
+  /** Raised each time a document has finished opening. */
+  docReadyVersion: number;
+  /** Page 1's size at scale 1, the stand-in size of pages not drawn yet. */
+  firstPageSize: { width: number; height: number } | null;
+  scannedShown: boolean;
+  dismissScanned(): void;
+  /** Called by the active page once its picture is drawn (or could not be). */
+  notifyPainted(): void;
+}
+
+/** Whether work for the tab's document can be scheduled under this owner name. */
+export const renderOwner = (tabId: string) => tabId;
+
+async function makeThumbnails(doc: PDFDocumentProxy, tabId: string, isCurrent: () => boolean): Promise<ThumbnailMap | null> {
+  const thumbnails: ThumbnailMap = {};
+  const count = Math.min(doc.numPages, THUMBNAIL_PAGES);
+  for (let page = 1; page <= count; page++) {
+    if (!isCurrent()) return null;
+    const ticket = renderScheduler.schedule(renderOwner(tabId), `${tabId}:thumb:${page}`, PRIORITY_BACKGROUND, async (signal) => {
+      const drawn = await drawPage(doc, page, THUMBNAIL_SCALE, signal, 1);
+      try {
+        return drawn.canvas.toDataURL('image/jpeg', 0.7);
+      } finally {
+        releaseCanvas(drawn.canvas);
+      }
+    });
+    thumbnails[page] = await ticket.promise;
+  }
+  return isCurrent() ? thumbnails : null;
+}
+
+export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocumentCallbacks): OpenDocument {
+  const [doc, setDoc] = useState<PDFDocumentProxy | null>(null);
+  const [docTabId, setDocTabId] = useState<string | null>(null);
+  const [docReadyVersion, setDocReadyVersion] = useState(0);
+  const [firstPageSize, setFirstPageSize] = useState<{ width: number; height: number } | null>(null);
+  const [scannedShown, setScannedShown] = useState(false);
+  const dismissed = useRef(new Set<string>());
+  const openDoc = useRef<PDFDocumentProxy | null>(null);
+  const painted = useRef<(() => void) | null>(null);
+  const latest = useRef({ tab, callbacks });
+  latest.current = { tab, callbacks };
+
+  const tabId = tab?.id ?? null;
+  const revision = tab?.revision ?? 0;
+
+  useEffect(() => {
+    let current = true;
+    const isCurrent = () => current;
+    const { tab: opening, callbacks: report } = latest.current;
+    let opened: PDFDocumentProxy | null = null;
+
+    const replaceOpenDocument = (next: PDFDocumentProxy | null) => {
+      const previous = openDoc.current;
+      openDoc.current = next;
+      if (previous && previous !== next) void previous.destroy();
+    };
+
+    if (!opening) {
+      replaceOpenDocument(null);
+      setDoc(null);
+      setDocTabId(null);
+      setScannedShown(false);
+      report.onThumbnailsReady?.({});
+      report.onOutlineReady?.([]);
+      return () => {
+        current = false;
+      };
+    }
+
+    const firstPaint = new Promise<void>((resolve) => {
+      painted.current = resolve;
+      setTimeout(resolve, FIRST_PAINT_WAIT_MS);
+    });
+
+    (async () => {
+      try {
+        // pdf.js takes possession of the buffer it is given: hand it a copy.
+        const task = getDocument({ data: opening.pdfBytes.slice(), ...pdfDocumentOptions() });
+        const loaded = await task.promise;
+        if (!current) {
+          void loaded.destroy();
+          return;
+        }
+        opened = loaded;
+        const firstPage = await loaded.getPage(1);
+        if (!current) return;
+        const size = firstPage.getViewport({ scale: 1 });
+        replaceOpenDocument(loaded);
+        setDoc(loaded);
+        setDocTabId(opening.id);
+        setFirstPageSize({ width: size.width, height: size.height });
+        report.setNumPages(opening.id, loaded.numPages);
+        setScannedShown(false);
+        setDocReadyVersion((v) => v + 1);
+
+        await firstPaint;
+        if (!current) return;
+
+        const remembered = dismissed.current.has(opening.id) || (!!opening.filePath && dismissed.current.has(opening.filePath));
+        if (!remembered) {
+          try {
+            const length = await visibleTextLength(loaded, isCurrent);
+            if (current && looksScanned(length)) setScannedShown(true);
+          } catch {
+            // A document whose text cannot be read is simply not called scanned.
+          }
+        }
+        if (!current) return;
+
+        const outline = await readOutline(loaded);
+        if (!current) return;
+        report.onOutlineReady?.(outline);
+
+        const thumbnails = await makeThumbnails(loaded, opening.id, isCurrent);
+        if (thumbnails && current) report.onThumbnailsReady?.(thumbnails);
+      } catch (error) {
+        if (current) report.showError(`Failed to render PDF: ${errorText(error)}`);
+      }
+    })();
+
+    return () => {
+      current = false;
+      painted.current = null;
+      renderScheduler.abortTab(renderOwner(opening.id));
+      if (opened) {
+        if (openDoc.current === opened) openDoc.current = null;
+        void opened.destroy();
+      }
+    };
+  }, [tabId, revision]);
+
+  // The viewer going away takes its document with it.
+  useEffect(
+    () => () => {
+      void openDoc.current?.destroy();
+      openDoc.current = null;
+    },
+    [],
+  );
+
+  const dismissScanned = useCallback(() => {
+    const { tab: shown } = latest.current;
+    if (shown) {
+      dismissed.current.add(shown.id);
+      if (shown.filePath) dismissed.current.add(shown.filePath);
+    }
+    setScannedShown(false);
+  }, []);
+
+  const notifyPainted = useCallback(() => painted.current?.(), []);
+
+  return { doc, docTabId, docReadyVersion, firstPageSize, scannedShown, dismissScanned, notifyPainted };
+}

@@ -1,0 +1,77 @@
+// Keeps one page picture drawn in a holder element: drawn again when the
+// document, page, zoom or document version changes, given back when the page
+// is no longer to be drawn (scrolled far away in a long layout).
+import type { PDFDocumentProxy } from 'pdfjs-dist';
+import { useEffect, useRef, useState, type RefObject } from 'react';
+import { devicePixelRatioOf, drawPage, releaseCanvas, type DrawnPage } from './pageRendering';
+import { renderScheduler, type RenderPriority } from './renderScheduler';
+
+export interface PageDrawingInput {
+  doc: PDFDocumentProxy | null;
+  tabId: string;
+  pageNumber: number;
+  zoom: number;
+  docReadyVersion: number;
+  /** False while the page is to show its placeholder only. */
+  drawn: boolean;
+  priority: RenderPriority;
+  /** Names the canvas: a newer drawing of the same canvas replaces the older. */
+  canvasKey: string;
+  holderRef: RefObject<HTMLDivElement>;
+  onDrawn?: (drawn: DrawnPage) => void;
+  onFailed?: () => void;
+}
+
+export interface PageSize {
+  width: number;
+  height: number;
+}
+
+/** The page's size at scale 1 once it has been drawn; null before. */
+export function usePageDrawing(input: PageDrawingInput): PageSize | null {
+  const [size, setSize] = useState<PageSize | null>(null);
+  const latest = useRef(input);
+  latest.current = input;
+  const { doc, tabId, pageNumber, zoom, docReadyVersion, drawn, canvasKey, holderRef } = input;
+
+  useEffect(() => {
+    const holder = holderRef.current;
+    const clear = () => {
+      if (!holder) return;
+      for (const old of Array.from(holder.querySelectorAll('canvas'))) releaseCanvas(old);
+      holder.replaceChildren();
+      holder.removeAttribute('data-rendered');
+    };
+    if (!drawn) {
+      clear();
+      return;
+    }
+    if (!doc || !holder || pageNumber < 1 || pageNumber > doc.numPages) return;
+    const ticket = renderScheduler.schedule(tabId, canvasKey, latest.current.priority, (signal) =>
+      drawPage(doc, pageNumber, zoom, signal, devicePixelRatioOf()),
+    );
+    ticket.promise.then(
+      (page) => {
+        clear();
+        page.canvas.className = 'rz-page-canvas';
+        holder.appendChild(page.canvas);
+        holder.setAttribute('data-rendered', 'true');
+        // Kept at scale 1, so a page given back keeps its place at any later zoom.
+        setSize({ width: page.viewport.width / zoom, height: page.viewport.height / zoom });
+        latest.current.onDrawn?.(page);
+      },
+      () => latest.current.onFailed?.(),
+    );
+    return () => ticket.cancel();
+  }, [doc, tabId, pageNumber, zoom, docReadyVersion, drawn, canvasKey, holderRef]);
+
+  // The holder goes away with its component: give its pixels back.
+  useEffect(() => {
+    const holder = holderRef.current;
+    return () => {
+      if (holder) for (const old of Array.from(holder.querySelectorAll('canvas'))) releaseCanvas(old);
+    };
+  }, [holderRef]);
+
+  return size;
+}
