@@ -43,7 +43,12 @@ export function usePageDrawing(input: PageDrawingInput): PageSize | null {
       holder.removeAttribute('data-rendered');
     };
     if (!drawn) {
+      const hadPicture = holder?.hasAttribute('data-rendered');
       clear();
+      // The page's drawing instructions go too; drawing it again rebuilds them.
+      if (hadPicture && doc && pageNumber >= 1 && pageNumber <= doc.numPages) {
+        doc.getPage(pageNumber).then((page) => page.cleanup(), () => {});
+      }
       return;
     }
     if (!doc || !holder || pageNumber < 1 || pageNumber > doc.numPages) return;
