@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState, type RefObject } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode, type RefObject } from 'react';
 import iconUrl from '../assets/rovozirov-icon.png';
 import {
   backendApi,
@@ -16,6 +16,8 @@ import { DialogHost } from '../dialogs/DialogHost';
 import { createWindowExportCommands, type ExportCommands } from '../exports';
 import { TabStrip } from '../header/TabStrip';
 import { StatusBar } from '../panels/StatusBar';
+import { PageViewer } from '../viewer/PageViewer';
+import { PresentationMode } from '../viewer/PresentationMode';
 import { selectActiveTab } from '../state/selectors';
 import { appStore, useAppStore } from '../state/store';
 import { applyTheme } from '../state/theme';
@@ -84,7 +86,7 @@ function HiddenFileInput(props: {
 }
 
 /** The main document area: the sidebar and the viewer, and the drop target of pages dragged from the split pane. */
-function DocumentArea() {
+function DocumentArea({ children }: { children: ReactNode }) {
   const tabId = useAppStore((s) => selectActiveTab(s)?.id ?? null);
   const tabName = useAppStore((s) => selectActiveTab(s)?.fileName ?? '');
   const isSplit = useAppStore((s) => s.splitTabId !== null);
@@ -94,7 +96,7 @@ function DocumentArea() {
     <div className={`rz-document-area${dropTarget ? ' rz-drop-ring' : ''}`} data-testid="document-area" {...dropAttributes}>
       {/* LeftSidebar mounts here (thumbnails, outline and the page commands). */}
       <main className="rz-viewer-slot" data-testid="viewer-slot">
-        {/* PageViewer mounts here (onOpenPdf, onNewBlankPdf, onThumbnailsReady, onOutlineReady). */}
+        {children}
       </main>
       {dropTarget && <div className="rz-drop-caption">Drop here to move page to {tabName}</div>}
     </div>
@@ -236,12 +238,15 @@ export function AppRoot() {
       />
       <TabStrip onOpenPdf={() => void commands.openPdf()} onRequestCloseTab={commands.requestCloseTab} />
       <div className="rz-main-row">
-        <DocumentArea />
+        <DocumentArea>
+          <PageViewer onOpenPdf={() => void commands.openPdf()} onNewBlankPdf={() => void commands.newBlankPdf()} />
+        </DocumentArea>
         {/* SplitPane mounts here, then RedactionPanel. */}
       </div>
       <StatusBar />
-      {/* The tool dialogs and PresentationMode mount here, before the notices. */}
+      {/* The tool dialogs, then PresentationMode, before the notices. */}
       <DialogHost onReloadActive={commands.reloadActive} onOpenFilePath={commands.openFilePath} />
+      <PresentationMode />
       <UpdateDialog updateInfo={updateInfo} onClose={() => setUpdateInfo(null)} openLink={openExternalLink} />
       <ConfirmDialog />
       <BusyOverlay />

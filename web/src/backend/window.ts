@@ -1,5 +1,5 @@
-// The page's own window: its close button and closing it.
-import { invoke, listenShellEvent } from './bridge';
+// The page's own window: its close button, closing it, full screen.
+import { invoke, isDesktopShell, listenShellEvent } from './bridge';
 
 /**
  * While a handler is installed, the window's close button only tells the page
@@ -21,4 +21,21 @@ export async function destroyWindow(): Promise<void> {
  */
 export async function printWindowPage(): Promise<boolean> {
   return (await invoke<boolean>('plugin:webview|print', {})) === true;
+}
+
+/**
+ * Full screen for the presentation: the shell's window in the desktop
+ * application, the web view's own full screen in a plain browser. Failures
+ * are the caller's to ignore.
+ */
+export async function setWindowFullScreen(on: boolean): Promise<void> {
+  if (isDesktopShell()) {
+    await invoke('plugin:window|set_fullscreen', { value: on });
+    return;
+  }
+  if (on) {
+    if (!document.fullscreenElement) await document.documentElement.requestFullscreen();
+  } else if (document.fullscreenElement) {
+    await document.exitFullscreen();
+  }
 }

@@ -202,14 +202,12 @@ export function AnnotationOverlay({ pageNumber, zoom, pageWidth, pageHeight, lin
     };
   };
 
-  const move = (event: ReactPointerEvent) => {
-    const g = gesture.current;
-    if (!g) return;
-    const p = pointerAt(event);
+  const follow = (g: Gesture, p: Point) => {
     if (g.type === 'resize') updateDuringGesture(g.id, resizedBox(g, p));
     else if (g.type === 'move') updateDuringGesture(g.id, movedPosition(g, p));
     else if (g.type === 'ink') {
-      g.points.push(p);
+      const last = g.points[g.points.length - 1];
+      if (last.x !== p.x || last.y !== p.y) g.points.push(p);
       setDraft({ type: 'ink', points: g.points.slice() });
     } else {
       g.current = p;
@@ -217,9 +215,15 @@ export function AnnotationOverlay({ pageNumber, zoom, pageWidth, pageHeight, lin
     }
   };
 
-  const release = () => {
+  const move = (event: ReactPointerEvent) => {
+    if (gesture.current) follow(gesture.current, pointerAt(event));
+  };
+
+  const release = (event: ReactPointerEvent) => {
     const g = gesture.current;
     if (!g) return;
+    // The engine may fold the last moves into the release: the gesture ends where the button comes up.
+    follow(g, pointerAt(event));
     gesture.current = null;
     setDraft(null);
     const s = store();

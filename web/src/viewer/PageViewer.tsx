@@ -68,17 +68,22 @@ export function PageViewer(props: PageViewerProps) {
   }, []);
 
   // Going to a page from elsewhere (the status bar, a bookmark, a search, the
-  // presentation) brings it into view in the long layouts; a click on a page
-  // of the layout itself does not move it.
+  // presentation) brings it into view in the long layouts, and shows the top
+  // of the new page or layout in the others; a click on a page of the layout
+  // itself moves nothing.
   useEffect(() => {
     const clicked = clickedPage.current;
     clickedPage.current = null;
-    if (!layout.allPages || !scrollArea || clicked === current) return;
+    if (!scrollArea || clicked === current) return;
     const frame = requestAnimationFrame(() => {
-      scrollArea.querySelector<HTMLElement>(`.rz-page-slot[data-page-number="${current}"]`)?.scrollIntoView({ block: 'start' });
+      if (layout.allPages) {
+        scrollArea.querySelector<HTMLElement>(`.rz-page-slot[data-page-number="${current}"]`)?.scrollIntoView({ block: 'start' });
+      } else {
+        scrollArea.scrollTo({ top: 0, left: 0 });
+      }
     });
     return () => cancelAnimationFrame(frame);
-  }, [current, layout.allPages, scrollArea, tabId]);
+  }, [current, layout.allPages, layout.arrangement, scrollArea, tabId]);
 
   if (!hasTab) {
     return (

@@ -12,8 +12,10 @@ export function useWheelZoom(): void {
   useEffect(() => {
     const onWheel = (event: WheelEvent) => {
       if (!event.ctrlKey && !event.metaKey) return;
-      const tab = selectActiveTab(appStore.getState());
-      if (!tab) return;
+      const state = appStore.getState();
+      const tab = selectActiveTab(state);
+      // The presentation zooms its own page.
+      if (!tab || state.isFullScreen) return;
       event.preventDefault();
       appStore.getState().setZoom(tab.zoom + (event.deltaY < 0 ? WHEEL_ZOOM_STEP : -WHEEL_ZOOM_STEP));
     };

@@ -1,0 +1,231 @@
+// Benchmarks of the viewer in the real window, on a generated 1000-page PDF.
+// Prints figures; not a test (run: node bench/ui/viewer_bench.mjs with
+// ROVOZIROV_BIN naming the built program, as for the end-to-end tests).
+//
+//  1. Time to page 1: from the open dialog's answer to page 1 painted, against
+//     pdf.js's own PDFViewer (pdfjs-dist 4.10.38) showing the same bytes in
+//     the same window, plus the time those bytes take through the bridge.
+//  2. Scrolling from page 1 to page 1000 in the continuous view: the most
+//     pages holding a drawn canvas beyond those on screen, at any moment.
+//  3. The web process's resident memory after that scroll, against its value
+//     with page 1 shown.
+
+import { readdirSync, readFileSync, writeFileSync, mkdtempSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { removeDir, startApp } from '../../tests/e2e/support/app.mjs';
+import { longPdf } from '../../tests/e2e/support/viewerPdfs.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const repo = join(here, '..', '..');
+const pdfjsDir = join(repo, 'web', 'node_modules', 'pdfjs-dist');
+const PAGES = 1000;
+const RUNS = 3;
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const ms = (value) => `${value.toFixed(0)} ms`;
+const mib = (kib) => `${(kib / 1024).toFixed(0)} MiB`;
+
+// pdf.js and its viewer are ES modules; the window runs no foreign module
+// files, so their code is handed over as a script that leaves its exports on
+// the window (pdf_viewer.mjs reads the library from globalThis.pdfjsLib).
+function moduleAsScript(path, globalName) {
+  let code = readFileSync(path, 'utf8').replace(/\/\/# sourceMappingURL=.*$/m, '');
+  code = code.replaceAll('import.meta.url', 'location.href');
+  const exportList = [...code.matchAll(/(^|[;\s])export\s*\{/g)].at(-1);
+  const at = exportList.index + exportList[1].length;
+  const list = code.slice(code.indexOf('{', at) + 1, code.lastIndexOf('}'));
+  const entries = list.split(',').map((pair) => {
+    const [local, exported] = pair.trim().split(/\s+as\s+/);
+    return `${exported ?? local}: ${local}`;
+  });
+  return `${code.slice(0, at)}\nglobalThis.${globalName} = { ${entries.join(', ')} };`;
+}
+
+function webProcessOf(dataHome) {
+  // The window the driver started for this run is the one whose dialog script lives in its data folder.
+  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const cmdline = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+      if (!cmdline.includes('WebKitWebProcess')) continue;
+      const parent = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ')[1];
+      if (readFileSync(`/proc/${parent}/cmdline`, 'utf8').includes(dataHome)) return Number(pid);
+    } catch {
+      // a process that ended meanwhile
+    }
+  }
+  throw new Error('the web process was not found');
+}
+
+function residentKiB(pid) {
+  const line = readFileSync(`/proc/${pid}/status`, 'utf8').split('\n').find((l) => l.startsWith('VmRSS:'));
+  return Number(line.split(/\s+/)[1]);
+}
+
+const work = mkdtempSync(join(tmpdir(), 'rovozirov-bench-viewer-'));
+const pdfPath = join(work, 'long.pdf');
+writeFileSync(pdfPath, longPdf(PAGES));
+const workerName = readdirSync(join(repo, 'web', 'dist', 'assets')).find((name) => name.startsWith('pdf.worker'));
+
+const app = await startApp();
+const browser = app.browser;
+await browser.setTimeout({ script: 600000 });
+const frames = () => browser.executeAsync((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+
+try {
+  await (await browser.$('[data-testid="start-screen"]')).waitForDisplayed({ timeout: 30000 });
+  const pdfjsScript = moduleAsScript(join(pdfjsDir, 'build', 'pdf.min.mjs'), 'pdfjsLib');
+  const viewerScript = moduleAsScript(join(pdfjsDir, 'web', 'pdf_viewer.mjs'), 'pdfjsViewer');
+  await browser.execute(pdfjsScript);
+  await browser.execute(viewerScript);
+  await browser.execute((worker) => {
+    window.__benchRead = window.rovozirovBackend.readPdfBytes;
+    window.pdfjsLib.GlobalWorkerOptions.workerSrc = new URL(`assets/${worker}`, document.baseURI).href;
+  }, workerName);
+
+  // Ours: the dialog answers, the root reads the file, the viewer paints.
+  async function oursOnce() {
+    await browser.execute(() => {
+      const api = window.rovozirovBackend;
+      const original = window.__benchRead;
+      window.__bench = {};
+      api.readPdfBytes = (path) => {
+        window.__bench.answered ??= performance.now();
+        return original(path);
+      };
+      const observer = new MutationObserver(() => {
+        if (document.querySelector('[data-testid="page-canvas"][data-rendered]')) {
+          observer.disconnect();
+          requestAnimationFrame(() => (window.__bench.painted = performance.now()));
+        }
+      });
+      observer.observe(document.body, { subtree: true, attributes: true, attributeFilter: ['data-rendered'] });
+    });
+    app.dialogScript({ open: [pdfPath] });
+    await browser.keys(['Control', 'o']);
+    await browser.waitUntil(() => browser.execute(() => window.__bench.painted !== undefined), { timeout: 120000 });
+    return browser.execute(() => window.__bench.painted - window.__bench.answered);
+  }
+
+  // The peer: the bytes through the bridge, then PDFViewer to its first page.
+  async function peerOnce() {
+    return browser.executeAsync(async (path, done) => {
+      const started = performance.now();
+      const bytes = await window.__benchRead(path);
+      const bridged = performance.now() - started;
+      const host = document.createElement('div');
+      host.style.cssText = 'position:fixed;inset:0;overflow:auto;z-index:1000;background:#444';
+      const inner = document.createElement('div');
+      inner.className = 'pdfViewer';
+      host.appendChild(inner);
+      document.body.appendChild(host);
+      const { EventBus, PDFViewer } = window.pdfjsViewer;
+      const eventBus = new EventBus();
+      const viewer = new PDFViewer({ container: host, viewer: inner, eventBus });
+      const shown = performance.now();
+      const doc = await window.pdfjsLib.getDocument({
+        data: bytes,
+        cMapUrl: new URL('pdfjs/cmaps/', document.baseURI).href,
+        cMapPacked: true,
+        standardFontDataUrl: new URL('pdfjs/standard_fonts/', document.baseURI).href,
+        isEvalSupported: false,
+      }).promise;
+      eventBus.on('pagerendered', (event) => {
+        if (event.pageNumber !== 1) return;
+        requestAnimationFrame(async () => {
+          const viewerTime = performance.now() - shown;
+          viewer.cleanup();
+          host.remove();
+          await doc.destroy();
+          done({ bridged, viewerTime });
+        });
+      });
+      viewer.setDocument(doc);
+    }, pdfPath);
+  }
+
+  const ours = [];
+  const peers = [];
+  for (let run = 0; run < RUNS; run++) {
+    peers.push(await peerOnce());
+    await frames();
+    ours.push(await oursOnce());
+    if (run < RUNS - 1) {
+      await browser.execute(() => {
+        const s = window.rovozirovStore.getState();
+        s.closeTab(s.activeTabId);
+      });
+      await (await browser.$('[data-testid="start-screen"]')).waitForDisplayed({ timeout: 30000 });
+    }
+  }
+  const oursMs = median(ours);
+  const peerTotal = median(peers.map((p) => p.bridged + p.viewerTime));
+  console.log(`Time to page 1 of ${PAGES} pages (median of ${RUNS}):`);
+  console.log(`  RovoziRov viewer, dialog answer to page painted: ${ms(oursMs)}  (runs: ${ours.map(ms).join(', ')})`);
+  console.log(`  pdf.js PDFViewer ${median(peers.map((p) => p.viewerTime)).toFixed(0)} ms + bytes through the bridge ${median(peers.map((p) => p.bridged)).toFixed(0)} ms = ${ms(peerTotal)}`);
+  console.log(`  ratio ${(oursMs / peerTotal).toFixed(2)} (goal: at most 1.25)`);
+
+  // Scrolling in the continuous view.
+  await (await browser.$('[title="Continuous"]')).click();
+  await browser.waitUntil(
+    () => browser.execute((n) => document.querySelectorAll('.rz-page-slot').length === n && document.querySelector('.rz-page-slot[data-page-number="1"] [data-rendered]') !== null, PAGES),
+    { timeout: 60000 },
+  );
+  // Let the opening's background work (thumbnails) finish before the first reading.
+  await browser.pause(4000);
+  await frames();
+  const webProcess = webProcessOf(app.dataHome);
+  const baseline = residentKiB(webProcess);
+
+  await browser.execute(() => {
+    const area = document.querySelector('[data-testid="viewer-scroll"]');
+    window.__scroll = { worst: -Infinity, worstAt: 0, samples: 0 };
+    const measure = () => {
+      const view = area.getBoundingClientRect();
+      let visible = 0;
+      for (const slot of area.querySelectorAll('.rz-page-slot')) {
+        const r = slot.getBoundingClientRect();
+        if (r.bottom > view.top && r.top < view.bottom) visible++;
+      }
+      const drawn = area.querySelectorAll('[data-rendered]').length;
+      window.__scroll.samples++;
+      if (drawn - visible > window.__scroll.worst) window.__scroll = { ...window.__scroll, worst: drawn - visible, worstAt: area.scrollTop, drawn, visible };
+    };
+    window.__scrollObserver = new MutationObserver(measure);
+    window.__scrollObserver.observe(area, { subtree: true, attributes: true, attributeFilter: ['data-rendered'] });
+    area.addEventListener('scroll', measure);
+  });
+  const scrollStarted = Date.now();
+  // A screen at a time, each shown for two frames, as a fast reader would page down.
+  await browser.executeAsync((done) => {
+    const area = document.querySelector('[data-testid="viewer-scroll"]');
+    const step = () => {
+      const before = area.scrollTop;
+      area.scrollTop = before + area.clientHeight;
+      if (area.scrollTop === before) return done();
+      requestAnimationFrame(() => requestAnimationFrame(step));
+    };
+    step();
+  });
+  await browser.waitUntil(
+    () => browser.execute((n) => document.querySelector(`.rz-page-slot[data-page-number="${n}"] [data-rendered]`) !== null, PAGES),
+    { timeout: 60000 },
+  );
+  const scrollSeconds = (Date.now() - scrollStarted) / 1000;
+  await browser.pause(4000);
+  await frames();
+  const scroll = await browser.execute(() => {
+    window.__scrollObserver.disconnect();
+    return window.__scroll;
+  });
+  const after = residentKiB(webProcess);
+  console.log(`Scrolling page 1 to ${PAGES} in the continuous view (${scrollSeconds.toFixed(1)} s, ${scroll.samples} samples):`);
+  console.log(`  most drawn canvases beyond the visible pages: ${scroll.worst} (${scroll.drawn} drawn, ${scroll.visible} visible; goal: at most 6)`);
+  console.log(`Web process resident memory: page 1 shown ${mib(baseline)}, after the scroll ${mib(after)}`);
+  console.log(`  ratio ${(after / baseline).toFixed(2)} (goal: at most 1.5)`);
+} finally {
+  await app.close();
+  removeDir(work);
+}
