@@ -82,6 +82,7 @@ try {
   await browser.execute(viewerScript);
   await browser.execute((worker) => {
     window.__benchRead = window.rovozirovBackend.readPdfBytes;
+    window.__benchInfo = window.rovozirovBackend.getPdfInfo;
     window.pdfjsLib.GlobalWorkerOptions.workerSrc = new URL(`assets/${worker}`, document.baseURI).href;
   }, workerName);
 
@@ -93,8 +94,22 @@ try {
       window.__bench = {};
       api.readPdfBytes = (path) => {
         window.__bench.answered ??= performance.now();
-        return original(path);
+        return original(path).then((bytes) => {
+          window.__bench.bytes = performance.now();
+          return bytes;
+        });
       };
+      const originalInfo = window.__benchInfo;
+      api.getPdfInfo = (path) =>
+        originalInfo(path).finally(() => {
+          window.__bench.info = performance.now();
+        });
+      const unsubscribe = window.rovozirovStore.subscribe((state) => {
+        if (state.activeTabId) {
+          window.__bench.tab = performance.now();
+          unsubscribe();
+        }
+      });
       const observer = new MutationObserver(() => {
         if (document.querySelector('[data-testid="page-canvas"][data-rendered]')) {
           observer.disconnect();
@@ -106,7 +121,10 @@ try {
     app.dialogScript({ open: [pdfPath] });
     await browser.keys(['Control', 'o']);
     await browser.waitUntil(() => browser.execute(() => window.__bench.painted !== undefined), { timeout: 120000 });
-    return browser.execute(() => window.__bench.painted - window.__bench.answered);
+    return browser.execute(() => {
+      const b = window.__bench;
+      return { total: b.painted - b.answered, bytes: b.bytes - b.answered, info: b.info - b.answered, tab: b.tab - b.answered };
+    });
   }
 
   // The peer: the bytes through the bridge, then PDFViewer to its first page.
@@ -160,10 +178,11 @@ try {
       await (await browser.$('[data-testid="start-screen"]')).waitForDisplayed({ timeout: 30000 });
     }
   }
-  const oursMs = median(ours);
+  const oursMs = median(ours.map((o) => o.total));
   const peerTotal = median(peers.map((p) => p.bridged + p.viewerTime));
   console.log(`Time to page 1 of ${PAGES} pages (median of ${RUNS}):`);
-  console.log(`  RovoziRov viewer, dialog answer to page painted: ${ms(oursMs)}  (runs: ${ours.map(ms).join(', ')})`);
+  console.log(`  RovoziRov viewer, dialog answer to page painted: ${ms(oursMs)}`);
+  for (const o of ours) console.log(`    run: bytes ${ms(o.bytes)}, information ${ms(o.info)}, tab ${ms(o.tab)}, painted ${ms(o.total)}`);
   console.log(`  pdf.js PDFViewer ${median(peers.map((p) => p.viewerTime)).toFixed(0)} ms + bytes through the bridge ${median(peers.map((p) => p.bridged)).toFixed(0)} ms = ${ms(peerTotal)}`);
   console.log(`  ratio ${(oursMs / peerTotal).toFixed(2)} (goal: at most 1.25)`);
 
@@ -199,16 +218,18 @@ try {
   });
   const scrollStarted = Date.now();
   // A screen at a time, each shown for two frames, as a fast reader would page down.
-  await browser.executeAsync((done) => {
+  await browser.execute(() => {
     const area = document.querySelector('[data-testid="viewer-scroll"]');
+    window.__scrolled = false;
     const step = () => {
       const before = area.scrollTop;
       area.scrollTop = before + area.clientHeight;
-      if (area.scrollTop === before) return done();
-      requestAnimationFrame(() => requestAnimationFrame(step));
+      if (area.scrollTop === before) window.__scrolled = true;
+      else requestAnimationFrame(() => requestAnimationFrame(step));
     };
     step();
   });
+  await browser.waitUntil(() => browser.execute(() => window.__scrolled), { timeout: 1800000, interval: 1000 });
   await browser.waitUntil(
     () => browser.execute((n) => document.querySelector(`.rz-page-slot[data-page-number="${n}"] [data-rendered]`) !== null, PAGES),
     { timeout: 60000 },

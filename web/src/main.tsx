@@ -5,7 +5,7 @@ import { backendApi } from './backend';
 import type { BackendApi } from './backend';
 import { appStore, type AppStore } from './state/store';
 import { applyTheme } from './state/theme';
-import { configurePdfJs } from './viewer/pdfjs';
+import { configurePdfJs, sharedPdfWorker } from './viewer/pdfjs';
 import './index.css';
 
 declare global {
@@ -23,6 +23,8 @@ window.rovozirovStore = appStore;
 // Before the first paint, so a light-theme user never sees a dark flash.
 applyTheme(appStore.getState().darkMode);
 configurePdfJs();
+// The viewer's worker starts with the window, so the first document opens without waiting for it.
+sharedPdfWorker();
 
 const rootElement = document.getElementById('root');
 if (rootElement) {

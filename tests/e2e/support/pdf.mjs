@@ -71,31 +71,33 @@ export function scannedPdf(pages, { text = false } = {}) {
   return pdfFile(objects);
 }
 
+const escapePdfText = (text) => text.replace(/[\\()]/g, (c) => `\\${c}`);
+
+/** One line of Helvetica text at (x, y) points from the bottom left. */
+export const textLine = (text, x, y, size) => `BT /F1 ${size} Tf ${x} ${y} Td (${escapePdfText(text)}) Tj ET`;
+
+/**
+ * Letter pages from their content streams. Pages that say `usesFont` get
+ * Helvetica (WinAnsi) as /F1; the others have no resources.
+ */
+export function pagesPdf(pages) {
+  const pageIds = pages.map((_, i) => 4 + i * 2);
+  const objects = [
+    null,
+    ['<< /Type /Catalog /Pages 2 0 R >>'],
+    [`<< /Type /Pages /Kids [${pageIds.map((id) => `${id} 0 R`).join(' ')}] /Count ${pages.length} >>`],
+    ['<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>'],
+  ];
+  pages.forEach(({ content, usesFont }, i) => {
+    const resources = usesFont ? '/Resources << /Font << /F1 3 0 R >> >> ' : '';
+    objects[pageIds[i]] = [`<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] ${resources}/Contents ${pageIds[i] + 1} 0 R >>`];
+    objects[pageIds[i] + 1] = [`<< /Length ${Buffer.byteLength(content, 'latin1')} >>\nstream\n${content}\nendstream`];
+  });
+  return pdfFile(objects);
+}
+
 // A valid PDF of Letter pages, each showing its line of text in Helvetica
 // (so a second reader finds the text and the pages are told apart).
 export function textPdf(pageTexts) {
-  const objects = [];
-  const pageCount = pageTexts.length;
-  const pageIds = pageTexts.map((_, i) => 4 + i * 2);
-  objects[1] = '<< /Type /Catalog /Pages 2 0 R >>';
-  objects[2] = `<< /Type /Pages /Kids [${pageIds.map((id) => `${id} 0 R`).join(' ')}] /Count ${pageCount} >>`;
-  objects[3] = '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>';
-  pageTexts.forEach((text, i) => {
-    const escaped = text.replace(/[\\()]/g, (c) => `\\${c}`);
-    const content = `BT /F1 24 Tf 72 700 Td (${escaped}) Tj ET`;
-    objects[pageIds[i]] =
-      `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents ${pageIds[i] + 1} 0 R >>`;
-    objects[pageIds[i] + 1] = `<< /Length ${content.length} >>\nstream\n${content}\nendstream`;
-  });
-  let out = '%PDF-1.7\n%\xe2\xe3\xcf\xd3\n';
-  const offsets = [];
-  for (let n = 1; n < objects.length; n++) {
-    offsets[n] = Buffer.byteLength(out, 'latin1');
-    out += `${n} 0 obj\n${objects[n]}\nendobj\n`;
-  }
-  const xref = Buffer.byteLength(out, 'latin1');
-  out += `xref\n0 ${objects.length}\n0000000000 65535 f \n`;
-  for (let n = 1; n < objects.length; n++) out += `${String(offsets[n]).padStart(10, '0')} 00000 n \n`;
-  out += `trailer\n<< /Size ${objects.length} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
-  return Buffer.from(out, 'latin1');
+  return pagesPdf(pageTexts.map((text) => ({ content: textLine(text, 72, 700, 24), usesFont: true })));
 }

@@ -3,49 +3,21 @@
 // which page it is and the text can be found, searched and retyped.
 
 import { execFileSync } from 'node:child_process';
-
-const WIDTH = 612;
-const HEIGHT = 792;
-
-function writePdf(objects) {
-  const chunks = ['%PDF-1.7\n%\xe2\xe3\xcf\xd3\n'];
-  let length = Buffer.byteLength(chunks[0], 'latin1');
-  const offsets = [];
-  for (let n = 1; n < objects.length; n++) {
-    offsets[n] = length;
-    const text = `${n} 0 obj\n${objects[n]}\nendobj\n`;
-    chunks.push(text);
-    length += Buffer.byteLength(text, 'latin1');
-  }
-  const xref = [`xref\n0 ${objects.length}\n0000000000 65535 f \n`];
-  for (let n = 1; n < objects.length; n++) xref.push(`${String(offsets[n]).padStart(10, '0')} 00000 n \n`);
-  xref.push(`trailer\n<< /Size ${objects.length} /Root 1 0 R >>\nstartxref\n${length}\n%%EOF\n`);
-  return Buffer.from(chunks.join('') + xref.join(''), 'latin1');
-}
-
-const escape = (text) => text.replace(/[\\()]/g, (c) => `\\${c}`);
+import { pagesPdf, textLine } from './pdf.mjs';
 
 /**
  * pages: [{ band: [top, bottom] as fractions from the top, text?, textAt?: fraction from the top }].
  * A page without text has no font and no text at all (a "scanned" page).
  */
 export function bandedPdf(pages) {
-  const objects = [];
-  const pageIds = pages.map((_, i) => 4 + i * 2);
-  objects[1] = '<< /Type /Catalog /Pages 2 0 R >>';
-  objects[2] = `<< /Type /Pages /Kids [${pageIds.map((id) => `${id} 0 R`).join(' ')}] /Count ${pages.length} >>`;
-  objects[3] = '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>';
-  pages.forEach(({ band, text, textAt = 0.25 }, i) => {
-    const [top, bottom] = band;
-    const y = (HEIGHT * (1 - bottom)).toFixed(2);
-    const h = (HEIGHT * (bottom - top)).toFixed(2);
-    let content = `0 0 0 rg 0 ${y} ${WIDTH} ${h} re f`;
-    if (text) content += `\nBT /F1 14 Tf 72 ${(HEIGHT * (1 - textAt)).toFixed(2)} Td (${escape(text)}) Tj ET`;
-    const resources = text ? '/Resources << /Font << /F1 3 0 R >> >> ' : '';
-    objects[pageIds[i]] = `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ${WIDTH} ${HEIGHT}] ${resources}/Contents ${pageIds[i] + 1} 0 R >>`;
-    objects[pageIds[i] + 1] = `<< /Length ${Buffer.byteLength(content, 'latin1')} >>\nstream\n${content}\nendstream`;
-  });
-  return writePdf(objects);
+  return pagesPdf(
+    pages.map(({ band, text, textAt = 0.25 }) => {
+      const [top, bottom] = band;
+      let content = `0 0 0 rg 0 ${(792 * (1 - bottom)).toFixed(2)} 612 ${(792 * (bottom - top)).toFixed(2)} re f`;
+      if (text) content += `\n${textLine(text, 72, (792 * (1 - textAt)).toFixed(2), 14)}`;
+      return { content, usesFont: Boolean(text) };
+    }),
+  );
 }
 
 /** The three-page document of the viewer's tests. */

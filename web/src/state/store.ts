@@ -122,10 +122,13 @@ export interface AppActions {
   updateAnnotationLive(id: string, partial: Partial<AnnotationItem>): void;
   /** During a gesture: adds a mark without an undo step; `commitAnnotations` records it. */
   addAnnotationLive(annotation: AnnotationItem): void;
-  /** During a gesture: takes a mark away without an undo step. */
-  removeAnnotationLive(id: string): void;
-  /** Records the active tab's current state as one step, unless it is the state already recorded. */
-  commitAnnotations(): void;
+  /** During a gesture: takes a mark away without an undo step (of the active tab, or of `tabId`). */
+  removeAnnotationLive(id: string, tabId?: string): void;
+  /**
+   * Records the current state of the active tab (or of `tabId`, for a gesture
+   * whose tab is no longer shown) as one step, unless it is the state already recorded.
+   */
+  commitAnnotations(tabId?: string): void;
   removeAnnotation(id: string): void;
   clearPageAnnotations(page: number): void;
   pushWorkingPdf(pdfBytes: Uint8Array, numPages: number, currentPage?: number | null, remap?: PageRemap | null): void;
@@ -323,12 +326,12 @@ export function createAppStore(options: AppStoreOptions = {}): AppStore {
         }),
       addAnnotationLive: (annotation) =>
         updateActiveTab((tab) => ({ ...tab, annotations: [...tab.annotations, annotation], isDirty: true })),
-      removeAnnotationLive: (id) =>
-        updateActiveTab((tab) => {
+      removeAnnotationLive: (id, tabId) =>
+        updateTab(tabId ?? get().activeTabId, (tab) => {
           if (!tab.annotations.some((annotation) => annotation.id === id)) return tab;
           return { ...tab, annotations: tab.annotations.filter((annotation) => annotation.id !== id), isDirty: true };
         }),
-      commitAnnotations: () => updateActiveTab(commitCurrentState),
+      commitAnnotations: (tabId) => updateTab(tabId ?? get().activeTabId, commitCurrentState),
       removeAnnotation: (id) => changeMarks((annotations) => annotations.filter((annotation) => annotation.id !== id)),
       clearPageAnnotations: (page) =>
         changeMarks((annotations) => annotations.filter((annotation) => annotation.page !== page)),

@@ -12,13 +12,13 @@ import {
   ZoomIn,
   ZoomOut,
 } from 'lucide-react';
-import { getDocument, type PDFDocumentProxy } from 'pdfjs-dist';
+import type { PDFDocumentProxy } from 'pdfjs-dist';
 import { useEffect, useRef, useState, type MouseEvent as ReactMouseEvent } from 'react';
 import { backendApi, setWindowFullScreen } from '../backend';
 import { selectActiveTab } from '../state/selectors';
 import { appStore, useAppStore } from '../state/store';
 import { devicePixelRatioOf, drawPage, releaseCanvas } from './pageRendering';
-import { pdfDocumentOptions } from './pdfjs';
+import { openPdfCopy } from './pdfjs';
 import {
   clickTurn,
   HUD_HIDE_DELAY_MS,
@@ -91,7 +91,7 @@ export function PresentationMode() {
       }
       if (!current) return;
       try {
-        const next = await getDocument({ data: bytes.slice(), ...pdfDocumentOptions() }).promise;
+        const next = await openPdfCopy(bytes).promise;
         if (!current) {
           void next.destroy();
           return;

@@ -13,6 +13,8 @@ import type { BlockMode } from './textBlocks';
 
 export interface InPlaceSession {
   id: string;
+  /** The tab the typing belongs to: it is recorded there even after another tab is shown. */
+  tabId: string;
   /** The mark as the text tool made it from a page block; null for any other typing. */
   blockStart: AnnotationItem | null;
 }
@@ -55,7 +57,8 @@ export function setPageBox(width: number, height: number): void {
 
 export function startInPlaceEditing(id: string, blockStart: AnnotationItem | null = null): void {
   endInPlaceEditing();
-  editingStore.setState({ inPlace: { id, blockStart } });
+  const tabId = appStore.getState().activeTabId;
+  if (tabId) editingStore.setState({ inPlace: { id, tabId, blockStart } });
 }
 
 /**
@@ -67,11 +70,17 @@ export function endInPlaceEditing(): void {
   if (!session) return;
   editingStore.setState({ inPlace: null });
   if (session.blockStart) {
-    const current = activeTab()?.annotations.find((a) => a.id === session.id);
-    if (current && isUntouchedBlockEdit(current, session.blockStart)) app().removeAnnotationLive(session.id);
+    const tab = appStore.getState().tabs.find((t) => t.id === session.tabId);
+    const current = tab?.annotations.find((a) => a.id === session.id);
+    if (current && isUntouchedBlockEdit(current, session.blockStart)) app().removeAnnotationLive(session.id, session.tabId);
   }
-  app().commitAnnotations();
+  app().commitAnnotations(session.tabId);
 }
+
+// Showing another tab (or closing this one) ends the typing where it was made.
+appStore.subscribe((state, previous) => {
+  if (state.activeTabId !== previous.activeTabId && editingStore.getState().inPlace) endInPlaceEditing();
+});
 
 export function openEditor(state: InlineEditorState): void {
   editingStore.setState({ editor: state });

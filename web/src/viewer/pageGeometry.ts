@@ -1,6 +1,7 @@
 // Page geometry shared by the viewer's layers. Everything the overlay handles
 // is a fraction of the page as displayed (the page's own rotation applied),
 // measured from its top-left corner.
+import { multiplyTransforms } from '../text/layoutLines';
 
 export type Matrix = readonly [number, number, number, number, number, number] | readonly number[];
 
@@ -18,18 +19,6 @@ export interface Box {
 
 export function clamp(value: number, low: number, high: number): number {
   return Math.min(high, Math.max(low, value));
-}
-
-/** The product of two PDF matrices, m1 applied after m2 (pdf.js's `Util.transform`). */
-export function transformProduct(m1: Matrix, m2: Matrix): number[] {
-  return [
-    m1[0] * m2[0] + m1[2] * m2[1],
-    m1[1] * m2[0] + m1[3] * m2[1],
-    m1[0] * m2[2] + m1[2] * m2[3],
-    m1[1] * m2[2] + m1[3] * m2[3],
-    m1[0] * m2[4] + m1[2] * m2[5] + m1[4],
-    m1[1] * m2[4] + m1[3] * m2[5] + m1[5],
-  ];
 }
 
 /** What the viewer needs of a pdf.js text item. */
@@ -59,7 +48,7 @@ export interface ItemPlacement {
 }
 
 export function placeTextItem(item: PageTextItem, viewport: PageViewportLike, zoom: number): ItemPlacement {
-  const m = transformProduct(viewport.transform, item.transform);
+  const m = multiplyTransforms(viewport.transform, item.transform);
   let height = Math.hypot(m[2], m[3]);
   if (height === 0) height = (item.height || 12) * zoom;
   const width = (item.width || item.str.length * 6) * zoom;

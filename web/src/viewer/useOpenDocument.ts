@@ -3,11 +3,11 @@
 // the viewer goes away. Each opening also runs the scanned test, reads the
 // outline and makes the sidebar's thumbnails, in that order, after the
 // current page has been drawn, so none of it delays the first picture.
-import { getDocument, type PDFDocumentProxy } from 'pdfjs-dist';
+import type { PDFDocumentProxy } from 'pdfjs-dist';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { looksScanned, readOutline, visibleTextLength, type OutlineEntry } from './documentFacts';
-import { errorText } from './errors';
-import { pdfDocumentOptions } from './pdfjs';
+import { errorText } from '../app/errorText';
+import { openPdfCopy } from './pdfjs';
 import { drawPage, releaseCanvas } from './pageRendering';
 import { PRIORITY_BACKGROUND, renderScheduler } from './renderScheduler';
 
@@ -113,9 +113,7 @@ export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocu
 
     (async () => {
       try {
-        // pdf.js takes possession of the buffer it is given: hand it a copy.
-        const task = getDocument({ data: opening.pdfBytes.slice(), ...pdfDocumentOptions() });
-        const loaded = await task.promise;
+        const loaded = await openPdfCopy(opening.pdfBytes).promise;
         if (!current) {
           void loaded.destroy();
           return;
@@ -150,8 +148,11 @@ export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocu
         if (!current) return;
         report.onOutlineReady?.(outline);
 
-        const thumbnails = await makeThumbnails(loaded, opening.id, isCurrent);
-        if (thumbnails && current) report.onThumbnailsReady?.(thumbnails);
+        // Thumbnails are made only for someone who shows them.
+        if (report.onThumbnailsReady) {
+          const thumbnails = await makeThumbnails(loaded, opening.id, isCurrent);
+          if (thumbnails && current) report.onThumbnailsReady(thumbnails);
+        }
       } catch (error) {
         if (current) report.showError(`Failed to render PDF: ${errorText(error)}`);
       }

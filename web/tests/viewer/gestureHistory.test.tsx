@@ -150,6 +150,25 @@ describe('typing in place', () => {
     expect(tab().annotations).toMatchObject([{ id: 'b1', color: '#DC2626' }]);
   });
 
+  it('records the typing in its own tab when another tab is shown meanwhile', () => {
+    const first = tab().id;
+    pressBlock();
+    s().updateAnnotationLive('b1', { text: 'Omega' });
+    s().openTab('/docs/b.pdf', 'b.pdf', new Uint8Array([4]), null);
+    expect(editingStore.getState().inPlace).toBeNull();
+    const edited = s().tabs.find((t) => t.id === first)!;
+    expect(edited.history).toHaveLength(2);
+    expect(edited.history[1].annotations).toMatchObject([{ id: 'b1', text: 'Omega' }]);
+    expect(tab().history).toHaveLength(1);
+  });
+
+  it('drops an untouched block in its own tab when another tab is shown', () => {
+    const first = tab().id;
+    pressBlock();
+    s().openTab('/docs/b.pdf', 'b.pdf', new Uint8Array([4]), null);
+    expect(s().tabs.find((t) => t.id === first)).toMatchObject({ annotations: [], isDirty: false, historyIndex: 0 });
+  });
+
   it('records a new free text as its creation, then the session as one more step', () => {
     const steps = tab().history.length;
     s().addAnnotation(mark('f1', { kind: 'text', text: '' }));
