@@ -79,7 +79,8 @@ export function PageViewer(props: PageViewerProps) {
       if (layout.allPages) {
         scrollArea.querySelector<HTMLElement>(`.rz-page-slot[data-page-number="${current}"]`)?.scrollIntoView({ block: 'start' });
       } else {
-        scrollArea.scrollTo({ top: 0, left: 0 });
+        scrollArea.scrollTop = 0;
+        scrollArea.scrollLeft = 0;
       }
     });
     return () => cancelAnimationFrame(frame);
