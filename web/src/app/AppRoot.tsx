@@ -239,7 +239,12 @@ export function AppRoot() {
       <TabStrip onOpenPdf={() => void commands.openPdf()} onRequestCloseTab={commands.requestCloseTab} />
       <div className="rz-main-row">
         <DocumentArea>
-          <PageViewer onOpenPdf={() => void commands.openPdf()} onNewBlankPdf={() => void commands.newBlankPdf()} />
+          <PageViewer
+            onOpenPdf={() => void commands.openPdf()}
+            onNewBlankPdf={() => void commands.newBlankPdf()}
+            onImagesToPdf={() => void exportCommands.imagesToPdf()}
+            canvasRefOut={pageCanvasRef}
+          />
         </DocumentArea>
         {/* SplitPane mounts here, then RedactionPanel. */}
       </div>

@@ -1,9 +1,8 @@
 // Pictures of a document's pages drawn by pdf.js, for printing and for
 // reading image pages by OCR. pdf.js is handed a copy of the bytes (it takes
 // over the buffer it is given) and its document is released in every case.
-import { getDocument } from 'pdfjs-dist';
 import type { PDFDocumentProxy } from 'pdfjs-dist';
-import { pdfDocumentOptions } from '../viewer/pdfjs';
+import { openPdfCopy } from '../viewer/pdfjs';
 import type { RenderedPages } from './ocrPages';
 
 async function drawPage(doc: PDFDocumentProxy, pageNumber: number, scale: number, onWhite: boolean) {
@@ -30,7 +29,7 @@ export function releaseCanvas(canvas: HTMLCanvasElement): void {
 }
 
 export async function openRenderedPages(bytes: Uint8Array): Promise<RenderedPages> {
-  const task = getDocument({ data: bytes.slice(), ...pdfDocumentOptions() });
+  const task = openPdfCopy(bytes);
   let doc: PDFDocumentProxy;
   try {
     doc = await task.promise;
