@@ -1,0 +1,273 @@
+// The sidebar's Pages view: a thumbnail per page, page drag, and the page menu.
+import {
+  ChevronRight,
+  ClipboardPaste,
+  Copy,
+  CopyPlus,
+  Crop,
+  FilePlus2,
+  FileUp,
+  GripVertical,
+  Printer,
+  RotateCw,
+  ScanText,
+  ShieldAlert,
+  Trash2,
+} from 'lucide-react';
+import { useEffect, useRef, useState } from 'react';
+import type { ReactNode } from 'react';
+import { appStore, useAppStore } from '../state/store';
+import type { CopiedPage, DropOption } from './pageDrag';
+import { orderWithCopyAfter, pasteAction, sidebarDragLabel } from './pageDrag';
+import type { SidebarPageHandlers } from './sidebarTypes';
+import { usePageDrag } from './usePageDrag';
+
+type ThumbSize = 'sm' | 'md' | 'lg';
+const THUMB_SIZES: { id: ThumbSize; label: string }[] = [
+  { id: 'sm', label: 'Small' },
+  { id: 'md', label: 'Medium' },
+  { id: 'lg', label: 'Large' },
+];
+const PAGE_SIZES = ['A4 (210 × 297 mm)', 'Letter (8.5 × 11 in)', 'Legal (8.5 × 14 in)'];
+/** The menu's top stays this far above the window's bottom edge. */
+const MENU_ROOM = 380;
+
+interface MenuState {
+  page: number;
+  x: number;
+  y: number;
+}
+
+export interface PagesViewProps extends SidebarPageHandlers {
+  tabId: string;
+  fileName: string;
+  numPages: number;
+  currentPage: number;
+  thumbnails: Readonly<Record<number, string>>;
+}
+
+export function PagesView(props: PagesViewProps) {
+  const { tabId, fileName, numPages, currentPage, thumbnails } = props;
+  const handlersRef = useRef(props);
+  handlersRef.current = props;
+  const [size, setSize] = useState<ThumbSize>('md');
+  const [copied, setCopied] = useState<CopiedPage | null>(null);
+  const [menu, setMenu] = useState<MenuState | null>(null);
+  const [submenu, setSubmenu] = useState<'pageSize' | 'thumbSize' | null>(null);
+  const menuRef = useRef<HTMLDivElement>(null);
+  const hint = useAppStore((s) => (s.hoveredDropInsert?.tabId === tabId ? s.hoveredDropInsert : null));
+  const copiedOpen = useAppStore((s) => copied !== null && s.tabs.some((t) => t.id === copied.tabId));
+  const store = () => appStore.getState();
+
+  const { rootRef, drag, onPress } = usePageDrag({
+    tabId,
+    pageCount: numPages,
+    ownPadX: 40,
+    onClick: (page) => store().setCurrentPage(page),
+    onDropOwn: (order, target) => handlersRef.current.onReorderPages(order, target),
+    onDropOther: (page, target, option: DropOption | null) => handlersRef.current.onTransferPage(tabId, page, target, option),
+  });
+
+  useEffect(() => {
+    if (!menu) return undefined;
+    const onPressAnywhere = (e: MouseEvent) => {
+      if (!menuRef.current?.contains(e.target as Node)) setMenu(null);
+    };
+    const onScroll = () => setMenu(null);
+    window.addEventListener('mousedown', onPressAnywhere, true);
+    window.addEventListener('scroll', onScroll, true);
+    window.addEventListener('wheel', onScroll, true);
+    return () => {
+      window.removeEventListener('mousedown', onPressAnywhere, true);
+      window.removeEventListener('scroll', onScroll, true);
+      window.removeEventListener('wheel', onScroll, true);
+    };
+  }, [menu]);
+
+  const openMenu = (page: number, x: number, y: number) => {
+    store().setCurrentPage(page);
+    setSubmenu(null);
+    setMenu({ page, x, y: Math.min(y, Math.max(12, window.innerHeight - MENU_ROOM)) });
+  };
+
+  const command = (act: (page: number) => void) => () => {
+    const page = menu?.page;
+    setMenu(null);
+    if (page !== undefined) act(page);
+  };
+
+  const paste = (page: number) => {
+    const state = store();
+    const action = pasteAction(copied, { id: tabId, numPages }, state.tabs, page);
+    if (!action) return;
+    if (action.kind === 'reorder') handlersRef.current.onReorderPages(action.order, action.focus);
+    else handlersRef.current.onTransferPage(action.sourceTabId, action.page, tabId, action.option);
+  };
+
+  const label = drag ? sidebarDragLabel(drag) : null;
+  const many = numPages > 1;
+
+  return (
+    <div ref={rootRef} className={`rz-pages rz-thumbs-${size}`} data-testid="pages-view">
+      {many && <div className="rz-pages-hint">Drag &amp; drop pages to reorder</div>}
+      {Array.from({ length: numPages }, (_, i) => i + 1).map((page) => {
+        const replace = hint?.page === page && hint.position === 'replace';
+        const look = replace
+          ? 'replace'
+          : drag?.dragged === page
+            ? 'dragged'
+            : drag?.ownTarget === page && drag.dragged !== page
+              ? 'target'
+              : page === currentPage
+                ? 'current'
+                : 'plain';
+        return (
+          <div key={page} className="rz-page-entry" data-testid={`page-entry-${page}`}>
+            {hint?.page === page && hint.position === 'before' && <div className="rz-drop-bar" />}
+            <div
+              className={`rz-page-box rz-look-${look}${many ? ' rz-grab' : ''}`}
+              data-thumb-tab-id={tabId}
+              data-thumb-tab-name={fileName}
+              data-thumb-page={page}
+              onMouseDown={(e) => onPress(page, e)}
+              onContextMenu={(e) => {
+                e.preventDefault();
+                openMenu(page, e.clientX, e.clientY);
+              }}
+            >
+              {thumbnails[page] ? (
+                <img src={thumbnails[page]} alt="" draggable={false} />
+              ) : (
+                <span className="rz-page-placeholder">Page {page}</span>
+              )}
+              {replace && <span className="rz-replace-badge">Replace Page {page}</span>}
+            </div>
+            {hint?.page === page && hint.position === 'after' && <div className="rz-drop-bar" />}
+            <div className="rz-page-number">
+              {many && <GripVertical size={11} />}
+              {page}
+            </div>
+          </div>
+        );
+      })}
+      {drag && label && (
+        <div
+          className={`rz-drag-label rz-tone-${label.tone}`}
+          style={{ left: drag.pointer.x + 14, top: drag.pointer.y + 14 }}
+          data-testid="drag-label"
+        >
+          {label.text}
+        </div>
+      )}
+      {menu && (
+        <div ref={menuRef} className="rz-page-menu" style={{ left: menu.x, top: menu.y }} data-testid="page-menu" role="menu">
+          <MenuItem icon={<Copy size={13} />} label="Copy" onClick={command((page) => {
+            setCopied({ tabId, page });
+            store().showToast(`Page ${page} copied.`, 'info');
+          })} />
+          <MenuItem icon={<ClipboardPaste size={13} />} label="Paste" disabled={!copiedOpen} onClick={command(paste)} />
+          <hr />
+          <MenuItem icon={<FilePlus2 size={13} />} label="Insert Blank Page" onClick={command((page) => handlersRef.current.onInsertBlankAt(page))} />
+          <MenuItem
+            icon={<CopyPlus size={13} />}
+            label="Duplicate"
+            onClick={command((page) => handlersRef.current.onReorderPages(orderWithCopyAfter(numPages, page, page), page + 1))}
+          />
+          <MenuItem
+            icon={null}
+            label="Set Page Size"
+            more
+            onHover={() => setSubmenu('pageSize')}
+            onClick={() => setSubmenu((s) => (s === 'pageSize' ? null : 'pageSize'))}
+          >
+            {submenu === 'pageSize' && (
+              <div className="rz-page-submenu">
+                {PAGE_SIZES.map((text) => (
+                  <MenuItem key={text} icon={null} label={text} onClick={command(() => {
+                    store().setActiveModal('crop');
+                    store().showToast(`Use Crop/Margins to adjust page size to ${text}.`, 'info');
+                  })} />
+                ))}
+              </div>
+            )}
+          </MenuItem>
+          <hr />
+          <MenuItem icon={<Printer size={13} />} label="Print Pages..." onClick={command(() => handlersRef.current.onPrintDocument())} />
+          <hr />
+          <MenuItem icon={<Crop size={13} />} label="Crop Pages..." onClick={command(() => store().setActiveModal('crop'))} />
+          <MenuItem
+            icon={<Trash2 size={13} />}
+            label="Delete Pages..."
+            danger
+            disabled={numPages <= 1}
+            onClick={command((page) => handlersRef.current.onDeletePageAt(page))}
+          />
+          <MenuItem icon={<FileUp size={13} />} label="Extract Pages..." onClick={command(() => store().setActiveModal('split'))} />
+          <MenuItem icon={<ScanText size={13} />} label="OCR Pages..." onClick={command(() => store().setActiveModal('ocr'))} />
+          <MenuItem icon={<RotateCw size={13} />} label="Rotate Pages..." onClick={command((page) => handlersRef.current.onRotatePageAt(page, 90))} />
+          <hr />
+          <MenuItem
+            icon={<ShieldAlert size={13} color="#ef4444" />}
+            label="Redact Page(s)"
+            onClick={command((page) => {
+              store().setActiveTool('redact');
+              store().setRibbonTab('protect');
+              store().showToast(`Redact mode active on page ${page} — drag over the area to redact.`, 'info');
+            })}
+          />
+          <MenuItem icon={null} label="Redact Page Range..." onClick={command(() => store().setActiveModal('redactPages'))} />
+          <hr />
+          <MenuItem
+            icon={null}
+            label="Thumbnails"
+            more
+            onHover={() => setSubmenu('thumbSize')}
+            onClick={() => setSubmenu((s) => (s === 'thumbSize' ? null : 'thumbSize'))}
+          >
+            {submenu === 'thumbSize' && (
+              <div className="rz-page-submenu rz-submenu-bottom">
+                {THUMB_SIZES.map(({ id, label: text }) => (
+                  <MenuItem key={id} icon={null} label={text} accent={size === id} onClick={command(() => setSize(id))} />
+                ))}
+              </div>
+            )}
+          </MenuItem>
+        </div>
+      )}
+    </div>
+  );
+}
+
+interface MenuItemProps {
+  icon: ReactNode;
+  label: string;
+  onClick: () => void;
+  onHover?: () => void;
+  disabled?: boolean;
+  danger?: boolean;
+  accent?: boolean;
+  more?: boolean;
+  children?: ReactNode;
+}
+
+function MenuItem({ icon, label, onClick, onHover, disabled, danger, accent, more, children }: MenuItemProps) {
+  return (
+    <div className="rz-menu-slot" onMouseEnter={onHover}>
+      <button
+        type="button"
+        role="menuitem"
+        className={`rz-page-menu-item${danger ? ' rz-danger' : ''}${accent ? ' rz-accent' : ''}`}
+        disabled={disabled}
+        onClick={(e) => {
+          e.stopPropagation();
+          onClick();
+        }}
+      >
+        <span className="rz-menu-icon">{icon}</span>
+        <span className="rz-menu-text">{label}</span>
+        {more && <ChevronRight size={12} />}
+      </button>
+      {children}
+    </div>
+  );
+}

@@ -1,0 +1,294 @@
+// A second open document beside the active one: its own page, zoom and page
+// list, a source and a target of page drags. It changes its document only
+// through the root's page handlers.
+import { getDocument } from 'pdfjs-dist';
+import type { PDFDocumentProxy, RenderTask } from 'pdfjs-dist';
+import {
+  ArrowLeftRight,
+  ChevronLeft,
+  ChevronRight,
+  PanelRightClose,
+  PanelRightOpen,
+  RotateCw,
+  Trash2,
+  X,
+  ZoomIn,
+  ZoomOut,
+} from 'lucide-react';
+import { useEffect, useRef, useState } from 'react';
+import { splitDragLabel } from '../sidebar/pageDrag';
+import type { DropOption } from '../sidebar/pageDrag';
+import { usePageDrag } from '../sidebar/usePageDrag';
+import { useAppStoreRecords } from '../state/hooks';
+import { appStore, useAppStore } from '../state/store';
+import { pdfDocumentOptions } from '../viewer/pdfjs';
+import { SPLIT_THUMB_LIMIT, splitZoomIn, splitZoomOut } from './splitZoom';
+import './split.css';
+
+export interface SplitPaneProps {
+  onReorderPages(tabId: string, order: number[], focus: number): void;
+  onTransferPage(sourceTabId: string, page: number, targetTabId: string, option: DropOption | null): void;
+  onRotatePage(tabId: string, page: number, degrees: number): void;
+  onDeletePage(tabId: string, page: number): void;
+}
+
+const THUMB_SCALE = 0.24;
+const THUMB_QUALITY = 0.72;
+const THUMB_BATCH = 4;
+
+interface PaneTab {
+  id: string;
+  fileName: string;
+  isDirty: boolean;
+  revision: number;
+}
+
+export function SplitPane(props: SplitPaneProps) {
+  const pane = useAppStoreRecords<PaneTab>((s) => {
+    const tab = s.splitTabId === null ? undefined : s.tabs.find((t) => t.id === s.splitTabId);
+    return tab ? [{ id: tab.id, fileName: tab.fileName, isDirty: tab.isDirty, revision: tab.revision }] : [];
+  })[0];
+  const others = useAppStoreRecords((s) =>
+    s.tabs.filter((t) => t.id !== s.activeTabId).map((t) => ({ id: t.id, fileName: t.fileName })),
+  );
+  const dark = useAppStore((s) => s.darkMode);
+  const dropHere = useAppStore((s) => pane !== undefined && s.hoveredDropTabId === pane.id);
+  const hint = useAppStore((s) => (pane !== undefined && s.hoveredDropInsert?.tabId === pane.id ? s.hoveredDropInsert : null));
+
+  const [page, setPage] = useState(1);
+  const [count, setCount] = useState(1);
+  const [zoom, setZoom] = useState(1);
+  const [listShown, setListShown] = useState(true);
+  const [thumbs, setThumbs] = useState<Record<number, string>>({});
+  const [doc, setDoc] = useState<PDFDocumentProxy | null>(null);
+  const canvasRef = useRef<HTMLCanvasElement>(null);
+  const loadRef = useRef(0);
+  const propsRef = useRef(props);
+  propsRef.current = props;
+
+  const paneId = pane?.id ?? null;
+  const revision = pane?.revision ?? 0;
+
+  // Loading, each time the pane's document or its content changes.
+  useEffect(() => {
+    const load = ++loadRef.current;
+    if (paneId === null) {
+      setDoc((held) => {
+        void held?.destroy();
+        return null;
+      });
+      setThumbs({});
+      return;
+    }
+    const tab = appStore.getState().tabs.find((t) => t.id === paneId);
+    if (!tab) return;
+    let mine: PDFDocumentProxy | null = null;
+    void (async () => {
+      try {
+        mine = await getDocument({ data: tab.pdfBytes.slice(), ...pdfDocumentOptions() }).promise;
+        if (load !== loadRef.current) {
+          void mine.destroy();
+          return;
+        }
+        const loaded = mine;
+        setDoc((held) => {
+          if (held && held !== loaded) void held.destroy();
+          return loaded;
+        });
+        setCount(loaded.numPages);
+        setPage((p) => Math.min(Math.max(1, p), loaded.numPages));
+        const made: Record<number, string> = {};
+        const last = Math.min(loaded.numPages, SPLIT_THUMB_LIMIT);
+        for (let n = 1; n <= last; n++) {
+          const p = await loaded.getPage(n);
+          if (load !== loadRef.current) return;
+          const viewport = p.getViewport({ scale: THUMB_SCALE });
+          const canvas = document.createElement('canvas');
+          canvas.width = Math.max(1, Math.floor(viewport.width));
+          canvas.height = Math.max(1, Math.floor(viewport.height));
+          const ctx = canvas.getContext('2d');
+          if (!ctx) continue;
+          await p.render({ canvasContext: ctx, viewport }).promise;
+          if (load !== loadRef.current) return;
+          made[n] = canvas.toDataURL('image/jpeg', THUMB_QUALITY);
+          if (n % THUMB_BATCH === 0 || n === last) setThumbs({ ...made });
+        }
+      } catch {
+        // The pane keeps what it shows.
+      }
+    })();
+  }, [paneId, revision]);
+
+  // Drawing the shown page.
+  useEffect(() => {
+    if (!doc || paneId === null) return undefined;
+    let task: RenderTask | null = null;
+    let cancelled = false;
+    void (async () => {
+      try {
+        const p = await doc.getPage(Math.min(page, doc.numPages));
+        const canvas = canvasRef.current;
+        if (cancelled || !canvas) return;
+        const viewport = p.getViewport({ scale: zoom });
+        const ratio = window.devicePixelRatio || 1;
+        canvas.width = Math.floor(viewport.width * ratio);
+        canvas.height = Math.floor(viewport.height * ratio);
+        canvas.style.width = `${viewport.width}px`;
+        canvas.style.height = `${viewport.height}px`;
+        const ctx = canvas.getContext('2d');
+        if (!ctx) return;
+        task = p.render({ canvasContext: ctx, viewport, transform: ratio !== 1 ? [ratio, 0, 0, ratio, 0, 0] : undefined });
+        await task.promise;
+      } catch {
+        // A cancelled or failed drawing leaves the last one.
+      }
+    })();
+    return () => {
+      cancelled = true;
+      task?.cancel();
+    };
+  }, [doc, page, zoom, paneId]);
+
+  const { rootRef, drag, onPress } = usePageDrag({
+    tabId: paneId,
+    pageCount: count,
+    ownPadX: 12,
+    onClick: (p) => setPage(p),
+    onDropOwn: (order, target) => {
+      if (paneId === null) return;
+      propsRef.current.onReorderPages(paneId, order, target);
+      setPage(target);
+    },
+    onDropOther: (p, target, option) => {
+      if (paneId !== null) propsRef.current.onTransferPage(paneId, p, target, option);
+    },
+  });
+
+  if (!pane) return null;
+  const store = () => appStore.getState();
+  const label = drag ? splitDragLabel(drag) : null;
+
+  return (
+    <section
+      className={`rz-split${dropHere ? ' rz-drop-ring' : ''}`}
+      data-tab-id={pane.id}
+      data-tab-name={pane.fileName}
+      data-testid="split-pane"
+    >
+      <header className="rz-split-head">
+        <button
+          type="button"
+          className="rz-icon-button"
+          title={listShown ? 'Hide Right Sidebar' : 'Show Right Sidebar'}
+          onClick={() => setListShown((v) => !v)}
+        >
+          {listShown ? <PanelRightClose size={14} /> : <PanelRightOpen size={14} />}
+        </button>
+        <select
+          className="rz-split-select"
+          value={pane.id}
+          onChange={(e) => {
+            store().setSplitTabId(e.target.value);
+            setPage(1);
+          }}
+          data-testid="split-select"
+        >
+          {others.map((t) => (
+            <option key={t.id} value={t.id}>
+              {t.fileName}
+            </option>
+          ))}
+        </select>
+        {pane.isDirty && <span className="rz-split-dirty" title="Unsaved changes" />}
+        <button type="button" className="rz-icon-button" disabled={page <= 1} onClick={() => setPage(page - 1)}>
+          <ChevronLeft size={14} />
+        </button>
+        <span className="rz-split-page" data-testid="split-page">
+          {page} / {count}
+        </span>
+        <button type="button" className="rz-icon-button" disabled={page >= count} onClick={() => setPage(page + 1)}>
+          <ChevronRight size={14} />
+        </button>
+        <button type="button" className="rz-icon-button" onClick={() => setZoom(splitZoomOut)}>
+          <ZoomOut size={14} />
+        </button>
+        <span className="rz-split-zoom">{Math.round(zoom * 100)}%</span>
+        <button type="button" className="rz-icon-button" onClick={() => setZoom(splitZoomIn)}>
+          <ZoomIn size={14} />
+        </button>
+        <button
+          type="button"
+          className="rz-icon-button"
+          title="Swap to left pane (make active for editing)"
+          onClick={() => store().setActiveTab(pane.id)}
+        >
+          <ArrowLeftRight size={14} />
+        </button>
+        <button type="button" className="rz-icon-button" title="Close Side-by-Side" onClick={() => store().setSplitTabId(null)}>
+          <X size={14} />
+        </button>
+      </header>
+      <div className="rz-split-body">
+        {listShown && (
+          <div ref={rootRef} className="rz-split-list" data-testid="split-list">
+            <div className="rz-split-list-head">
+              <span>Pages ({count})</span>
+              <button type="button" className="rz-icon-button" title="Close Right Sidebar" onClick={() => setListShown(false)}>
+                <X size={12} />
+              </button>
+            </div>
+            {Array.from({ length: count }, (_, i) => i + 1).map((n) => {
+              const replace = hint?.page === n && hint.position === 'replace';
+              const look = replace
+                ? 'replace'
+                : drag?.ownTarget === n && drag.dragged !== n
+                  ? 'target'
+                  : n === page
+                    ? 'current'
+                    : 'plain';
+              return (
+                <div key={n} className="rz-split-entry">
+                  {hint?.page === n && hint.position === 'before' && <div className="rz-drop-bar" />}
+                  <div
+                    className={`rz-split-box rz-look-${look}${drag?.dragged === n ? ' rz-dragged' : ''}`}
+                    data-thumb-tab-id={pane.id}
+                    data-thumb-tab-name={pane.fileName}
+                    data-thumb-page={n}
+                    onMouseDown={(e) => {
+                      if ((e.target as Element).closest('button')) return;
+                      onPress(n, e);
+                    }}
+                  >
+                    {thumbs[n] ? <img src={thumbs[n]} alt="" draggable={false} /> : <span>{n}</span>}
+                    {replace && <span className="rz-replace-badge">Replace Page {n}</span>}
+                    <span className="rz-split-actions">
+                      <button type="button" title="Rotate 90°" onClick={() => propsRef.current.onRotatePage(pane.id, n, 90)}>
+                        <RotateCw size={11} />
+                      </button>
+                      {count > 1 && (
+                        <button type="button" title="Delete Page" onClick={() => propsRef.current.onDeletePage(pane.id, n)}>
+                          <Trash2 size={11} />
+                        </button>
+                      )}
+                    </span>
+                  </div>
+                  {hint?.page === n && hint.position === 'after' && <div className="rz-drop-bar" />}
+                  <div className={`rz-split-number${n === page ? ' rz-on' : ''}`}>{n}</div>
+                </div>
+              );
+            })}
+          </div>
+        )}
+        <div className={`rz-split-page-area${dark ? '' : ' rz-split-light'}`}>
+          {dropHere && <div className="rz-drop-caption">Drop here to move page to {pane.fileName}</div>}
+          <canvas ref={canvasRef} className="rz-split-canvas" data-testid="split-canvas" />
+        </div>
+      </div>
+      {drag && label && (
+        <div className={`rz-drag-label rz-tone-${label.tone}`} style={{ left: drag.pointer.x + 14, top: drag.pointer.y + 14 }}>
+          {label.text}
+        </div>
+      )}
+    </section>
+  );
+}

@@ -1,0 +1,153 @@
+import { act } from 'react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { LeftSidebar } from '../../src/sidebar/LeftSidebar';
+import { appStore } from '../../src/state/store';
+import { pdfInfo } from '../support/records';
+import { click, mount, resetAppStore, run } from '../support/mount';
+
+afterEach(() => {
+  resetAppStore();
+  document.body.innerHTML = '';
+});
+
+function handlers() {
+  return {
+    onReorderPages: vi.fn(),
+    onTransferPage: vi.fn(),
+    onInsertBlankAt: vi.fn(),
+    onDeletePageAt: vi.fn(),
+    onRotatePageAt: vi.fn(),
+    onPrintDocument: vi.fn(),
+  };
+}
+
+function open(name: string, pages: number, withInfo = true) {
+  run(() => {
+    appStore.getState().openTab(`/docs/${name}`, name, new Uint8Array([pages]), withInfo ? pdfInfo(`/docs/${name}`, pages) : null);
+    appStore.getState().setNumPages(appStore.getState().activeTabId!, pages);
+  });
+  return appStore.getState().activeTabId!;
+}
+
+function contextMenu(target: Element | null) {
+  act(() => {
+    target!.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: 50, clientY: 60 }));
+  });
+}
+
+const menuItem = (label: string) =>
+  [...document.querySelectorAll('[role="menuitem"]')].find((b) => b.textContent === label) as HTMLButtonElement;
+
+describe('left sidebar', () => {
+  it('toggles the panel with the rail button of the mode shown, and counts the marks on its badge', () => {
+    const view = mount(<LeftSidebar thumbnails={{}} outline={[]} {...handlers()} />);
+    expect(view.query('[data-testid="sidebar-panel-thumbnails"]')?.textContent).toContain('Open a PDF document to view thumbnails.');
+    click(view.query('[title="Pages"]'));
+    expect(appStore.getState().sidebarMode).toBe('none');
+    click(view.query('[title="Pages"]'));
+    expect(appStore.getState().sidebarMode).toBe('thumbnails');
+    open('a.pdf', 2);
+    run(() => appStore.getState().addAnnotation({ id: 'n1', page: 1, kind: 'note', x: 0, y: 0, width: 0.1, height: 0.1, color: '#ff0' }));
+    expect(view.query('[title="Tags & Annotations"]')?.textContent).toBe('1');
+    view.unmount();
+  });
+
+  it('reads the security state, with version 1.5 when the document has no information', () => {
+    open('a.pdf', 3, false);
+    run(() => appStore.getState().setSidebarMode('security'));
+    const view = mount(<LeftSidebar thumbnails={{}} outline={[]} {...handlers()} />);
+    expect(view.query('[data-testid="security-status"]')?.textContent).toBe('Unprotected PDFVersion: PDF 1.5 • 3 page(s)');
+    view.unmount();
+  });
+
+  it('goes to a bookmark\'s page, and leaves one without a page inert and unlabelled', () => {
+    open('a.pdf', 3);
+    run(() => appStore.getState().setSidebarMode('bookmarks'));
+    const outline = [
+      { title: 'Chapter One', pageNumber: 1 },
+      { title: 'Lost', pageNumber: null },
+      { title: 'Chapter Three', pageNumber: 3 },
+    ];
+    const view = mount(<LeftSidebar thumbnails={{}} outline={outline} {...handlers()} />);
+    const rows = [...view.container.querySelectorAll('[data-testid="bookmark-row"]')];
+    expect(rows.map((r) => r.textContent)).toEqual(['Chapter Onep.1', 'Lost', 'Chapter Threep.3']);
+    click(rows[2]);
+    expect(appStore.getState().getActiveTab()!.currentPage).toBe(3);
+    click(rows[1]);
+    expect(appStore.getState().getActiveTab()!.currentPage).toBe(3);
+    view.unmount();
+  });
+
+  it('deletes a mark from the list as an undoable change', () => {
+    open('a.pdf', 2);
+    run(() => appStore.getState().addAnnotation({ id: 'n1', page: 2, kind: 'highlight', x: 0, y: 0, width: 0.1, height: 0.1, color: '#ff0', text: 'hello' }));
+    run(() => appStore.getState().setSidebarMode('annotations'));
+    const view = mount(<LeftSidebar thumbnails={{}} outline={[]} {...handlers()} />);
+    expect(view.query('[data-testid="mark-row"]')?.textContent).toBe('Highlight p.2hello');
+    click(view.query('[data-testid="mark-delete"]'));
+    expect(appStore.getState().getActiveTab()!.annotations).toEqual([]);
+    expect(appStore.getState().getActiveTab()!.isDirty).toBe(true);
+    run(() => appStore.getState().undo());
+    expect(view.query('[data-testid="mark-row"]')).not.toBeNull();
+    view.unmount();
+  });
+
+  it('shows pictures for the pages that have one and the page number for the rest', () => {
+    open('a.pdf', 3);
+    const view = mount(<LeftSidebar thumbnails={{ 1: 'data:image/jpeg;base64,AA==' }} outline={[]} {...handlers()} />);
+    expect(view.query('[data-thumb-page="1"] img')?.getAttribute('src')).toBe('data:image/jpeg;base64,AA==');
+    expect(view.query('[data-thumb-page="3"]')?.textContent).toBe('Page 3');
+    view.unmount();
+  });
+});
+
+describe('page menu', () => {
+  it('disables "Delete Pages..." in a one-page document and duplicates a page after itself', () => {
+    const h = handlers();
+    open('one.pdf', 1);
+    const view = mount(<LeftSidebar thumbnails={{}} outline={[]} {...h} />);
+    contextMenu(view.query('[data-thumb-page="1"]'));
+    expect(menuItem('Delete Pages...').disabled).toBe(true);
+    click(menuItem('Duplicate'));
+    expect(h.onReorderPages).toHaveBeenCalledWith([1, 1], 2);
+    expect(view.query('[data-testid="page-menu"]')).toBeNull();
+    view.unmount();
+  });
+
+  it('pastes within the document as a duplicate, into another from the copied page\'s own document, and not once that is closed', () => {
+    const h = handlers();
+    const a = open('a.pdf', 3);
+    const view = mount(<LeftSidebar thumbnails={{}} outline={[]} {...h} />);
+    contextMenu(view.query('[data-thumb-page="2"]'));
+    click(menuItem('Copy'));
+    expect(appStore.getState().toast?.message).toBe('Page 2 copied.');
+    contextMenu(view.query('[data-thumb-page="3"]'));
+    click(menuItem('Paste'));
+    expect(h.onReorderPages).toHaveBeenCalledWith([1, 2, 3, 2], 4);
+
+    const b = open('b.pdf', 2);
+    contextMenu(view.query('[data-thumb-page="1"]'));
+    click(menuItem('Paste'));
+    expect(h.onTransferPage).toHaveBeenCalledWith(a, 2, b, { mode: 'insert', page: 2, copyOnly: true });
+
+    run(() => appStore.getState().closeTab(a));
+    contextMenu(view.query('[data-thumb-page="1"]'));
+    expect(menuItem('Paste').disabled).toBe(true);
+    view.unmount();
+  });
+
+  it('closes on a press outside it and keeps the menu top 380 px above the bottom', () => {
+    open('a.pdf', 2);
+    const view = mount(<LeftSidebar thumbnails={{}} outline={[]} {...handlers()} />);
+    act(() => {
+      view.query('[data-thumb-page="2"]')!.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, clientX: 10, clientY: window.innerHeight - 20 }));
+    });
+    expect(view.query('[data-testid="page-menu"]')!.style.top).toBe(`${Math.max(12, window.innerHeight - 380)}px`);
+    expect(appStore.getState().getActiveTab()!.currentPage).toBe(2);
+    act(() => {
+      document.body.dispatchEvent(new MouseEvent('mousedown', { bubbles: true }));
+    });
+    expect(view.query('[data-testid="page-menu"]')).toBeNull();
+    view.unmount();
+  });
+});
