@@ -98,7 +98,7 @@ export function CompressDialog({ openId, close, onOpenFilePath }: HostedDialogPr
           <button
             key={card.method}
             type="button"
-            className={`rz-ft-method rz-ft-method-${card.method}${method === card.method ? ' rz-selected' : ''}`}
+            className={`rz-option-card rz-ft-method rz-ft-method-${card.method}${method === card.method ? ' rz-selected' : ''}`}
             disabled={busy}
             onClick={() => setMethod(card.method)}
             data-testid={`compress-${card.method}`}
@@ -107,7 +107,7 @@ export function CompressDialog({ openId, close, onOpenFilePath }: HostedDialogPr
               <span>{card.heading}</span>
               <span className="rz-badge rz-ft-method-badge">{card.badge}</span>
             </div>
-            <div className="rz-ft-method-line">{card.description}</div>
+            <div className="rz-option-card-line">{card.description}</div>
           </button>
         ))}
       </div>

@@ -45,7 +45,8 @@ export function EncryptDialog({ openId, close, onOpenFilePath, onReloadActive }:
       state.showToast('Enter at least a User Password or Owner Password.', 'error');
       return;
     }
-    // An empty owner password goes as it is: the back end then uses the user password.
+    // An empty owner password goes as it is: the back end then makes a random one,
+    // so the user password alone cannot lift the permissions.
     const options = { userPassword, ownerPassword, ...permissions };
     await runDocumentTool(appStore, { onOpenFilePath, onReloadActive }, {
       tab,
@@ -82,7 +83,7 @@ export function EncryptDialog({ openId, close, onOpenFilePath, onReloadActive }:
         id="rz-encrypt-owner"
         type="password"
         className="rz-dialog-field rz-ft-wide"
-        placeholder="Defaults to User Password if blank"
+        placeholder="A random one if blank (the permissions hold)"
         value={ownerPassword}
         onChange={(e) => setOwnerPassword(e.target.value)}
         data-testid="encrypt-owner"

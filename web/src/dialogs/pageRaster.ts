@@ -1,10 +1,8 @@
 // Pages drawn into pictures for the tools that rasterise a document (page
 // images, compression, the organizer's cards): one pdf.js document per run,
-// each page on white in a canvas of whole pixels, encoded, and the canvas
-// given back before the next page.
-import { getDocument } from 'pdfjs-dist';
-import type { PDFDocumentProxy } from 'pdfjs-dist';
-import { pdfDocumentOptions } from '../viewer/pdfjs';
+// each page drawn on white by the exports' page drawer, encoded, and the
+// canvas given back before the next page.
+import { openRenderedPages, releaseCanvas } from '../exports/pdfPages';
 
 export type PictureType = 'image/png' | 'image/jpeg';
 
@@ -15,51 +13,21 @@ export interface RasterDocument {
   destroy(): Promise<void>;
 }
 
-/** The canvas for a view of `width` x `height` pixels: fractions dropped, never empty. */
-export function canvasSize(width: number, height: number): [number, number] {
-  return [Math.max(1, Math.floor(width)), Math.max(1, Math.floor(height))];
-}
-
-export async function renderPageDataUrl(
-  doc: PDFDocumentProxy,
-  pageNumber: number,
-  scale: number,
-  type: PictureType,
-  quality?: number,
-): Promise<string> {
-  const page = await doc.getPage(pageNumber);
-  const viewport = page.getViewport({ scale });
-  const canvas = document.createElement('canvas');
-  [canvas.width, canvas.height] = canvasSize(viewport.width, viewport.height);
-  const context = canvas.getContext('2d');
-  if (!context) throw new Error('Canvas 2D drawing is not available');
-  context.fillStyle = '#FFFFFF';
-  context.fillRect(0, 0, canvas.width, canvas.height);
-  try {
-    await page.render({ canvasContext: context, viewport }).promise;
-    return canvas.toDataURL(type, quality);
-  } finally {
-    // The pixels are encoded (or lost): give their memory back before the next page.
-    canvas.width = 0;
-    canvas.height = 0;
-    page.cleanup();
-  }
-}
-
 /** Opens a copy of `bytes` (pdf.js takes over the buffer it is given). */
 export async function openRasterDocument(bytes: Uint8Array): Promise<RasterDocument> {
-  const task = getDocument({ data: bytes.slice(), ...pdfDocumentOptions() });
-  let doc: PDFDocumentProxy;
-  try {
-    doc = await task.promise;
-  } catch (error) {
-    await task.destroy();
-    throw error;
-  }
+  const pages = await openRenderedPages(bytes);
   return {
-    numPages: doc.numPages,
-    renderPage: (pageNumber, scale, type, quality) => renderPageDataUrl(doc, pageNumber, scale, type, quality),
-    destroy: () => task.destroy(),
+    numPages: pages.numPages,
+    renderPage: async (pageNumber, scale, type, quality) => {
+      const canvas = await pages.renderOnWhite(pageNumber, scale);
+      try {
+        return canvas.toDataURL(type, quality);
+      } finally {
+        // The pixels are encoded: give their memory back before the next page.
+        releaseCanvas(canvas);
+      }
+    },
+    destroy: () => pages.destroy(),
   };
 }
 

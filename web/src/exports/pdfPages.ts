@@ -5,12 +5,16 @@ import type { PDFDocumentProxy } from 'pdfjs-dist';
 import { openPdfCopy } from '../viewer/pdfjs';
 import type { RenderedPages } from './ocrPages';
 
+/** The canvas for a view of `width` x `height` pixels: fractions dropped, never empty. */
+export function canvasSize(width: number, height: number): [number, number] {
+  return [Math.max(1, Math.floor(width)), Math.max(1, Math.floor(height))];
+}
+
 async function drawPage(doc: PDFDocumentProxy, pageNumber: number, scale: number, onWhite: boolean) {
   const page = await doc.getPage(pageNumber);
   const viewport = page.getViewport({ scale });
   const canvas = document.createElement('canvas');
-  canvas.width = Math.max(1, Math.floor(viewport.width));
-  canvas.height = Math.max(1, Math.floor(viewport.height));
+  [canvas.width, canvas.height] = canvasSize(viewport.width, viewport.height);
   const context = canvas.getContext('2d');
   if (!context) throw new Error('This window cannot draw page pictures (no 2D canvas)');
   if (onWhite) {

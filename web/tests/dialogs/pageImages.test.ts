@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { AnnotationItem, ZipImageEntry } from '../../src/backend/records';
 import type { PageImageDeps, PageImageJob } from '../../src/dialogs/pageImages';
 import { exportPageImages, imageBaseName, pageImageName, pathInFolder } from '../../src/dialogs/pageImages';
-import { canvasSize } from '../../src/dialogs/pageRaster';
+import { canvasSize } from '../../src/exports/pdfPages';
 
 const mark = { id: 'm1', page: 1, kind: 'rect', x: 0, y: 0, width: 0.5, height: 0.5 } as AnnotationItem;
 
