@@ -78,13 +78,16 @@ export const textLine = (text, x, y, size) => `BT /F1 ${size} Tf ${x} ${y} Td ($
 
 /**
  * Letter pages from their content streams. Pages that say `usesFont` get
- * Helvetica (WinAnsi) as /F1; the others have no resources.
+ * Helvetica (WinAnsi) as /F1; the others have no resources. `bookmarks`
+ * are top-level outline titles, the i-th pointing at page i + 1.
  */
-export function pagesPdf(pages) {
+export function pagesPdf(pages, { bookmarks = [] } = {}) {
   const pageIds = pages.map((_, i) => 4 + i * 2);
+  const outlineId = 4 + pages.length * 2;
+  const outlines = bookmarks.length > 0 ? ` /Outlines ${outlineId} 0 R` : '';
   const objects = [
     null,
-    ['<< /Type /Catalog /Pages 2 0 R >>'],
+    [`<< /Type /Catalog /Pages 2 0 R${outlines} >>`],
     [`<< /Type /Pages /Kids [${pageIds.map((id) => `${id} 0 R`).join(' ')}] /Count ${pages.length} >>`],
     ['<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>'],
   ];
@@ -93,6 +96,14 @@ export function pagesPdf(pages) {
     objects[pageIds[i]] = [`<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] ${resources}/Contents ${pageIds[i] + 1} 0 R >>`];
     objects[pageIds[i] + 1] = [`<< /Length ${Buffer.byteLength(content, 'latin1')} >>\nstream\n${content}\nendstream`];
   });
+  if (bookmarks.length > 0) {
+    const item = (i) => outlineId + 1 + i;
+    objects[outlineId] = [`<< /Type /Outlines /First ${item(0)} 0 R /Last ${item(bookmarks.length - 1)} 0 R /Count ${bookmarks.length} >>`];
+    bookmarks.forEach((title, i) => {
+      const links = `${i > 0 ? ` /Prev ${item(i - 1)} 0 R` : ''}${i < bookmarks.length - 1 ? ` /Next ${item(i + 1)} 0 R` : ''}`;
+      objects[item(i)] = [`<< /Title (${escapePdfText(title)}) /Parent ${outlineId} 0 R${links} /Dest [${pageIds[i]} 0 R /Fit] >>`];
+    });
+  }
   return pdfFile(objects);
 }
 

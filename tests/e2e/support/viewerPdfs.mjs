@@ -9,7 +9,7 @@ import { pagesPdf, textLine } from './pdf.mjs';
  * pages: [{ band: [top, bottom] as fractions from the top, text?, textAt?: fraction from the top }].
  * A page without text has no font and no text at all (a "scanned" page).
  */
-export function bandedPdf(pages) {
+export function bandedPdf(pages, options = {}) {
   return pagesPdf(
     pages.map(({ band, text, textAt = 0.25 }) => {
       const [top, bottom] = band;
@@ -17,6 +17,7 @@ export function bandedPdf(pages) {
       if (text) content += `\n${textLine(text, 72, (792 * (1 - textAt)).toFixed(2), 14)}`;
       return { content, usesFont: Boolean(text) };
     }),
+    options,
   );
 }
 

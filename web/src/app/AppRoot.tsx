@@ -17,6 +17,7 @@ import { createWindowExportCommands, type ExportCommands } from '../exports';
 import { TabStrip } from '../header/TabStrip';
 import { StatusBar } from '../panels/StatusBar';
 import { PageViewer } from '../viewer/PageViewer';
+import { RedactionPanel } from '../redaction/RedactionPanel';
 import { PresentationMode } from '../viewer/PresentationMode';
 import { selectActiveTab } from '../state/selectors';
 import { appStore, useAppStore } from '../state/store';
@@ -246,7 +247,8 @@ export function AppRoot() {
             canvasRefOut={pageCanvasRef}
           />
         </DocumentArea>
-        {/* SplitPane mounts here, then RedactionPanel. */}
+        {/* SplitPane mounts here. */}
+        <RedactionPanel onApplyRedactions={() => commands.saveDocument()} />
       </div>
       <StatusBar />
       {/* The tool dialogs, then PresentationMode, before the notices. */}

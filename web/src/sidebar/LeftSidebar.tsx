@@ -154,7 +154,7 @@ export function LeftSidebar({ thumbnails, outline, ...handlers }: LeftSidebarPro
                     <span className="rz-mark-dot" style={{ background: mark.color }} />
                     <span className="rz-row-title">
                       {mark.kind.charAt(0).toUpperCase() + mark.kind.slice(1)} <span className="rz-row-page">p.{mark.page}</span>
-                      {mark.text && <span className="rz-mark-text">{mark.text}</span>}
+                      {mark.text && <span className="rz-sidebar-mark-text">{mark.text}</span>}
                     </span>
                     <button
                       type="button"
@@ -254,7 +254,7 @@ function SearchView({ search: state }: { search: ReturnType<typeof useSearchStat
 
   return (
     <div className="rz-search" data-testid="search-view">
-      <form className="rz-search-form" onSubmit={search}>
+      <form className="rz-sidebar-search-form" onSubmit={search}>
         <input
           ref={inputRef}
           className="rz-dialog-field"
@@ -267,7 +267,7 @@ function SearchView({ search: state }: { search: ReturnType<typeof useSearchStat
           Go
         </button>
       </form>
-      <label className="rz-search-case">
+      <label className="rz-sidebar-search-case">
         <input type="checkbox" checked={caseSensitive} onChange={(e) => setCaseSensitive(e.target.checked)} />
         Case sensitive
       </label>
@@ -275,8 +275,8 @@ function SearchView({ search: state }: { search: ReturnType<typeof useSearchStat
         (searching ? (
           <p className="rz-sidebar-empty">Searching entire document...</p>
         ) : (
-          <div className="rz-search-results">
-            <div className="rz-search-count">
+          <div className="rz-sidebar-search-results">
+            <div className="rz-sidebar-search-count">
               <span data-testid="search-count">Found {hits.length} match(es)</span>
               {query !== '' && (
                 <button type="button" onClick={clear}>
@@ -288,15 +288,15 @@ function SearchView({ search: state }: { search: ReturnType<typeof useSearchStat
               <button
                 key={i}
                 type="button"
-                className="rz-search-hit"
+                className="rz-sidebar-hit"
                 onClick={() => {
                   appStore.getState().setSearchQuery(query.trim());
                   appStore.getState().setCurrentPage(hit.page);
                 }}
                 data-testid="search-hit"
               >
-                <span className="rz-hit-page">Page {hit.page}</span>
-                <span className="rz-hit-snippet">{hit.snippet}</span>
+                <span className="rz-sidebar-hit-page">Page {hit.page}</span>
+                <span className="rz-sidebar-hit-snippet">{hit.snippet}</span>
               </button>
             ))}
           </div>

@@ -108,8 +108,8 @@ export function PagesView(props: PagesViewProps) {
   const many = numPages > 1;
 
   return (
-    <div ref={rootRef} className={`rz-pages rz-thumbs-${size}`} data-testid="pages-view">
-      {many && <div className="rz-pages-hint">Drag &amp; drop pages to reorder</div>}
+    <div ref={rootRef} className={`rz-thumbs rz-thumbs-${size}`} data-testid="pages-view">
+      {many && <div className="rz-thumbs-hint">Drag &amp; drop pages to reorder</div>}
       {Array.from({ length: numPages }, (_, i) => i + 1).map((page) => {
         const replace = hint?.page === page && hint.position === 'replace';
         const look = replace
