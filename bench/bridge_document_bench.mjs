@@ -51,9 +51,15 @@ function memoryOf(pid) {
   try {
     const status = readFileSync(`/proc/${pid}/status`, 'utf8');
     const field = (name) => Number((status.match(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm')) ?? [0, 0])[1]) * 1024;
-    return { rss: field('VmRSS'), peak: field('VmHWM') };
+    return {
+      rss: field('VmRSS'),
+      peak: field('VmHWM'),
+      anon: field('RssAnon'),
+      file: field('RssFile'),
+      shmem: field('RssShmem'),
+    };
   } catch {
-    return { rss: 0, peak: 0 };
+    return { rss: 0, peak: 0, anon: 0, file: 0, shmem: 0 };
   }
 }
 
@@ -73,7 +79,8 @@ try {
   // Each step runs on its own, with the resident memory of both processes
   // sampled while it runs; the page keeps every document it was given, as a
   // tab with its undo history does.
-  const before = { app: memoryOf(appPid).rss, web: memoryOf(webPid).rss };
+  const resting = { app: memoryOf(appPid), web: memoryOf(webPid) };
+  const before = { app: resting.app.rss, web: resting.web.rss };
   const peaks = { app: before.app, web: before.web };
   const stepPeaks = [];
   async function step(script, ...args) {
@@ -132,6 +139,12 @@ try {
       `  ${name.padEnd(22)} at rest ${mb(before[key]).padStart(4)} MB, peak ${mb(peaks[key]).padStart(4)} MB ` +
         `(${(peaks[key] / size).toFixed(2)}x the document; high-water mark ${mb(after[key].peak)} MB); ` +
         `growth within open / rotate / save: ${growth} MB`,
+    );
+    const parts = (m) => `anonymous ${mb(m.anon)}, files ${mb(m.file)}, shared memory ${mb(m.shmem)} MB`;
+    console.log(`  ${''.padEnd(22)} at rest: ${parts(resting[key])}; after the save: ${parts(after[key])}`);
+    console.log(
+      `  ${''.padEnd(22)} peak minus rest ${mb(peaks[key] - before[key]).padStart(4)} MB ` +
+        `(${((peaks[key] - before[key]) / size).toFixed(2)}x the document)`,
     );
   }
 } finally {
