@@ -63,7 +63,7 @@ function memoryOf(pid) {
   }
 }
 
-const mb = (bytes) => (bytes / 1048576).toFixed(0);
+const mb = (bytes) => String(Math.round(bytes / 1048576) + 0);
 
 const work = mkdtempSync(join(tmpdir(), 'rovozirov-bridge-bench-'));
 const app = await startApp();
@@ -79,6 +79,14 @@ try {
   // Each step runs on its own, with the resident memory of both processes
   // sampled while it runs; the page keeps every document it was given, as a
   // tab with its undo history does.
+  // At rest means the page has settled (its pdf.js worker started, its
+  // first paint done): neither process moved by a megabyte in half a second.
+  for (let last = null, waited = 0; waited < 15000; waited += 500) {
+    const now = memoryOf(appPid).rss + memoryOf(webPid).rss;
+    if (last !== null && Math.abs(now - last) < 1048576) break;
+    last = now;
+    await new Promise((resolve) => setTimeout(resolve, 500));
+  }
   const resting = { app: memoryOf(appPid), web: memoryOf(webPid) };
   const before = { app: resting.app.rss, web: resting.web.rss };
   const peaks = { app: before.app, web: before.web };
@@ -147,6 +155,13 @@ try {
         `(${((peaks[key] - before[key]) / size).toFixed(2)}x the document)`,
     );
   }
+  // The page keeps the three documents it was given (opened, rotated, saved):
+  // what the web process grew by beyond them is what the road itself costs.
+  const held = steps.sizes.reduce((sum, bytes) => sum + bytes, 0);
+  console.log(
+    `  web process beyond the ${mb(held)} MB of documents the page holds: ` +
+      `${mb(peaks.web - before.web - held)} MB (${((peaks.web - before.web - held) / size).toFixed(2)}x the document)`,
+  );
 } finally {
   await app.close();
   removeDir(work);

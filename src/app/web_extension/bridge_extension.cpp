@@ -36,7 +36,12 @@ std::string os_error(int code) {
 }
 
 // Reads the whole memory file `fd` into a new Uint8Array; nullptr with a
-// reason on failure.
+// reason on failure. The array is JavaScriptCore's own memory, so this copy
+// is the page's one copy of the document: mapping the file under an
+// ArrayBuffer instead (jsc_value_new_array_buffer) would put its bytes
+// outside the engine's cage for typed-array memory, and the web process
+// aborts on that ("Disabling Primitive gigacage is forbidden"). The file
+// itself is gone once the reply is dropped, right after.
 JSCValue* typed_array_of(JSCContext* context, int fd, std::string& reason) {
   const auto size = memory_file_size(fd);
   if (!size) {
