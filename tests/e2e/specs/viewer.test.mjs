@@ -178,9 +178,8 @@ test('a document without text suggests OCR until told "Later", also after switch
   await waitForPagePicture(3);
   await click('[data-tab-name="scan.pdf"]');
   await waitInPage(browser, 'the scanned document shown', () => window.rovozirovStore.getState().getActiveTab()?.fileName === 'scan.pdf' && document.querySelector('[data-rendered]'));
-  // The opening pass runs its test after the first picture; give it a moment to (not) show the banner.
-  await waitInPage(browser, 'the document settled', () => document.querySelector('[data-testid="page-canvas"][data-rendered]'));
-  await browser.pause(1500);
+  // The opening pass runs its test after the first picture; the banner would show by the time it ends.
+  await waitInPage(browser, 'the scanned test over', () => document.querySelector('[data-testid="viewer-scroll"][data-scanned-checked]'));
   assert.equal(await state(() => !!document.querySelector('[data-testid="scanned-banner"]')), false);
   await click('[data-tab-name="three.pdf"]');
   await waitForPagePicture(3);

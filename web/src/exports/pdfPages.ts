@@ -2,7 +2,7 @@
 // reading image pages by OCR. pdf.js is handed a copy of the bytes (it takes
 // over the buffer it is given) and its document is released in every case.
 import type { PDFDocumentProxy } from 'pdfjs-dist';
-import { openPdfCopy } from '../viewer/pdfjs';
+import { loadPdfCopy } from '../viewer/pdfjs';
 import type { RenderedPages } from './ocrPages';
 
 /** The canvas for a view of `width` x `height` pixels: fractions dropped, never empty. */
@@ -33,18 +33,11 @@ export function releaseCanvas(canvas: HTMLCanvasElement): void {
 }
 
 export async function openRenderedPages(bytes: Uint8Array): Promise<RenderedPages> {
-  const task = openPdfCopy(bytes);
-  let doc: PDFDocumentProxy;
-  try {
-    doc = await task.promise;
-  } catch (error) {
-    await task.destroy();
-    throw error;
-  }
+  const { doc, destroy } = await loadPdfCopy(bytes);
   return {
     numPages: doc.numPages,
     renderOnWhite: (pageNumber, scale) => drawPage(doc, pageNumber, scale, true),
-    destroy: () => task.destroy(),
+    destroy,
   };
 }
 

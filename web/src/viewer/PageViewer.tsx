@@ -102,7 +102,13 @@ export function PageViewer(props: PageViewerProps) {
 
   return (
     <div className="rz-viewer" data-testid="page-viewer">
-      <div ref={setScrollArea} className="rz-viewer-scroll" data-testid="viewer-scroll" data-view-mode={viewMode}>
+      <div
+        ref={setScrollArea}
+        className="rz-viewer-scroll"
+        data-testid="viewer-scroll"
+        data-view-mode={viewMode}
+        data-scanned-checked={opened.scannedCheckedFor === tabId ? 'true' : undefined}
+      >
         <div className="rz-viewer-bars">
           {searchQuery.trim() !== '' && (
             <div className="rz-viewer-bar rz-search-pill rz-keep-dark" data-testid="search-pill">

@@ -1,6 +1,6 @@
 // pdf.js parses documents in its worker, a file of the build on the page's
 // own origin.
-import { getDocument, GlobalWorkerOptions, PDFWorker, type PDFDocumentLoadingTask } from 'pdfjs-dist';
+import { getDocument, GlobalWorkerOptions, PDFWorker, type PDFDocumentLoadingTask, type PDFDocumentProxy } from 'pdfjs-dist';
 import workerUrl from 'pdfjs-dist/build/pdf.worker.min.mjs?url';
 import { pdfDocumentOptions } from './pdfjsAssets';
 
@@ -25,4 +25,18 @@ export function sharedPdfWorker(): PDFWorker {
 /** Opens a copy of the bytes (pdf.js takes possession of what it is given) in the shared worker. */
 export function openPdfCopy(bytes: Uint8Array): PDFDocumentLoadingTask {
   return getDocument({ data: bytes.slice(), ...pdfDocumentOptions(), worker: sharedPdfWorker() });
+}
+
+/**
+ * A copy of the bytes opened for one run of work; `destroy` releases it. A
+ * document that fails to open is released before the error is passed on.
+ */
+export async function loadPdfCopy(bytes: Uint8Array): Promise<{ doc: PDFDocumentProxy; destroy: () => Promise<void> }> {
+  const task = openPdfCopy(bytes);
+  try {
+    return { doc: await task.promise, destroy: () => task.destroy() };
+  } catch (error) {
+    await task.destroy();
+    throw error;
+  }
 }

@@ -41,6 +41,8 @@ export interface OpenDocument {
   /** Page 1's size at scale 1, the stand-in size of pages not drawn yet. */
   firstPageSize: { width: number; height: number } | null;
   scannedShown: boolean;
+  /** The tab whose scanned test has ended (the banner shown or not); null while it runs. */
+  scannedCheckedFor: string | null;
   dismissScanned(): void;
   /** Called by the active page once its picture is drawn (or could not be). */
   notifyPainted(): void;
@@ -73,6 +75,7 @@ export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocu
   const [docReadyVersion, setDocReadyVersion] = useState(0);
   const [firstPageSize, setFirstPageSize] = useState<{ width: number; height: number } | null>(null);
   const [scannedShown, setScannedShown] = useState(false);
+  const [scannedCheckedFor, setScannedCheckedFor] = useState<string | null>(null);
   const dismissed = useRef(new Set<string>());
   const openDoc = useRef<PDFDocumentProxy | null>(null);
   const painted = useRef<(() => void) | null>(null);
@@ -99,6 +102,7 @@ export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocu
       setDoc(null);
       setDocTabId(null);
       setScannedShown(false);
+      setScannedCheckedFor(null);
       report.onThumbnailsReady?.({});
       report.onOutlineReady?.([]);
       return () => {
@@ -128,6 +132,7 @@ export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocu
         setFirstPageSize({ width: size.width, height: size.height });
         report.setNumPages(opening.id, loaded.numPages);
         setScannedShown(false);
+        setScannedCheckedFor(null);
         setDocReadyVersion((v) => v + 1);
 
         await firstPaint;
@@ -143,6 +148,7 @@ export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocu
           }
         }
         if (!current) return;
+        setScannedCheckedFor(opening.id);
 
         const outline = await readOutline(loaded);
         if (!current) return;
@@ -189,5 +195,5 @@ export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocu
 
   const notifyPainted = useCallback(() => painted.current?.(), []);
 
-  return { doc, docTabId, docReadyVersion, firstPageSize, scannedShown, dismissScanned, notifyPainted };
+  return { doc, docTabId, docReadyVersion, firstPageSize, scannedShown, scannedCheckedFor, dismissScanned, notifyPainted };
 }

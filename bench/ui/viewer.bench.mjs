@@ -1,5 +1,5 @@
 // Benchmarks of the viewer in the real window, on a generated 1000-page PDF.
-// Prints figures; not a test (run: node bench/ui/viewer_bench.mjs with
+// Prints figures; not a test (run: node bench/ui/viewer.bench.mjs with
 // ROVOZIROV_BIN naming the built program, as for the end-to-end tests).
 //
 //  1. Time to page 1: from the open dialog's answer to page 1 painted, against
@@ -143,8 +143,9 @@ try {
       const eventBus = new EventBus();
       const viewer = new PDFViewer({ container: host, viewer: inner, eventBus });
       const shown = performance.now();
+      // A copy, as the viewer hands over: the bridge's buffer cannot be moved to a worker.
       const doc = await window.pdfjsLib.getDocument({
-        data: bytes,
+        data: bytes.slice(),
         cMapUrl: new URL('pdfjs/cmaps/', document.baseURI).href,
         cMapPacked: true,
         standardFontDataUrl: new URL('pdfjs/standard_fonts/', document.baseURI).href,
