@@ -4,14 +4,12 @@ import { ShieldAlert } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import type { FormEvent } from 'react';
 import type { AnnotationItem } from '../backend/records';
-import { errorText } from '../app/errorText';
 import type { HostedDialogProps } from '../dialogs/hostTypes';
 import { ToolDialogFrame } from '../dialogs/ToolDialogFrame';
 import { appStore, useAppStore } from '../state';
-import { findRedactMatches } from './findText';
-import type { RedactMatch } from './findText';
 import { newId } from './newId';
 import { parseRedactPageRange } from './pageRange';
+import { useRedactSearch } from './useRedactSearch';
 import '../dialogs/fileTools.css';
 import './redaction.css';
 
@@ -31,29 +29,19 @@ function useOpeningKey(open: boolean): string {
 export function SearchRedactDialog({ openId, close }: HostedDialogProps) {
   const [query, setQuery] = useState('');
   const [caseSensitive, setCaseSensitive] = useState(false);
-  const [searching, setSearching] = useState(false);
-  const [matches, setMatches] = useState<RedactMatch[]>([]);
+  const { matches, setMatches, searching, find: runFind, toggle } = useRedactSearch({
+    notFound: 'not found in document.',
+    failed: 'Search & Redact failed: ',
+  });
   const opening = useOpeningKey(openId === 'searchRedact');
   useEffect(() => {
     if (opening) setMatches([]);
   }, [opening]);
   if (openId !== 'searchRedact') return null;
 
-  const find = async (e: FormEvent) => {
+  const find = (e: FormEvent) => {
     e.preventDefault();
-    const tab = appStore.getState().getActiveTab();
-    if (!query.trim() || !tab) return;
-    setSearching(true);
-    setMatches([]);
-    try {
-      const found = await findRedactMatches(tab.pdfBytes, query, caseSensitive, newId);
-      setMatches(found);
-      if (found.length === 0) appStore.getState().showToast(`"${query}" not found in document.`, 'info');
-    } catch (error) {
-      appStore.getState().showToast(`Search & Redact failed: ${errorText(error)}`, 'error');
-    } finally {
-      setSearching(false);
-    }
+    void runFind(query, caseSensitive);
   };
 
   const selected = matches.filter((m) => m.selected);
@@ -106,7 +94,7 @@ export function SearchRedactDialog({ openId, close }: HostedDialogProps) {
               <input
                 type="checkbox"
                 checked={m.selected}
-                onChange={() => setMatches((list) => list.map((x) => (x.id === m.id ? { ...x, selected: !x.selected } : x)))}
+                onChange={() => toggle(m.id)}
               />
               <span className="rz-redact-page-tag">Page {m.page}</span>
               <span className="rz-redact-snippet">{m.snippet}</span>

@@ -3,13 +3,11 @@
 import { Search, ShieldAlert, Square, SquareCheckBig, Trash2, X } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import type { FormEvent } from 'react';
-import { errorText } from '../app/errorText';
 import type { AnnotationItem } from '../backend/records';
 import { useAppStoreRecords } from '../state/hooks';
 import { appStore, useAppStore } from '../state/store';
-import { findRedactMatches } from './findText';
-import type { RedactMatch } from './findText';
 import { newId } from './newId';
+import { useRedactSearch } from './useRedactSearch';
 import './redaction.css';
 
 export const REDACT_FILL_COLORS = [
@@ -53,8 +51,7 @@ export function RedactionPanel({ onApplyRedactions }: RedactionPanelProps) {
   const [mode, setMode] = useState<'area' | 'search'>('area');
   const [query, setQuery] = useState('');
   const [caseSensitive, setCaseSensitive] = useState(false);
-  const [finding, setFinding] = useState(false);
-  const [matches, setMatches] = useState<RedactMatch[]>([]);
+  const { matches, setMatches, searching: finding, find: runFind, toggle } = useRedactSearch({ notFound: 'not found.', failed: 'Search failed: ' });
   const [label, setLabel] = useState('');
 
   useEffect(() => {
@@ -65,21 +62,9 @@ export function RedactionPanel({ onApplyRedactions }: RedactionPanelProps) {
   const fill = redactFillColor(toolColor);
   const store = () => appStore.getState();
 
-  const find = async (e: FormEvent) => {
+  const find = (e: FormEvent) => {
     e.preventDefault();
-    const tab = store().getActiveTab();
-    if (!query.trim() || !tab) return;
-    setFinding(true);
-    setMatches([]);
-    try {
-      const found = await findRedactMatches(tab.pdfBytes, query, caseSensitive, newId);
-      setMatches(found);
-      if (found.length === 0) store().showToast(`"${query}" not found.`, 'info');
-    } catch (error) {
-      store().showToast(`Search failed: ${errorText(error)}`, 'error');
-    } finally {
-      setFinding(false);
-    }
+    void runFind(query, caseSensitive);
   };
 
   const selected = matches.filter((m) => m.selected);
@@ -173,7 +158,7 @@ export function RedactionPanel({ onApplyRedactions }: RedactionPanelProps) {
                       type="checkbox"
                       checked={m.selected}
                       onChange={() => {
-                        setMatches((list) => list.map((x) => (x.id === m.id ? { ...x, selected: !x.selected } : x)));
+                        toggle(m.id);
                         store().setCurrentPage(m.page);
                       }}
                     />
