@@ -1,5 +1,4 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode, type RefObject } from 'react';
-import iconUrl from '../assets/rovozirov-icon.png';
 import {
   backendApi,
   checkForUpdate,
@@ -14,6 +13,7 @@ import {
 import type { UpdateCheckResult } from '../backend/records';
 import { DialogHost } from '../dialogs/DialogHost';
 import { createWindowExportCommands, type ExportCommands } from '../exports';
+import { RibbonHeader } from '../header/RibbonHeader';
 import { TabStrip } from '../header/TabStrip';
 import { StatusBar } from '../panels/StatusBar';
 import { PageViewer } from '../viewer/PageViewer';
@@ -24,41 +24,33 @@ import { appStore, useAppStore } from '../state/store';
 import { applyTheme } from '../state/theme';
 import { ConfirmDialog } from './ConfirmDialog';
 import { createDocumentCommands } from './documentCommands';
+import { createPageOperations } from './pageOperations';
+import { createPageTransfer, type TransferPage } from './pageTransfer';
+import { displayedPageShape, renderPagesAsJpegs } from './pdfPages';
 import { BusyOverlay, Toast } from './Notices';
 import { decideShortcut, isTextField, type ShortcutHandlers } from './shortcuts';
 import { UpdateDialog } from './UpdateDialog';
 import { checkForUpdateNow, scheduleStartupCheck, type UpdateCheckDeps } from './updateChecks';
 
-interface HeaderProps {
-  onOpenPdf: () => void;
-  onNewBlankPdf: () => void;
-  onSaveDocument: () => void;
-  onSaveAsDocument: () => void;
-  onPrintDocument: () => void;
-  onExportRtf: () => void;
-  onExportText: () => void;
-  onExportPdfA: (label: string) => void;
-  onExportPagePng: () => void;
-  onImagesToPdf: () => void;
-  onInsertImageToPage: () => void;
-  onCheckUpdate: () => void;
-}
-
 declare global {
   interface Window {
     /** The export commands, reachable from the end-to-end tests. */
     rovozirovExports?: ExportCommands;
+    /** Moves or copies a page between open documents, as a page dropped on another document does (for the end-to-end tests). */
+    rovozirovTransferPage?: TransferPage;
   }
 }
 
-/** The place of the header with its ribbon, which takes these handlers (and more). */
-function HeaderPlace(_handlers: HeaderProps) {
-  return (
-    <header className="rz-app-header" data-testid="ribbon-header-slot">
-      <img className="rz-app-logo" src={iconUrl} alt="" draggable={false} />
-      <span className="rz-app-title">RovoziRov</span>
-    </header>
-  );
+function newMarkId(): string {
+  return typeof crypto !== 'undefined' && typeof crypto.randomUUID === 'function'
+    ? crypto.randomUUID()
+    : `mark-${Date.now().toString(36)}-${Math.random().toString(36).slice(2)}`;
+}
+
+/** Opens a tool dialog, only while a document is open. */
+function openToolDialog(id: 'compress' | 'convertWord' | 'convertExcel' | 'convertPpt') {
+  const state = appStore.getState();
+  if (state.getActiveTab()) state.setActiveModal(id);
 }
 
 /** A file input the root opens from its commands; hands on the first file chosen. */
@@ -156,6 +148,20 @@ export function AppRoot() {
       delete window.rovozirovExports;
     };
   }, [exportCommands]);
+  const pages = useMemo(
+    () => createPageOperations({ store: appStore, api: backendApi, pickPdfFiles, pageShape: displayedPageShape }),
+    [],
+  );
+  const transferPage = useMemo(
+    () => createPageTransfer({ store: appStore, api: backendApi, renderPagesAsJpegs, newId: newMarkId }),
+    [],
+  );
+  useEffect(() => {
+    window.rovozirovTransferPage = transferPage;
+    return () => {
+      delete window.rovozirovTransferPage;
+    };
+  }, [transferPage]);
 
   const updateDeps = useMemo<UpdateCheckDeps>(
     () => ({ checkForUpdate, isOnline: () => navigator.onLine, showUpdate: setUpdateInfo }),
@@ -223,7 +229,7 @@ export function AppRoot() {
         testId="image-file-input"
         onFile={(file) => void exportCommands.placeImageFile(file)}
       />
-      <HeaderPlace
+      <RibbonHeader
         onOpenPdf={() => void commands.openPdf()}
         onNewBlankPdf={() => void commands.newBlankPdf()}
         onSaveDocument={() => void commands.saveDocument()}
@@ -235,6 +241,14 @@ export function AppRoot() {
         onExportPagePng={() => void exportCommands.exportPagePng()}
         onImagesToPdf={() => void exportCommands.imagesToPdf()}
         onInsertImageToPage={exportCommands.insertImageToPage}
+        onQuickRotate={(degrees) => void pages.rotateActivePage(null, degrees)}
+        onQuickDeletePage={() => pages.deleteActivePage(null)}
+        onQuickInsertBlank={() => void pages.insertBlankPage(null)}
+        onInsertFromFile={() => void pages.insertFromFiles()}
+        onCompress={() => openToolDialog('compress')}
+        onExportDocx={() => openToolDialog('convertWord')}
+        onExportCsv={() => openToolDialog('convertExcel')}
+        onExportPptOutline={() => openToolDialog('convertPpt')}
         onCheckUpdate={onCheckUpdate}
       />
       <TabStrip onOpenPdf={() => void commands.openPdf()} onRequestCloseTab={commands.requestCloseTab} />

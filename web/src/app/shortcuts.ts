@@ -107,11 +107,18 @@ export function decideShortcut(key: ShortcutKey, context: ShortcutContext): Shor
   return { shortcut, run: !(context.isBusy && shortcut.waitsForCommands) };
 }
 
+/**
+ * Inputs that take no typed text: with one of them focused (a slider just
+ * dragged, a ticked check box) Ctrl+Z still undoes the document's last step.
+ */
+const NON_TEXT_INPUTS = new Set(['range', 'checkbox', 'radio', 'color', 'button', 'submit', 'reset', 'file', 'image']);
+
 /** Whether the element is a place where keys type text. */
 export function isTextField(element: Element | null): boolean {
   if (!element) return false;
   const tag = element.tagName;
-  if (tag === 'INPUT' || tag === 'TEXTAREA') return true;
+  if (tag === 'INPUT') return !NON_TEXT_INPUTS.has((element as HTMLInputElement).type);
+  if (tag === 'TEXTAREA') return true;
   return (
     (element as HTMLElement).isContentEditable === true ||
     element.closest('[contenteditable=""], [contenteditable="true"], [contenteditable="plaintext-only"]') !== null

@@ -1,6 +1,6 @@
 // Where marks go when a page edit renumbers the pages (handed to
 // `pushWorkingPdf` as its remap).
-import type { PageRemap } from './types';
+import type { MarkRemap, PageRemap } from './types';
 
 /** Page d goes away with its marks; every later page moves up by one. */
 export function remapAfterDelete(deleted: number): PageRemap {
@@ -22,4 +22,13 @@ export function remapForOrder(order: number[]): PageRemap {
     if (!firstPosition.has(page)) firstPosition.set(page, index + 1);
   });
   return (page) => firstPosition.get(page) ?? null;
+}
+
+/** A page remap applied to whole marks: only their page number changes. */
+export function marksByPage(remap: PageRemap): MarkRemap {
+  return (mark) => {
+    const page = remap(mark.page);
+    if (page === null) return null;
+    return page === mark.page ? mark : { ...mark, page };
+  };
 }

@@ -6,12 +6,18 @@ import { darkModeFromStored, THEME_STORAGE_KEY } from './theme';
 import type { SavedSignature } from './types';
 
 export const SAVED_SIGNATURES_STORAGE_KEY = 'rovozirov_saved_signatures_v1';
+export const FAVORITE_TOOLS_STORAGE_KEY = 'rovozirov_favorite_tools_v1';
 
 export type SettingsStorage = Pick<Storage, 'getItem' | 'setItem'>;
 
 export interface PersistedFields {
   darkMode: boolean;
   savedSignatures: SavedSignature[];
+  /**
+   * The pinned tools' ids in the order pinned. Kept exactly as stored: an
+   * entry that names no tool stays, so a newer build's pin survives.
+   */
+  favoriteTools: readonly unknown[];
 }
 
 interface PersistedSetting<K extends keyof PersistedFields> {
@@ -38,6 +44,17 @@ export function parseSavedSignatures(text: string | null): SavedSignature[] {
   }
 }
 
+/** Any array as it stands; anything else (absent, not JSON, not an array) pins nothing. */
+export function parseFavoriteTools(text: string | null): unknown[] {
+  if (!text) return [];
+  try {
+    const value: unknown = JSON.parse(text);
+    return Array.isArray(value) ? value : [];
+  } catch {
+    return [];
+  }
+}
+
 const darkModeSetting: PersistedSetting<'darkMode'> = {
   field: 'darkMode',
   key: THEME_STORAGE_KEY,
@@ -52,7 +69,14 @@ const signaturesSetting: PersistedSetting<'savedSignatures'> = {
   write: (list) => JSON.stringify(list),
 };
 
-export const PERSISTED_SETTINGS = [darkModeSetting, signaturesSetting] as const;
+const favoritesSetting: PersistedSetting<'favoriteTools'> = {
+  field: 'favoriteTools',
+  key: FAVORITE_TOOLS_STORAGE_KEY,
+  read: parseFavoriteTools,
+  write: (list) => JSON.stringify(list),
+};
+
+export const PERSISTED_SETTINGS = [darkModeSetting, signaturesSetting, favoritesSetting] as const;
 
 export function defaultSettingsStorage(): SettingsStorage | null {
   try {
@@ -74,6 +98,7 @@ export function loadPersistedFields(storage: SettingsStorage | null): PersistedF
   return {
     darkMode: darkModeSetting.read(readText(storage, darkModeSetting.key)),
     savedSignatures: signaturesSetting.read(readText(storage, signaturesSetting.key)),
+    favoriteTools: favoritesSetting.read(readText(storage, favoritesSetting.key)),
   };
 }
 

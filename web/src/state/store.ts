@@ -31,8 +31,8 @@ import type {
   DialogRequest,
   DocumentTab,
   DropInsertHint,
+  MarkRemap,
   ModalId,
-  PageRemap,
   RibbonTabId,
   SavedSignature,
   SidebarMode,
@@ -75,6 +75,8 @@ export interface AppFields {
   toast: ToastMessage | null;
   busyMessage: string | null;
   dialog: DialogRequest | null;
+  /** Pinned ribbon tools, in the order pinned (kept between runs). */
+  favoriteTools: readonly unknown[];
 }
 
 export interface AppActions {
@@ -113,6 +115,8 @@ export interface AppActions {
   toggleFontUnderline(): void;
   toggleHideComments(): void;
   toggleDarkMode(): void;
+  /** Unpins every occurrence of the id, or pins it at the end. */
+  toggleFavoriteTool(id: string): void;
   setSelectedAnnotationId(id: string | null): void;
   addAnnotation(annotation: AnnotationItem): void;
   /** Several marks added as one undo step (selection and ribbon unchanged). */
@@ -131,13 +135,19 @@ export interface AppActions {
   commitAnnotations(tabId?: string): void;
   removeAnnotation(id: string): void;
   clearPageAnnotations(page: number): void;
-  pushWorkingPdf(pdfBytes: Uint8Array, numPages: number, currentPage?: number | null, remap?: PageRemap | null): void;
+  pushWorkingPdf(pdfBytes: Uint8Array, numPages: number, currentPage?: number | null, remap?: MarkRemap | null): void;
+  /**
+   * A page edit's new bytes as one step: the tab's marks pass through
+   * `remap` (unchanged without one), and `addedMarks` (the marks of a page
+   * brought in from another document) join them.
+   */
   pushWorkingPdfForTab(
     tabId: string,
     pdfBytes: Uint8Array,
     numPages: number,
     currentPage?: number | null,
-    remap?: PageRemap | null,
+    remap?: MarkRemap | null,
+    addedMarks?: AnnotationItem[],
   ): void;
   undo(): void;
   redo(): void;
@@ -239,6 +249,7 @@ export function createAppStore(options: AppStoreOptions = {}): AppStore {
       toast: null,
       busyMessage: null,
       dialog: null,
+      favoriteTools: persisted.favoriteTools,
 
       getActiveTab: () => selectActiveTab(get()),
 
@@ -303,6 +314,12 @@ export function createAppStore(options: AppStoreOptions = {}): AppStore {
       toggleFontUnderline: () => set((state) => ({ fontUnderline: !state.fontUnderline })),
       toggleHideComments: () => set((state) => ({ hideComments: !state.hideComments })),
       toggleDarkMode: () => set((state) => ({ darkMode: !state.darkMode })),
+      toggleFavoriteTool: (id) =>
+        set((state) => ({
+          favoriteTools: state.favoriteTools.includes(id)
+            ? state.favoriteTools.filter((entry) => entry !== id)
+            : [...state.favoriteTools, id],
+        })),
 
       setSelectedAnnotationId: (id) =>
         set((state) => ({
@@ -340,15 +357,16 @@ export function createAppStore(options: AppStoreOptions = {}): AppStore {
         const { activeTabId } = get();
         if (activeTabId !== null) get().pushWorkingPdfForTab(activeTabId, pdfBytes, numPages, currentPage, remap);
       },
-      pushWorkingPdfForTab: (tabId, pdfBytes, numPages, currentPage, remap) =>
-        updateTab(tabId, (tab) =>
-          recordChange(tab, {
+      pushWorkingPdfForTab: (tabId, pdfBytes, numPages, currentPage, remap, addedMarks = []) =>
+        updateTab(tabId, (tab) => {
+          const kept = remap ? remapAnnotations(tab.annotations, remap) : tab.annotations;
+          return recordChange(tab, {
             pdfBytes,
             numPages,
             currentPage: clampPage(currentPage ?? tab.currentPage, numPages),
-            annotations: remap ? remapAnnotations(tab.annotations, remap) : tab.annotations,
-          }),
-        ),
+            annotations: addedMarks.length > 0 ? [...kept, ...addedMarks] : kept,
+          });
+        }),
 
       undo: () => updateActiveTab((tab) => stepTab(tab, -1)),
       redo: () => updateActiveTab((tab) => stepTab(tab, 1)),

@@ -2,7 +2,7 @@
 // around these, so every rule about tabs and their history is tested here.
 import type { AnnotationItem, PdfInfoResult } from '../backend/records';
 import { isAtSavedEntry, pushHistoryEntry, sameAnnotations, startHistory, stepIndex } from './history';
-import type { DocumentTab, HistoryEntry, PageRemap } from './types';
+import type { DocumentTab, HistoryEntry, MarkRemap } from './types';
 
 export const NEW_TAB_ZOOM = 1.15;
 export const MIN_ZOOM = 0.35;
@@ -141,13 +141,12 @@ export function stepTab(tab: DocumentTab, delta: -1 | 1): DocumentTab {
   };
 }
 
-/** Marks carried to their new pages; a mark whose page is gone goes with it. */
-export function remapAnnotations(annotations: AnnotationItem[], remap: PageRemap): AnnotationItem[] {
+/** Marks carried to their new places; a mark whose page is gone goes with it. */
+export function remapAnnotations(annotations: AnnotationItem[], remap: MarkRemap): AnnotationItem[] {
   const out: AnnotationItem[] = [];
   for (const annotation of annotations) {
-    const page = remap(annotation.page);
-    if (page === null) continue;
-    out.push(page === annotation.page ? annotation : { ...annotation, page });
+    const next = remap(annotation);
+    if (next !== null) out.push(next);
   }
   return out;
 }

@@ -141,5 +141,21 @@ export interface DropInsertHint {
   position: 'before' | 'replace' | 'after';
 }
 
+/**
+ * Where a page dropped on another open document goes: inserted at position
+ * `page`, or in place of page `page`; `copyOnly` keeps it in the source too.
+ */
+export interface PageDropOption {
+  mode?: 'insert' | 'replace';
+  page: number;
+  copyOnly?: boolean;
+}
+
 /** Where each page goes after a page edit: its new number, or null when it is gone. */
 export type PageRemap = (page: number) => number | null;
+
+/**
+ * What a page edit does to one mark: the mark as it now stands (a new page,
+ * and for a turned page a turned box), or null when its page is gone.
+ */
+export type MarkRemap = (mark: AnnotationItem) => AnnotationItem | null;

@@ -73,8 +73,18 @@ describe('keyboard shortcuts', () => {
   });
 
   it('knows where keys type text', () => {
-    document.body.innerHTML = '<input id="i"><textarea id="t"></textarea><div contenteditable="true"><span id="e">x</span></div><button id="b"></button>';
-    expect(['i', 't', 'e', 'b'].map((id) => isTextField(document.getElementById(id)))).toEqual([true, true, true, false]);
+    document.body.innerHTML =
+      '<input id="i"><textarea id="t"></textarea><div contenteditable="true"><span id="e">x</span></div><button id="b"></button>' +
+      '<input id="n" type="number"><input id="r" type="range"><input id="c" type="checkbox">';
+    expect(['i', 't', 'e', 'b', 'n', 'r', 'c'].map((id) => isTextField(document.getElementById(id)))).toEqual([
+      true,
+      true,
+      true,
+      false,
+      true,
+      false,
+      false,
+    ]);
     expect(isTextField(null)).toBe(false);
   });
 });

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { AnnotationItem } from '../../src/backend/records';
 import { HISTORY_LIMIT } from '../../src/state/history';
-import { remapAfterDelete, remapAfterInsert, remapForOrder } from '../../src/state/pageRemap';
-import { SAVED_SIGNATURES_STORAGE_KEY } from '../../src/state/settings';
+import { marksByPage, remapAfterDelete, remapAfterInsert, remapForOrder } from '../../src/state/pageRemap';
+import { FAVORITE_TOOLS_STORAGE_KEY, SAVED_SIGNATURES_STORAGE_KEY } from '../../src/state/settings';
 import { createAppStore, HISTORY_EFFECTS, TOAST_DURATION_MS, type AppStore } from '../../src/state/store';
 import { THEME_STORAGE_KEY } from '../../src/state/theme';
 import { pdfInfo } from '../support/records';
@@ -197,7 +197,7 @@ describe('undo history', () => {
     const revision = active().revision;
     state().undo();
     expect(active().revision).toBe(revision);
-    state().pushWorkingPdf(bytes(7), 2, null, remapAfterDelete(3));
+    state().pushWorkingPdf(bytes(7), 2, null, marksByPage(remapAfterDelete(3)));
     expect(active().revision).toBe(revision + 1);
     state().undo();
     expect(active().revision).toBe(revision + 2);
@@ -335,7 +335,7 @@ describe('page edits', () => {
     openDoc('/docs/a.pdf', 4);
     state().addAnnotations([mark('p1', 1), mark('p2', 2), mark('p4', 4)]);
     state().setCurrentPage(4);
-    state().pushWorkingPdf(bytes(1), 3, null, remapAfterDelete(2));
+    state().pushWorkingPdf(bytes(1), 3, null, marksByPage(remapAfterDelete(2)));
     expect(active().annotations.map((a) => [a.id, a.page])).toEqual([
       ['p1', 1],
       ['p4', 3],
@@ -351,6 +351,19 @@ describe('page edits', () => {
     const [a, b] = state().tabs;
     expect(a).toMatchObject({ numPages: 5, currentPage: 5, isDirty: true, revision: 2 });
     expect(b.isDirty).toBe(false);
+  });
+
+  it('passes whole marks through the remap and adds the marks brought along, in one step', () => {
+    openDoc('/docs/a.pdf', 2);
+    state().addAnnotations([mark('keep', 1), mark('gone', 2)]);
+    const turned = (m: AnnotationItem) => (m.page === 2 ? null : { ...m, x: 0.7 });
+    state().pushWorkingPdfForTab(active().id, bytes(3), 3, 3, turned, [mark('new', 3)]);
+    expect(active().annotations.map((a) => [a.id, a.page, a.x])).toEqual([
+      ['keep', 1, 0.7],
+      ['new', 3, 0.1],
+    ]);
+    state().undo();
+    expect(active().annotations.map((a) => a.id)).toEqual(['keep', 'gone']);
   });
 
   it.each([
@@ -444,6 +457,20 @@ describe('settings kept between runs', () => {
     expect(s.getState().activeSignatureData).toBe(sig.dataUrl);
   });
 
+  it.each([
+    ['an object', '{"ocr":true}', [], ['ocr']],
+    ['a number', '7', [], ['ocr']],
+    ['not JSON', 'ocr,', [], ['ocr']],
+    ['a list with an unknown id', '["future","ocr","ocr"]', ['future', 'ocr', 'ocr'], ['future']],
+    ['a list without it', '["compress"]', ['compress'], ['compress', 'ocr']],
+  ])('favourite tools stored as %s: pinning "ocr" toggles it and writes JSON', (_label, text, read, written) => {
+    const storage = memoryStorage({ [FAVORITE_TOOLS_STORAGE_KEY]: text });
+    const s = newStore(storage);
+    expect(s.getState().favoriteTools).toEqual(read);
+    s.getState().toggleFavoriteTool('ocr');
+    expect(JSON.parse(storage.values.get(FAVORITE_TOOLS_STORAGE_KEY)!)).toEqual(written);
+  });
+
   it('keeps working when the storage fails', () => {
     const broken = {
       getItem: (): string | null => {
@@ -457,6 +484,8 @@ describe('settings kept between runs', () => {
     expect(s.getState().darkMode).toBe(true);
     expect(() => s.getState().toggleDarkMode()).not.toThrow();
     expect(s.getState().darkMode).toBe(false);
+    s.getState().toggleFavoriteTool('ocr');
+    expect(s.getState().favoriteTools).toEqual(['ocr']);
   });
 });
 
