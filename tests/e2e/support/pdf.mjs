@@ -77,11 +77,12 @@ const escapePdfText = (text) => text.replace(/[\\()]/g, (c) => `\\${c}`);
 export const textLine = (text, x, y, size) => `BT /F1 ${size} Tf ${x} ${y} Td (${escapePdfText(text)}) Tj ET`;
 
 /**
- * Letter pages from their content streams. Pages that say `usesFont` get
- * Helvetica (WinAnsi) as /F1; the others have no resources. `bookmarks`
- * are top-level outline titles, the i-th pointing at page i + 1.
+ * Pages from their content streams, Letter (612 x 792 points) unless
+ * `pageSize` says otherwise. Pages that say `usesFont` get Helvetica (WinAnsi)
+ * as /F1; the others have no resources. `bookmarks` are top-level outline
+ * titles, the i-th pointing at page i + 1.
  */
-export function pagesPdf(pages, { bookmarks = [] } = {}) {
+export function pagesPdf(pages, { bookmarks = [], pageSize: [width, height] = [612, 792] } = {}) {
   const pageIds = pages.map((_, i) => 4 + i * 2);
   const outlineId = 4 + pages.length * 2;
   const outlines = bookmarks.length > 0 ? ` /Outlines ${outlineId} 0 R` : '';
@@ -93,7 +94,7 @@ export function pagesPdf(pages, { bookmarks = [] } = {}) {
   ];
   pages.forEach(({ content, usesFont }, i) => {
     const resources = usesFont ? '/Resources << /Font << /F1 3 0 R >> >> ' : '';
-    objects[pageIds[i]] = [`<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] ${resources}/Contents ${pageIds[i] + 1} 0 R >>`];
+    objects[pageIds[i]] = [`<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ${width} ${height}] ${resources}/Contents ${pageIds[i] + 1} 0 R >>`];
     objects[pageIds[i] + 1] = [`<< /Length ${Buffer.byteLength(content, 'latin1')} >>\nstream\n${content}\nendstream`];
   });
   if (bookmarks.length > 0) {
@@ -111,4 +112,27 @@ export function pagesPdf(pages, { bookmarks = [] } = {}) {
 // (so a second reader finds the text and the pages are told apart).
 export function textPdf(pageTexts) {
   return pagesPdf(pageTexts.map((text) => ({ content: textLine(text, 72, 700, 24), usesFont: true })));
+}
+
+// Pages with lines of Helvetica placed where given: each page is a list of
+// { text, x, y, size } in points from the bottom left, so a test knows which
+// fraction of the page a word covers.
+export function placedTextPdf(pages, pageSize) {
+  const content = (lines) => lines.map(({ text, x, y, size = 24 }) => textLine(text, x, y, size)).join('\n');
+  return pagesPdf(pages.map((lines) => ({ content: content(lines), usesFont: true })), { pageSize });
+}
+
+// A one-page PDF whose page tree also holds a node that lists itself: readers
+// that walk the whole tree stop at the loop, while page 1 still draws.
+export function loopedPageTreePdf(text) {
+  const content = textLine(text, 72, 700, 24);
+  return pdfFile([
+    null,
+    ['<< /Type /Catalog /Pages 2 0 R >>'],
+    ['<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 1 >>'],
+    ['<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 6 0 R >> >> /Contents 4 0 R >>'],
+    [`<< /Length ${content.length} >>\nstream\n${content}\nendstream`],
+    ['<< /Type /Pages /Parent 2 0 R /Kids [5 0 R] /Count 0 >>'],
+    ['<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>'],
+  ]);
 }

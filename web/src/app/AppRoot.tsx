@@ -24,7 +24,7 @@ import { appStore, useAppStore } from '../state/store';
 import { applyTheme } from '../state/theme';
 import { ConfirmDialog } from './ConfirmDialog';
 import { createDocumentCommands } from './documentCommands';
-import { createPageOperations } from './pageOperations';
+import { createPageOperations, type PageOperations } from './pageOperations';
 import { createPageTransfer, type TransferPage } from './pageTransfer';
 import { displayedPageShape, renderPagesAsJpegs } from './pdfPages';
 import { BusyOverlay, Toast } from './Notices';
@@ -32,12 +32,20 @@ import { decideShortcut, isTextField, type ShortcutHandlers } from './shortcuts'
 import { UpdateDialog } from './UpdateDialog';
 import { checkForUpdateNow, scheduleStartupCheck, type UpdateCheckDeps } from './updateChecks';
 
+/** The page handlers on a given tab, as the sidebar and the split pane call them. */
+export interface PageHandlers {
+  transferPage: TransferPage;
+  reorderPages: PageOperations['reorderPagesOfTab'];
+  rotatePage: PageOperations['rotatePageOfTab'];
+  deletePage: PageOperations['deletePageOfTab'];
+}
+
 declare global {
   interface Window {
     /** The export commands, reachable from the end-to-end tests. */
     rovozirovExports?: ExportCommands;
-    /** Moves or copies a page between open documents, as a page dropped on another document does (for the end-to-end tests). */
-    rovozirovTransferPage?: TransferPage;
+    /** The page handlers, reachable from the end-to-end tests before the thumbnails that call them exist. */
+    rovozirovPages?: PageHandlers;
   }
 }
 
@@ -157,11 +165,16 @@ export function AppRoot() {
     [],
   );
   useEffect(() => {
-    window.rovozirovTransferPage = transferPage;
-    return () => {
-      delete window.rovozirovTransferPage;
+    window.rovozirovPages = {
+      transferPage,
+      reorderPages: pages.reorderPagesOfTab,
+      rotatePage: pages.rotatePageOfTab,
+      deletePage: pages.deletePageOfTab,
     };
-  }, [transferPage]);
+    return () => {
+      delete window.rovozirovPages;
+    };
+  }, [pages, transferPage]);
 
   const updateDeps = useMemo<UpdateCheckDeps>(
     () => ({ checkForUpdate, isOnline: () => navigator.onLine, showUpdate: setUpdateInfo }),

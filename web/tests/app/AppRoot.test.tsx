@@ -22,7 +22,7 @@ afterEach(() => {
 describe('AppRoot', () => {
   it('lays out the window and keeps the theme attribute on the store', () => {
     const { query, unmount } = mount(<AppRoot />);
-    for (const id of ['app-shell', 'ribbon-header-slot', 'tab-strip', 'viewer-slot', 'status-bar']) {
+    for (const id of ['app-shell', 'ribbon-header', 'tab-strip', 'viewer-slot', 'status-bar']) {
       expect(query(`[data-testid="${id}"]`), id).not.toBeNull();
     }
     expect(query('[data-testid="status-bar"]')!.textContent).toContain('No document open');
