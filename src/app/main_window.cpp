@@ -31,18 +31,25 @@ void set_window_icon(GtkWindow* window) {
   g_object_unref(loader);
 }
 
-bool is_web_link(const char* uri) {
-  const std::string_view address(uri ? uri : "");
+bool is_web_link(std::string_view address) {
   return address.starts_with("http://") || address.starts_with("https://");
 }
 
-// A link the user clicked (or opened in a new window) that leads to the web
-// goes to the user's browser; the window itself never leaves the app.
-void maybe_open_in_browser(WebKitNavigationAction* action) {
+bool is_mail_address(std::string_view address) { return address.starts_with("mailto:"); }
+
+// What the user asked for with a click leaves through the desktop's default
+// handler: a web link they clicked (or opened in a new window) goes to their
+// browser, a mailto: address the page opened for them to their mail program.
+// The window itself never leaves the app, and nothing a script does on its
+// own reaches the desktop.
+void maybe_hand_to_desktop(WebKitNavigationAction* action) {
+  if (!webkit_navigation_action_is_user_gesture(action)) return;
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (is_web_link(uri) && webkit_navigation_action_is_user_gesture(action) &&
-      webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) {
-    rz::platform::open_with_default_handler(uri);
+  const std::string_view address(uri ? uri : "");
+  const bool clicked_link =
+      webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  if ((is_web_link(address) && clicked_link) || is_mail_address(address)) {
+    rz::platform::open_with_default_handler(std::string(address));
   }
 }
 
@@ -181,7 +188,7 @@ gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
         webkit_policy_decision_use(decision);
       } else {
         // Outside addresses, dropped files (file://) and everything else.
-        maybe_open_in_browser(action);
+        maybe_hand_to_desktop(action);
         webkit_policy_decision_ignore(decision);
       }
       return TRUE;
@@ -189,7 +196,7 @@ gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
       auto* action = webkit_navigation_policy_decision_get_navigation_action(
           WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-      maybe_open_in_browser(action);
+      maybe_hand_to_desktop(action);
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }

@@ -48,6 +48,7 @@ test('a navigation to an outside address is blocked', async () => {
   for (const [target, marker] of [
     ['https://example.com/', 'after-https'],
     ['file:///etc/passwd', 'after-file'],
+    ['mailto:someone@example.com', 'after-mailto'],
   ]) {
     await browser.execute((target) => {
       window.__stillHere = true;
@@ -62,8 +63,8 @@ test('a navigation to an outside address is blocked', async () => {
   }
   assert.deepEqual(
     openedLinks(),
-    ['https://example.com/after-https', 'https://example.com/after-file'],
-    'a scripted navigation is not handed to the browser',
+    ['https://example.com/after-https', 'https://example.com/after-file', 'https://example.com/after-mailto'],
+    'a scripted navigation is not handed to the desktop',
   );
 });
 

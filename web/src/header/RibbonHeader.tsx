@@ -67,8 +67,12 @@ export function RibbonHeader(handlers: RibbonHeaderProps) {
         speech: () => (typeof speechSynthesis === 'undefined' ? null : speechSynthesis),
         utterance: (text) => new SpeechSynthesisUtterance(text),
         clipboard: () => (typeof navigator !== 'undefined' && navigator.clipboard ? navigator.clipboard : null),
-        // The window hands mailto: addresses opened from a click to the mail program.
-        openMailto: (address) => void window.open(address, '_blank'),
+        // The page stays where it is: the window hands a mailto: address the
+        // user's click led to over to the desktop's mail program (a browser
+        // opens its own), and opens no new windows.
+        openMailto: (address) => {
+          window.location.href = address;
+        },
         openExternalLink,
         userGuideAddress: USER_GUIDE_ADDRESS,
         appVersion: APP_VERSION,
