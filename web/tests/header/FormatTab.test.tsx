@@ -44,9 +44,11 @@ function choose(select: HTMLSelectElement, value: string) {
   });
 }
 
-afterEach(() => {
+afterEach(async () => {
   resetAppStore();
   document.body.innerHTML = '';
+  // Let the test runner's messages through between these synchronous tests.
+  await new Promise((resolve) => setTimeout(resolve, 0));
 });
 
 describe('image format', () => {

@@ -52,9 +52,12 @@ function pressOutside() {
   });
 }
 
-afterEach(() => {
+afterEach(async () => {
   resetAppStore();
   document.body.innerHTML = '';
+  // These tests run without a pause of the event loop; one here lets the
+  // test runner's own messages through on a slow machine.
+  await new Promise((resolve) => setTimeout(resolve, 0));
 });
 
 describe('with no document open', () => {
@@ -111,21 +114,26 @@ describe('buttons that depend on the document', () => {
     expect(h.props.onSaveDocument).toHaveBeenCalledOnce();
   });
 
-  it.each([
-    ['home', 'home-type-text'],
-    ['review', 'review-text-box'],
-    ['forms', 'forms-text-field'],
-    ['forms', 'forms-combo'],
-    ['forms', 'forms-list'],
-    ['page', 'page-link'],
-    ['home', 'view-edit'],
-  ] as const)('%s: %s switches to the format tab at once', (tab, id) => {
+  it('Type Text, Text Box, Text Field, Combo Box, List Box, Link and Edit switch to the format tab at once', () => {
     const h = header();
     openDocument();
-    h.openTab(tab);
-    click(h.byId(id));
-    expect(state().activeRibbonTab).toBe('format');
-    expect(h.byId('format-text')).not.toBeNull();
+    for (const [tab, id] of [
+      ['home', 'home-type-text'],
+      ['review', 'review-text-box'],
+      ['forms', 'forms-text-field'],
+      ['forms', 'forms-combo'],
+      ['forms', 'forms-list'],
+      ['page', 'page-link'],
+      ['home', 'view-edit'],
+    ] as const) {
+      run(() => {
+        state().setActiveTool('select');
+        state().setRibbonTab(tab);
+      });
+      click(h.byId(id));
+      expect(state().activeRibbonTab, id).toBe('format');
+      expect(h.byId('format-text'), id).not.toBeNull();
+    }
   });
 
   it('"Place Active Signature" switches to the image form of the format tab', () => {
@@ -154,18 +162,20 @@ describe('buttons that depend on the document', () => {
     expect(state()).toMatchObject({ activeTool: 'ink', toolColor: '#22C55E' });
   });
 
-  it.each([
-    ['in', 2.9, 3],
-    ['out', 0.4, 0.35],
-    ['125', 1, 1.25],
-  ])('Zoom %s at %f gives %f', (item, from, to) => {
+  it('Zoom In at 2.9 gives 3, Zoom Out at 0.4 gives 0.35, a preset sets its value', () => {
     const h = header();
     openDocument();
-    run(() => state().setZoom(from));
-    click(h.byId('view-zoom'));
-    click(h.byId(`menu-zoom-${item}`));
-    expect(state().getActiveTab()!.zoom).toBe(to);
-    expect(h.byId('menu-zoom')).toBeNull();
+    for (const [item, from, to] of [
+      ['in', 2.9, 3],
+      ['out', 0.4, 0.35],
+      ['125', 1, 1.25],
+    ] as const) {
+      run(() => state().setZoom(from));
+      click(h.byId('view-zoom'));
+      click(h.byId(`menu-zoom-${item}`));
+      expect(state().getActiveTab()!.zoom, item).toBe(to);
+      expect(h.byId('menu-zoom')).toBeNull();
+    }
   });
 
   it('rotation and insertion items call the root with their arguments', () => {
