@@ -9,12 +9,13 @@ import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { outDir, removeDir, startApp } from '../support/app.mjs';
+import { outDir, removeDir } from '../support/app.mjs';
 import {
   checkedPageCount,
+  clickId as clickTestId,
+  startDocumentWindow,
   dialogText,
   pixelAt,
-  recordToasts,
   screenshot,
   toastCount,
   waitForToast,
@@ -56,11 +57,8 @@ before(async () => {
   writeFileSync(file('source.pdf'), textPdf(names('Source', 3)));
   writeFileSync(file('target.pdf'), textPdf(names('Target', 2)));
   writeFileSync(file('loop.pdf'), loopedPageTreePdf('Looped target'));
-  app = await startApp();
+  app = await startDocumentWindow();
   browser = app.browser;
-  await browser.setTimeout({ script: 120000 });
-  await (await browser.$('[data-testid="ribbon-header"]')).waitForDisplayed({ timeout: 30000 });
-  await recordToasts(browser);
 });
 
 after(async () => {
@@ -68,7 +66,7 @@ after(async () => {
   removeDir(work);
 });
 
-const clickId = async (id) => (await browser.$(`[data-testid="${id}"]`)).click();
+const clickId = (id) => clickTestId(browser, id);
 const shot = (name) => screenshot(browser, join(outDir, name));
 
 /** What the store holds of the active document. */

@@ -8,8 +8,8 @@ import { readFileSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { outDir, removeDir, startApp } from '../support/app.mjs';
-import { recordToasts, screenshot, toastCount, waitForToast, waitInPage } from '../support/documents.mjs';
+import { outDir, removeDir } from '../support/app.mjs';
+import { clickId as clickTestId, screenshot, startDocumentWindow, toastCount, waitForToast, waitInPage } from '../support/documents.mjs';
 import { textPdf } from '../support/pdf.mjs';
 
 const noDocument = JSON.parse(readFileSync(new URL('../support/ribbon-no-document.json', import.meta.url), 'utf8'));
@@ -27,11 +27,8 @@ const RED_PNG =
 before(async () => {
   work = mkdtempSync(join(tmpdir(), 'rovozirov-e2e-ribbon-'));
   writeFileSync(file('thirty.pdf'), textPdf(Array.from({ length: 30 }, (_, i) => `Page ${i + 1} of thirty`)));
-  app = await startApp();
+  app = await startDocumentWindow();
   browser = app.browser;
-  await browser.setTimeout({ script: 120000 });
-  await (await browser.$('[data-testid="ribbon-header"]')).waitForDisplayed({ timeout: 30000 });
-  await recordToasts(browser);
 });
 
 after(async () => {
@@ -39,7 +36,7 @@ after(async () => {
   removeDir(work);
 });
 
-const clickId = async (id) => (await browser.$(`[data-testid="${id}"]`)).click();
+const clickId = (id) => clickTestId(browser, id);
 const store = (fn, ...args) => browser.execute(fn, ...args);
 
 /** The header's enabled controls by id, drop-downs left out (or only those of `menuId`). */

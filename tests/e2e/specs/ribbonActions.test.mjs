@@ -8,8 +8,8 @@ import { chmodSync, existsSync, mkdtempSync, readFileSync, writeFileSync } from 
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { newDataHome, outDir, removeDir, startApp } from '../support/app.mjs';
-import { recordToasts, screenshot, toastCount, toastsSince, waitForToast, waitInPage } from '../support/documents.mjs';
+import { newDataHome, outDir, removeDir } from '../support/app.mjs';
+import { clickId as clickTestId, screenshot, startDocumentWindow, toastCount, toastsSince, waitForToast, waitInPage } from '../support/documents.mjs';
 import { placedTextPdf } from '../support/pdf.mjs';
 import { clipboardText, windowExists } from '../support/x11.mjs';
 
@@ -28,11 +28,8 @@ let app;
 let browser;
 
 async function start() {
-  app = await startApp({ dataHome, env });
+  app = await startDocumentWindow({ dataHome, env });
   browser = app.browser;
-  await browser.setTimeout({ script: 120000 });
-  await (await browser.$('[data-testid="ribbon-header"]')).waitForDisplayed({ timeout: 30000 });
-  await recordToasts(browser);
 }
 
 before(async () => {
@@ -53,7 +50,7 @@ after(async () => {
   removeDir(dataHome);
 });
 
-const clickId = async (id) => (await browser.$(`[data-testid="${id}"]`)).click();
+const clickId = (id) => clickTestId(browser, id);
 const shot = (name) => screenshot(browser, join(outDir, name));
 
 async function open(path) {

@@ -4,6 +4,7 @@
 
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
+import { startApp } from './app.mjs';
 
 /** Waits until `fn` (run in the page with `args`) answers something true; answers that. */
 export async function waitInPage(browser, what, fn, ...args) {
@@ -101,4 +102,18 @@ export function sizeText(bytes) {
   if (bytes < 1024) return `${bytes} B`;
   if (bytes < 1048576) return `${(bytes / 1024).toFixed(1)} KB`;
   return `${(bytes / 1048576).toFixed(2)} MB`;
+}
+
+/** Starts the window for a spec that works on documents: long page scripts allowed, the window drawn, toasts recorded. */
+export async function startDocumentWindow(options = {}) {
+  const app = await startApp(options);
+  await app.browser.setTimeout({ script: 120000 });
+  await (await app.browser.$('[data-testid="tab-strip"]')).waitForDisplayed({ timeout: 30000 });
+  await recordToasts(app.browser);
+  return app;
+}
+
+/** Clicks the control whose data-testid is `id`. */
+export async function clickId(browser, id) {
+  await (await browser.$(`[data-testid="${id}"]`)).click();
 }
