@@ -3,7 +3,7 @@ import { Copy, FileOutput, GripVertical, RotateCw, Trash2 } from 'lucide-react';
 import { backendApi } from '../backend';
 import { errorText } from '../app/errorText';
 import { proposeFileName } from '../app/fileNames';
-import { appStore, remapForOrder, useAppStore } from '../state';
+import { appStore, marksByPage, remapForOrder, useAppStore } from '../state';
 import { runDocumentTool } from './documentTool';
 import type { HostedDialogProps } from './hostTypes';
 import {
@@ -158,7 +158,7 @@ export function PageOrganizer({ openId, close, thumbnails, onOpenFilePath, onRel
     state.setBusy('Applying page order (unsaved)...');
     try {
       const bytes = await backendApi.reorderPagesMem(source.pdfBytes, order);
-      appStore.getState().pushWorkingPdfForTab(source.id, bytes, order.length, 1, remapForOrder(order));
+      appStore.getState().pushWorkingPdfForTab(source.id, bytes, order.length, 1, marksByPage(remapForOrder(order)));
       appStore.getState().showToast(`Applied order for ${order.length} page(s) (press Ctrl+S to save)`, 'info');
       appStore.getState().setActiveModal(null);
     } catch (error) {
