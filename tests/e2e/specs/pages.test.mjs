@@ -320,10 +320,12 @@ test('a page moved to another document takes its mark along and leaves the sourc
   for (const page of [1, 2]) assertMark(file('source.pdf'), page, null);
 });
 
-test('a target whose page tree cannot be walked becomes picture pages plus the copied page', async () => {
-  const source = (await browser.execute(() => window.rovozirovStore.getState().tabs.find((t) => t.fileName === 'source.pdf').id));
+test('a target whose page tree loops takes the copied page as it is, its own page kept as text', async () => {
+  // The loader walks such a tree once and drops the loop, so the copy needs no
+  // picture pages (the window's repair for files the engine refuses is in the
+  // unit tests of the transfer).
+  const source = await browser.execute(() => window.rovozirovStore.getState().tabs.find((t) => t.fileName === 'source.pdf').id);
   const target = await open('loop.pdf');
-  const busy = [];
   await browser.execute(() => {
     window.__busy = [];
     window.rovozirovStore.subscribe((s) => s.busyMessage && s.busyMessage !== window.__busy.at(-1) && window.__busy.push(s.busyMessage));
@@ -331,14 +333,10 @@ test('a target whose page tree cannot be walked becomes picture pages plus the c
   const since = await toastCount(browser);
   await browser.execute((s, t) => window.rovozirovPages.transferPage(s, 1, t, { mode: 'insert', page: 999999, copyOnly: true }), source, target);
   assert.equal(await waitForToast(browser, 'Page 1', since), 'Page 1 duplicated to position 2 in "loop.pdf" (source kept)');
-  busy.push(...(await browser.execute(() => window.__busy)));
-  assert.deepEqual(busy, ['Duplicating page 1 to loop.pdf...', 'Repairing non-standard PDF structure before moving page 1...']);
+  assert.deepEqual(await browser.execute(() => window.__busy), ['Duplicating page 1 to loop.pdf...']);
   const sourceTab = await browser.execute((id) => window.rovozirovStore.getState().tabs.find((t) => t.id === id).isDirty, source);
   assert.equal(sourceTab, false);
   await save();
   assert.equal(checkedPageCount(file('loop.pdf')), 2);
-  // The first page is now a picture: no text, but the words are drawn.
-  assert.deepEqual(pageTexts(file('loop.pdf')), ['', 'Source 1']);
-  const ink = execFileSync('pdftoppm', ['-r', '36', '-f', '1', '-l', '1', '-gray', file('loop.pdf')]);
-  assert.ok(ink.subarray(20).some((value) => value < 128), 'the picture page shows the old page');
+  assert.deepEqual(pageTexts(file('loop.pdf')), ['Looped target', 'Source 1']);
 });
