@@ -76,17 +76,20 @@ try {
   const { app: appPid, web: webPid } = findProcesses();
   if (!appPid || !webPid) throw new Error('cannot find the window and its web process');
 
+  // At rest means the page has settled (its pdf.js worker started, its
+  // first paint done): neither process moved by a megabyte in half a second.
+  async function settle() {
+    for (let last = null, waited = 0; waited < 15000; waited += 500) {
+      const now = memoryOf(appPid).rss + memoryOf(webPid).rss;
+      if (last !== null && Math.abs(now - last) < 1048576) return;
+      last = now;
+      await new Promise((resolve) => setTimeout(resolve, 500));
+    }
+  }
+  await settle();
   // Each step runs on its own, with the resident memory of both processes
   // sampled while it runs; the page keeps every document it was given, as a
   // tab with its undo history does.
-  // At rest means the page has settled (its pdf.js worker started, its
-  // first paint done): neither process moved by a megabyte in half a second.
-  for (let last = null, waited = 0; waited < 15000; waited += 500) {
-    const now = memoryOf(appPid).rss + memoryOf(webPid).rss;
-    if (last !== null && Math.abs(now - last) < 1048576) break;
-    last = now;
-    await new Promise((resolve) => setTimeout(resolve, 500));
-  }
   const resting = { app: memoryOf(appPid), web: memoryOf(webPid) };
   const before = { app: resting.app.rss, web: resting.web.rss };
   const peaks = { app: before.app, web: before.web };
@@ -99,6 +102,7 @@ try {
       peak.web = Math.max(peak.web, memoryOf(webPid).rss);
     }, 5);
     const result = await app.browser.execute(script, ...args);
+    if (step.settles) await settle();
     clearInterval(sampler);
     peaks.app = Math.max(peaks.app, peak.app);
     peaks.web = Math.max(peaks.web, peak.web);
@@ -122,6 +126,29 @@ try {
   }, output);
   const steps = { open: open.ms, rotate: rotate.ms, save: save.ms, sizes: [open.size, rotate.size, save.size] };
   const after = { app: memoryOf(appPid), web: memoryOf(webPid) };
+  const roundTripPeaks = { ...peaks };
+
+  // The saved document shown in a tab, as the page's open does: the viewer
+  // hands it to pdf.js, which draws the first page and the thumbnails. The
+  // web process is sampled until it settles.
+  step.settles = true;
+  const shown = await step(async () => {
+    const t0 = performance.now();
+    const store = window.rovozirovStore;
+    store.getState().openTab('/bench/scan.pdf', 'scan.pdf', window.__bench.saved, null);
+    const id = store.getState().activeTabId;
+    const counted = () => (store.getState().tabs.find((tab) => tab.id === id)?.numPages ?? 0) > 0;
+    await new Promise((resolve) => {
+      if (counted()) return resolve();
+      const stop = store.subscribe(() => {
+        if (!counted()) return;
+        stop();
+        resolve();
+      });
+    });
+    return { ms: performance.now() - t0 };
+  });
+  const shownGrowth = stepPeaks[3].web;
 
   const qpdfOut = join(work, 'scan_qpdf.pdf');
   const q0 = performance.now();
@@ -142,7 +169,8 @@ try {
   console.log(`saved file: qpdf --check exit ${check.status}; page 1 rotated: ${/Page\s+1 rot:\s+90/.test(rotation.stdout ?? '')}`);
   console.log('resident memory (sampled every 5 ms):');
   for (const [name, key] of [['back end (rovozirov)', 'app'], ['web process', 'web']]) {
-    const growth = stepPeaks.map((p) => `${mb(p[key])}`).join(' / ');
+    const peaks = roundTripPeaks;
+    const growth = stepPeaks.slice(0, 3).map((p) => `${mb(p[key])}`).join(' / ');
     console.log(
       `  ${name.padEnd(22)} at rest ${mb(before[key]).padStart(4)} MB, peak ${mb(peaks[key]).padStart(4)} MB ` +
         `(${(peaks[key] / size).toFixed(2)}x the document; high-water mark ${mb(after[key].peak)} MB); ` +
@@ -158,9 +186,15 @@ try {
   // The page keeps the three documents it was given (opened, rotated, saved):
   // what the web process grew by beyond them is what the road itself costs.
   const held = steps.sizes.reduce((sum, bytes) => sum + bytes, 0);
+  const beyond = roundTripPeaks.web - before.web - held;
   console.log(
     `  web process beyond the ${mb(held)} MB of documents the page holds: ` +
-      `${mb(peaks.web - before.web - held)} MB (${((peaks.web - before.web - held) / size).toFixed(2)}x the document)`,
+      `${mb(beyond)} MB (${(Math.round((beyond / size) * 100) / 100 + 0).toFixed(2)}x the document)`,
+  );
+  console.log(
+    `shown in a tab (viewer, pdf.js): page count after ${shown.ms.toFixed(0)} ms; the web process grew by ` +
+      `${mb(shownGrowth)} MB (${(shownGrowth / size).toFixed(2)}x the document) until it settled, ` +
+      `to ${mb(peaks.web)} MB (${(peaks.web / size).toFixed(2)}x)`,
   );
 } finally {
   await app.close();

@@ -1,8 +1,8 @@
 // Pictures of a document's pages drawn by pdf.js, for printing and for
-// reading image pages by OCR. pdf.js is handed a copy of the bytes (it takes
-// over the buffer it is given) and its document is released in every case.
+// reading image pages by OCR. pdf.js reads the bytes as it needs them (see
+// viewer/pdfjs.ts) and its document is released in every case.
 import type { PDFDocumentProxy } from 'pdfjs-dist';
-import { loadPdfCopy } from '../viewer/pdfjs';
+import { loadPdfBytes } from '../viewer/pdfjs';
 import type { RenderedPages } from './ocrPages';
 
 /** The canvas for a view of `width` x `height` pixels: fractions dropped, never empty. */
@@ -33,7 +33,7 @@ export function releaseCanvas(canvas: HTMLCanvasElement): void {
 }
 
 export async function openRenderedPages(bytes: Uint8Array): Promise<RenderedPages> {
-  const { doc, destroy } = await loadPdfCopy(bytes);
+  const { doc, destroy } = await loadPdfBytes(bytes);
   return {
     numPages: doc.numPages,
     renderOnWhite: (pageNumber, scale) => drawPage(doc, pageNumber, scale, true),

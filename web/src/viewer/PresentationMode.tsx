@@ -18,7 +18,7 @@ import { backendApi, setWindowFullScreen } from '../backend';
 import { selectActiveTab } from '../state/selectors';
 import { appStore, useAppStore } from '../state/store';
 import { devicePixelRatioOf, drawPage, releaseCanvas } from './pageRendering';
-import { openPdfCopy } from './pdfjs';
+import { openPdfBytes } from './pdfjs';
 import {
   clickTurn,
   HUD_HIDE_DELAY_MS,
@@ -91,7 +91,7 @@ export function PresentationMode() {
       }
       if (!current) return;
       try {
-        const next = await openPdfCopy(bytes).promise;
+        const next = await openPdfBytes(bytes).promise;
         if (!current) {
           void next.destroy();
           return;

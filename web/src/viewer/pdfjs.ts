@@ -1,6 +1,13 @@
 // pdf.js parses documents in its worker, a file of the build on the page's
 // own origin.
-import { getDocument, GlobalWorkerOptions, PDFWorker, type PDFDocumentLoadingTask, type PDFDocumentProxy } from 'pdfjs-dist';
+import {
+  getDocument,
+  GlobalWorkerOptions,
+  PDFDataRangeTransport,
+  PDFWorker,
+  type PDFDocumentLoadingTask,
+  type PDFDocumentProxy,
+} from 'pdfjs-dist';
 import workerUrl from 'pdfjs-dist/build/pdf.worker.min.mjs?url';
 import { pdfDocumentOptions } from './pdfjsAssets';
 
@@ -22,17 +29,46 @@ export function sharedPdfWorker(): PDFWorker {
   return viewerWorker;
 }
 
-/** Opens a copy of the bytes (pdf.js takes possession of what it is given) in the shared worker. */
-export function openPdfCopy(bytes: Uint8Array): PDFDocumentLoadingTask {
-  return getDocument({ data: bytes.slice(), ...pdfDocumentOptions(), worker: sharedPdfWorker() });
+/** What pdf.js asks for at a time: a page object costs its worker one such piece, not the picture beside it. */
+export const RANGE_CHUNK_BYTES = 1 << 16;
+
+/**
+ * Hands the page's bytes to pdf.js a piece at a time, as its worker asks for
+ * them, so the worker keeps only the parts it has read. pdf.js takes
+ * possession of a whole buffer it is given, so the page would otherwise
+ * give it a copy: a second document in memory, for a large scan of which
+ * the viewer reads a few pages.
+ */
+export function pageBytesTransport(bytes: Uint8Array): PDFDataRangeTransport {
+  const transport = new PDFDataRangeTransport(bytes.length, null);
+  transport.requestDataRange = (begin: number, end: number) => {
+    // pdf.js files its reader for a range only after asking for it, so the
+    // answer comes a moment later. Each piece is a copy of its own, which
+    // pdf.js moves to its worker; the page's bytes stay whole.
+    const piece = bytes.slice(begin, end);
+    queueMicrotask(() => transport.onDataRange(begin, piece));
+  };
+  return transport;
+}
+
+/** Opens the page's bytes in the shared worker, which reads them as it needs them; the bytes stay the caller's. */
+export function openPdfBytes(bytes: Uint8Array): PDFDocumentLoadingTask {
+  return getDocument({
+    range: pageBytesTransport(bytes),
+    rangeChunkSize: RANGE_CHUNK_BYTES,
+    disableAutoFetch: true,
+    disableStream: true,
+    ...pdfDocumentOptions(),
+    worker: sharedPdfWorker(),
+  });
 }
 
 /**
- * A copy of the bytes opened for one run of work; `destroy` releases it. A
- * document that fails to open is released before the error is passed on.
+ * The bytes opened for one run of work; `destroy` releases them. A document
+ * that fails to open is released before the error is passed on.
  */
-export async function loadPdfCopy(bytes: Uint8Array): Promise<{ doc: PDFDocumentProxy; destroy: () => Promise<void> }> {
-  const task = openPdfCopy(bytes);
+export async function loadPdfBytes(bytes: Uint8Array): Promise<{ doc: PDFDocumentProxy; destroy: () => Promise<void> }> {
+  const task = openPdfBytes(bytes);
   try {
     return { doc: await task.promise, destroy: () => task.destroy() };
   } catch (error) {

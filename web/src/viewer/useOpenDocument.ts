@@ -7,7 +7,7 @@ import type { PDFDocumentProxy } from 'pdfjs-dist';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { looksScanned, readOutline, visibleTextLength, type OutlineEntry } from './documentFacts';
 import { errorText } from '../app/errorText';
-import { openPdfCopy } from './pdfjs';
+import { openPdfBytes } from './pdfjs';
 import { drawPage, releaseCanvas } from './pageRendering';
 import { PRIORITY_BACKGROUND, renderScheduler } from './renderScheduler';
 
@@ -117,7 +117,7 @@ export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocu
 
     (async () => {
       try {
-        const loaded = await openPdfCopy(opening.pdfBytes).promise;
+        const loaded = await openPdfBytes(opening.pdfBytes).promise;
         if (!current) {
           void loaded.destroy();
           return;

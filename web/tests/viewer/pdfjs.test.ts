@@ -1,0 +1,36 @@
+import { describe, expect, it } from 'vitest';
+import { pageBytesTransport, RANGE_CHUNK_BYTES } from '../../src/viewer/pdfjs';
+
+// pdf.js's transport uses Promise.withResolvers, which the window's engine has and Node 20 lacks.
+const promises = Promise as unknown as { withResolvers?: () => unknown };
+promises.withResolvers ??= () => {
+  let resolve: (value: unknown) => void = () => {};
+  let reject: (reason: unknown) => void = () => {};
+  const promise = new Promise((yes, no) => {
+    resolve = yes;
+    reject = no;
+  });
+  return { promise, resolve, reject };
+};
+
+describe('pageBytesTransport', () => {
+  it('answers each range later with a copy of just those bytes, leaving the page its own', async () => {
+    const bytes = Uint8Array.from({ length: 3 * RANGE_CHUNK_BYTES }, (_, i) => (i * 7) & 0xff);
+    const transport = pageBytesTransport(bytes);
+    expect(transport.length).toBe(bytes.length);
+    const answers: [number, Uint8Array][] = [];
+    transport.addRangeListener((begin: number, chunk: Uint8Array) => answers.push([begin, chunk]));
+    transport.requestDataRange(0, bytes.length);
+    transport.requestDataRange(RANGE_CHUNK_BYTES, RANGE_CHUNK_BYTES + 10);
+    expect(answers).toEqual([]);
+    await Promise.resolve();
+    expect(answers.map(([begin, chunk]) => [begin, chunk.length])).toEqual([
+      [0, bytes.length],
+      [RANGE_CHUNK_BYTES, 10],
+    ]);
+    expect(answers[1][1]).toEqual(bytes.subarray(RANGE_CHUNK_BYTES, RANGE_CHUNK_BYTES + 10));
+    // pdf.js moves a whole-buffer piece to its worker: it must never be the page's.
+    expect(answers[0][1].buffer).not.toBe(bytes.buffer);
+    expect(answers[0][1]).toEqual(bytes);
+  });
+});
