@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "pdf_engine/core/engine_error.h"
+#include "pdf_engine/organize/page_edits.h"
 #include "pdf_engine/organize/split.h"
 #include "pdf_engine/organize/transfer_pages.h"
 #include "support/engine_errors.h"
@@ -153,7 +154,7 @@ TEST(Split, CutsIntoPartsOfNPagesNamedAfterTheInput) {
   EXPECT_EQ(singles[2], dir.file("report_part3_p3-3.pdf"));
 }
 
-TEST(Split, AFailingPartIsReportedAndTheOthersAreWritten) {
+TEST(Split, AFailingPartIsReportedAndLeavesThePartsBeforeItOnly) {
   TempDir dir;
   const auto input = dir.file("report.pdf");
   rz::test::write_file(input, rz::test::simple_pdf(12).bytes());
@@ -161,14 +162,45 @@ TEST(Split, AFailingPartIsReportedAndTheOthersAreWritten) {
   std::filesystem::create_directory(dir.file("report_part2_p4-6.pdf"));
   const auto error =
       rz::test::engine_error_of([&] { split_document(input, dir.path().string(), "every_n", "3"); });
-  EXPECT_NE(error, "no error");
-  for (const char* written : {"report_part1_p1-3.pdf", "report_part3_p7-9.pdf", "report_part4_p10-12.pdf"}) {
-    EXPECT_TRUE(rz::test::qpdf_check(dir.file(written))) << written;
+  EXPECT_EQ(error.rfind("I/O error: ", 0), 0u) << error;
+  EXPECT_TRUE(rz::test::qpdf_check(dir.file("report_part1_p1-3.pdf")));
+  for (const char* later : {"report_part3_p7-9.pdf", "report_part4_p10-12.pdf"}) {
+    EXPECT_FALSE(std::filesystem::exists(dir.file(later))) << later;
   }
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) files += entry.is_regular_file();
+  EXPECT_EQ(files, 2u);  // the input and part 1: no temporary file stays
   // A folder that does not exist fails the same way, leaving nothing behind.
   EXPECT_NE(rz::test::engine_error_of([&] { split_document(input, dir.file("missing"), "every_n", "3"); }),
             "no error");
   EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
+}
+
+// Parts are cut from one loaded document, each undone before the next; each
+// must come out as the same pages extracted from a fresh load would: outline,
+// links, names, the form, the structure tree and shared resources trimmed
+// for that part alone.
+TEST(Split, EachPartIsWhatExtractingItsPagesAloneWrites) {
+  TempDir dir;
+  const auto input = dir.file("linked.pdf");
+  rz::test::write_file(input, rz::test::linked_pdf().bytes());
+  const auto without_id = [](const std::string& path) {
+    auto json = PdfJson(path).raw();
+    for (auto& [key, value] : json["qpdf"][1].items()) {
+      if (key == "trailer") value["value"].erase("/ID");
+    }
+    return json;
+  };
+  for (const auto& [step, ranges] : std::vector<std::pair<std::string, std::vector<std::vector<std::uint32_t>>>>{
+           {"1", {{1}, {2}, {3}, {4}}}, {"3", {{1, 2, 3}, {4}}}}) {
+    const auto parts = split_document(input, dir.path().string(), "every_n", step);
+    ASSERT_EQ(parts.size(), ranges.size()) << step;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      const auto alone = dir.file("alone.pdf");
+      reorder_or_extract_pages_file(input, alone, ranges[i]);
+      EXPECT_EQ(without_id(parts[i]), without_id(alone)) << parts[i];
+    }
+  }
 }
 
 TEST(Split, ReadsTheStepStrictly) {

@@ -181,9 +181,14 @@ void write_all(int fd, std::span<const std::uint8_t> data) {
   }
 }
 
-void replace_file_atomically(const std::string& requested, const std::function<void(int fd)>& write) {
+namespace {
+
+// Writes the temporary sibling a save to `requested` renames into place, and
+// answers its path and the file it replaces; flushed to disk when `sync`.
+std::pair<std::string, std::string> write_temp_sibling(const std::string& requested,
+                                                       const std::function<void(int fd)>& write, bool sync) {
   check_path(requested);
-  const std::string target = resolve_save_target(requested);
+  std::string target = resolve_save_target(requested);
   struct stat old {};
   const bool had_target = ::stat(target.c_str(), &old) == 0;
   // Renaming over a device or a pipe would replace the node itself.
@@ -193,20 +198,65 @@ void replace_file_atomically(const std::string& requested, const std::function<v
   // A new file gets 0666 less the umask from the kernel itself: the process
   // umask is never read by changing it, which would race with other threads.
   // A replaced file keeps its permission bits.
-  const auto [temp, raw_fd] = create_temp_sibling(target, had_target ? 0600 : 0666);
+  auto [temp, raw_fd] = create_temp_sibling(target, had_target ? 0600 : 0666);
   Fd fd(raw_fd);
   try {
     write(fd.get());
-    if (::fsync(fd.get()) != 0) throw_errno(errno);
+    if (sync && ::fsync(fd.get()) != 0) throw_errno(errno);
     if (had_target && ::fchmod(fd.get(), old.st_mode & 07777) != 0) throw_errno(errno);
     if (fd.close() != 0) throw_errno(errno);
-    if (::rename(temp.c_str(), target.c_str()) != 0) throw_errno(errno);
-    forget_temp(temp);
   } catch (...) {
     fd.close();
     ::unlink(temp.c_str());
     forget_temp(temp);
     throw;
+  }
+  return {std::move(temp), std::move(target)};
+}
+
+void rename_into_place(const std::string& temp, const std::string& target) {
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temp.c_str());
+    forget_temp(temp);
+    throw_errno(error);
+  }
+  forget_temp(temp);
+}
+
+}  // namespace
+
+void replace_file_atomically(const std::string& requested, const std::function<void(int fd)>& write) {
+  const auto [temp, target] = write_temp_sibling(requested, write, true);
+  rename_into_place(temp, target);
+}
+
+FileBatch::~FileBatch() {
+  for (const auto& [temp, target] : pending_) {
+    ::unlink(temp.c_str());
+    forget_temp(temp);
+  }
+}
+
+void FileBatch::add(const std::string& target, const std::function<void(int fd)>& write) {
+  pending_.push_back(write_temp_sibling(target, write, false));
+}
+
+void FileBatch::commit() {
+  std::set<std::string> folders;
+  for (const auto& [temp, target] : pending_) {
+    const auto slash = temp.rfind('/');
+    folders.insert(slash == std::string::npos ? "." : slash == 0 ? "/" : temp.substr(0, slash));
+  }
+  // One flush of each file system instead of one per file.
+  for (const auto& folder : folders) {
+    Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0 || ::syncfs(fd.get()) != 0) throw_errno(errno);
+  }
+  while (!pending_.empty()) {
+    const auto [temp, target] = pending_.front();
+    pending_.erase(pending_.begin());
+    rename_into_place(temp, target);
   }
 }
 

@@ -6,6 +6,8 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "payload/bytes.h"
 
@@ -33,6 +35,25 @@ std::uint64_t file_size(const std::string& path);
 // file never outlives a failure, nor the program (remove_pending_temporary_files).
 void replace_file_atomically(const std::string& target, const std::function<void(int fd)>& write);
 void replace_file_atomically(const std::string& target, std::span<const std::uint8_t> data);
+
+// Replaces many files as replace_file_atomically does, with one flush to disk
+// for them all instead of one per file (a split writes thousands). add()
+// writes a file's temporary sibling (a failure leaves the others pending);
+// commit() flushes every pending one and renames them into place, in the
+// order added. Temporary files not committed are removed with the batch.
+class FileBatch {
+ public:
+  FileBatch() = default;
+  ~FileBatch();
+  FileBatch(const FileBatch&) = delete;
+  FileBatch& operator=(const FileBatch&) = delete;
+
+  void add(const std::string& target, const std::function<void(int fd)>& write);
+  void commit();
+
+ private:
+  std::vector<std::pair<std::string, std::string>> pending_;  // temporary file, target
+};
 
 // Removes the temporary files of saves still in progress and refuses new ones;
 // for the program's end (window closed, a signal), while jobs may still write.

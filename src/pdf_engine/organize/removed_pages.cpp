@@ -104,17 +104,43 @@ PdfObject link_target(const PdfObject& item) {
   return dest.is_null() ? item.get("A") : dest;
 }
 
-class Forgetter {
- public:
-  Forgetter(PdfDocument& document, const std::vector<PdfObject>& removed)
-      : document_(document), names_(document) {
-    for (const auto& page : removed) {
-      if (page.is_indirect()) removed_.insert(page.id());
+IdSet annotation_ids(const std::vector<PdfObject>& pages) {
+  IdSet ids;
+  for (const auto& page : pages) {
+    const PdfObject annots = page.get("Annots");
+    for (std::size_t i = 0; i < annots.size(); ++i) {
+      if (annots.at(i).is_indirect()) ids.insert(annots.at(i).id());
     }
   }
+  return ids;
+}
+
+IdSet page_ids(const std::vector<PdfObject>& pages) {
+  IdSet ids;
+  for (const auto& page : pages) {
+    if (page.is_indirect()) ids.insert(page.id());
+  }
+  return ids;
+}
+
+// The pages that leave: those of `pages` that are not in `kept` (when given),
+// and the annotations they hold (some may stay on a kept page too).
+struct Leaving {
+  const IdSet& pages;
+  const IdSet* kept;
+  const IdSet& annotations;
+
+  bool page(const PdfObject& object) const {
+    return in(pages, object) && !(kept && kept->count(object.id()));
+  }
+};
+
+class Forgetter {
+ public:
+  Forgetter(PdfDocument& document, const Leaving& leaving) : document_(document), names_(document), leaving_(leaving) {}
 
   bool leads_to_removed(const PdfObject& target) const {
-    return in(removed_, destination_page_in(names_, target, 0));
+    return leaving_.page(destination_page_in(names_, target, 0));
   }
 
   void outline() {
@@ -173,28 +199,15 @@ class Forgetter {
 
   // Fields whose widgets were all on removed pages leave the form. (A widget
   // a remaining page shows too stays.)
-  void form_fields(const std::vector<PdfObject>& removed, const std::vector<PdfObject>& kept) {
-    const auto annotation_ids = [](const std::vector<PdfObject>& pages) {
-      IdSet ids;
-      for (const auto& page : pages) {
-        const PdfObject annots = page.get("Annots");
-        for (std::size_t i = 0; i < annots.size(); ++i) {
-          if (annots.at(i).is_indirect()) ids.insert(annots.at(i).id());
-        }
-      }
-      return ids;
-    };
+  void form_fields(const std::vector<PdfObject>& kept) {
     kept_annotations_ = annotation_ids(kept);
-    for (const auto& id : annotation_ids(removed)) {
-      if (!kept_annotations_.count(id)) removed_widgets_.insert(id);
-    }
     PdfObject form = document_.catalog().get("AcroForm");
     if (!form.is_dictionary()) return;
     IdSet seen;
     prune_fields(form.get("Fields"), 0, seen);
     PdfObject order = form.get("CO");
     for (std::size_t i = 0; i < order.size();) {
-      if (in(removed_widgets_, order.at(i))) {
+      if (removed_widget(order.at(i))) {
         order.erase_at(i);
       } else {
         ++i;
@@ -206,7 +219,7 @@ class Forgetter {
   // structure element's page, an article bead ...) is cut: a dictionary loses
   // the entry, an array holds null in its place.
   void cut_remaining_references() {
-    IdSet visited(removed_);
+    IdSet visited;
     std::vector<PdfObject> work{document_.trailer()};
     std::size_t steps = 0;
     while (!work.empty() && ++steps < 50 * kMaxItems) {
@@ -223,7 +236,7 @@ class Forgetter {
       if (container.is_dictionary()) {
         for (const auto& key : container.keys()) {
           const PdfObject value = container.get(key);
-          if (in(removed_, value)) {
+          if (leaving_.page(value)) {
             container.remove(key);
           } else {
             follow(value);
@@ -233,7 +246,7 @@ class Forgetter {
         const std::size_t size = container.size();
         for (std::size_t i = 0; i < size; ++i) {
           const PdfObject value = container.at(i);
-          if (in(removed_, value)) {
+          if (leaving_.page(value)) {
             container.set_at(i, PdfObject::null());
           } else {
             follow(value);
@@ -322,8 +335,7 @@ class Forgetter {
     if (!list.is_array() || depth > kMaxDepth) return false;
     for (std::size_t i = 0; i < list.size();) {
       const PdfObject field = list.at(i);
-      bool drop =
-          in(removed_widgets_, field) || (in(removed_, field.get("P")) && !in(kept_annotations_, field));
+      bool drop = removed_widget(field) || (leaving_.page(field.get("P")) && !in(kept_annotations_, field));
       if (!drop && field.is_dictionary() && (!field.is_indirect() || seen.insert(field.id()).second)) {
         const PdfObject kids = field.get("Kids");
         if (kids.is_array() && kids.size() > 0) {
@@ -332,7 +344,7 @@ class Forgetter {
         }
       }
       if (drop) {
-        if (field.is_indirect()) removed_widgets_.insert(field.id());
+        if (field.is_indirect()) dropped_fields_.insert(field.id());
         list.erase_at(i);
       } else {
         ++i;
@@ -341,12 +353,28 @@ class Forgetter {
     return list.size() == 0;
   }
 
+  // A widget only removed pages showed, or a field already dropped.
+  bool removed_widget(const PdfObject& object) const {
+    return in(dropped_fields_, object) || (in(leaving_.annotations, object) && !in(kept_annotations_, object));
+  }
+
   PdfDocument& document_;
   NamedDestinations names_;
-  IdSet removed_;
-  IdSet removed_widgets_;
+  const Leaving& leaving_;
+  IdSet dropped_fields_;
   IdSet kept_annotations_;
 };
+
+// Everything but the resources.
+void forget(PdfDocument& document, const Leaving& leaving, const std::vector<PdfObject>& kept) {
+  Forgetter forgetter(document, leaving);
+  forgetter.outline();
+  forgetter.links(kept);
+  forgetter.open_action();
+  forgetter.form_fields(kept);
+  forgetter.named_destinations();
+  forgetter.cut_remaining_references();
+}
 
 }  // namespace
 
@@ -356,13 +384,19 @@ void forget_removed_pages(PdfDocument& document, const std::vector<PdfObject>& r
   // Resources first, while the removed pages still reach what they inherit.
   trim_resources_after_removal(removed, kept);
 
-  Forgetter forgetter(document, removed);
-  forgetter.outline();
-  forgetter.links(kept);
-  forgetter.open_action();
-  forgetter.form_fields(removed, kept);
-  forgetter.named_destinations();
-  forgetter.cut_remaining_references();
+  const IdSet removed_pages = page_ids(removed);
+  const IdSet removed_annotations = annotation_ids(removed);
+  forget(document, Leaving{removed_pages, nullptr, removed_annotations}, kept);
+}
+
+PageIndex::PageIndex(const std::vector<PdfObject>& all)
+    : pages(page_ids(all)), annotations(annotation_ids(all)), resources(all) {}
+
+void forget_pages_outside(PdfDocument& document, const PageIndex& index, const std::vector<PdfObject>& kept) {
+  const IdSet kept_pages = page_ids(kept);
+  if (kept_pages.size() >= index.pages.size()) return;
+  trim_resources_outside(index.resources, kept);
+  forget(document, Leaving{index.pages, &kept_pages, index.annotations}, kept);
 }
 
 std::vector<std::pair<std::string, PdfObject>> explicit_named_destinations(const PdfDocument& document) {

@@ -8,10 +8,12 @@
 // The writer keeps only what the trailer reaches, so once nothing refers to a
 // removed page, its content, images and fonts are left out of the saved file.
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "pdf_engine/organize/resource_trimming.h"
 #include "pdf_engine/pdf/pdf_document.h"
 
 namespace rz::engine {
@@ -19,6 +21,26 @@ namespace rz::engine {
 // Call after the page tree lists only `kept`, before saving. `removed` are the
 // page objects that left the tree.
 void forget_removed_pages(rz::pdf::PdfDocument& document, const std::vector<rz::pdf::PdfObject>& removed,
+                          const std::vector<rz::pdf::PdfObject>& kept);
+
+// Every page of a document and what they hold, read once, for removing all
+// but a few of them many times over (the parts of a split, each undone before
+// the next): forget_pages_outside then costs about what the kept pages and
+// the catalog's own structures hold, not the whole document.
+class PageIndex {
+ public:
+  // `pages`: the whole page list, each page once, attributes they inherit
+  // already on them.
+  explicit PageIndex(const std::vector<rz::pdf::PdfObject>& pages);
+
+  std::set<rz::pdf::PdfObjectId> pages;
+  std::set<rz::pdf::PdfObjectId> annotations;
+  ResourceUse resources;
+};
+
+// forget_removed_pages for a page tree that lists only `kept`, the pages of
+// `index` but these having left.
+void forget_pages_outside(rz::pdf::PdfDocument& document, const PageIndex& index,
                           const std::vector<rz::pdf::PdfObject>& kept);
 
 // Links of `pages` whose destination is a name get the explicit destination

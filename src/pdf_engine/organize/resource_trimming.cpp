@@ -13,10 +13,6 @@ using rz::pdf::PdfObject;
 using rz::pdf::PdfObjectId;
 using IdSet = std::set<PdfObjectId>;
 
-bool in(const IdSet& set, const PdfObject& object) {
-  return object.is_indirect() && set.count(object.id());
-}
-
 // The Resources dictionary a page uses (its own or inherited), not copied.
 PdfObject resources_of(const PdfObject& page) {
   IdSet seen;
@@ -36,48 +32,39 @@ PdfObject resources_of(const PdfObject& page) {
 // page draws. When few pages stay (an extract), every page that names
 // anything a removed page named is trimmed too; when many stay, reading all
 // their content for a few objects would cost more than it saves.
+//
+// What the removed pages use is `leaving`, less `staying` when `leaving`
+// counts the kept pages as well.
 class SharedResources {
  public:
-  SharedResources(const std::vector<PdfObject>& removed, std::size_t kept_count)
-      : thorough_(kept_count <= removed.size()) {
-    for (const auto& page : removed) {
-      const PdfObject resources = resources_of(page);
-      if (!resources.is_dictionary() || !first_time(resources)) continue;
-      for (const char* category : {"Font", "XObject"}) {
-        const PdfObject entries = resources.get(category);
-        if (!entries.is_dictionary() || !first_time(entries)) continue;
-        if (!thorough_) continue;
-        for (const auto& key : entries.keys()) {
-          const PdfObject value = entries.get(key);
-          if (value.is_indirect()) drawn_.insert(value.id());
-        }
-      }
-    }
-  }
+  SharedResources(const ResourceUse& leaving, const ResourceUse* staying, std::size_t kept_count,
+                  std::size_t removed_count)
+      : leaving_(leaving), staying_(staying), thorough_(kept_count <= removed_count) {}
 
   bool needs_trimming(const PdfObject& page) const {
     const PdfObject resources = resources_of(page);
     if (!resources.is_dictionary()) return false;
-    if (in(dictionaries_, resources)) return true;
+    if (removed_dictionary(resources)) return true;
     for (const char* category : {"Font", "XObject"}) {
       const PdfObject entries = resources.get(category);
-      if (in(dictionaries_, entries)) return true;
-      if (drawn_.empty() || !entries.is_dictionary()) continue;
+      if (removed_dictionary(entries)) return true;
+      if (!thorough_ || !entries.is_dictionary()) continue;
       for (const auto& key : entries.keys()) {
-        if (in(drawn_, entries.get(key))) return true;
+        const PdfObject value = entries.get(key);
+        if (leaving_.named_by(value) > (staying_ ? staying_->named_by(value) : 0)) return true;
       }
     }
     return false;
   }
 
  private:
-  bool first_time(const PdfObject& dictionary) {
-    return !dictionary.is_indirect() || dictionaries_.insert(dictionary.id()).second;
+  bool removed_dictionary(const PdfObject& object) const {
+    return leaving_.dictionary_users(object) > (staying_ ? staying_->dictionary_users(object) : 0);
   }
 
+  const ResourceUse& leaving_;
+  const ResourceUse* staying_;
   bool thorough_;
-  IdSet dictionaries_;  // resource, font and image dictionaries of removed pages
-  IdSet drawn_;         // what they name (only when few pages stay)
 };
 
 // The names a content draws with (Do) and writes in (Tf), with those of the
@@ -186,9 +173,47 @@ void keep_only_drawn_resources(PdfObject page) {
 
 }  // namespace
 
+ResourceUse::ResourceUse(const std::vector<PdfObject>& pages) : pages_(pages.size()) {
+  for (const auto& page : pages) {
+    // Each page counts once for each object, however often it names it.
+    IdSet dictionaries;
+    IdSet named;
+    const auto note = [](IdSet& set, const PdfObject& object) {
+      if (object.is_indirect()) set.insert(object.id());
+    };
+    const PdfObject resources = resources_of(page);
+    if (!resources.is_dictionary()) continue;
+    note(dictionaries, resources);
+    for (const char* category : {"Font", "XObject"}) {
+      const PdfObject entries = resources.get(category);
+      if (!entries.is_dictionary()) continue;
+      note(dictionaries, entries);
+      for (const auto& key : entries.keys()) note(named, entries.get(key));
+    }
+    for (const auto& id : dictionaries) ++dictionaries_[id];
+    for (const auto& id : named) ++named_[id];
+  }
+}
+
+std::size_t ResourceUse::count(const Counts& counts, const PdfObject& object) {
+  if (!object.is_indirect()) return 0;
+  const auto found = counts.find(object.id());
+  return found == counts.end() ? 0 : found->second;
+}
+
 void trim_resources_after_removal(const std::vector<PdfObject>& removed, const std::vector<PdfObject>& kept) {
   if (removed.empty()) return;
-  const SharedResources shared(removed, kept.size());
+  const ResourceUse leaving(removed);
+  const SharedResources shared(leaving, nullptr, kept.size(), removed.size());
+  for (const auto& page : kept) {
+    if (shared.needs_trimming(page)) keep_only_drawn_resources(page);
+  }
+}
+
+void trim_resources_outside(const ResourceUse& all, const std::vector<PdfObject>& kept) {
+  if (kept.size() >= all.pages()) return;
+  const ResourceUse staying(kept);
+  const SharedResources shared(all, &staying, kept.size(), all.pages() - kept.size());
   for (const auto& page : kept) {
     if (shared.needs_trimming(page)) keep_only_drawn_resources(page);
   }

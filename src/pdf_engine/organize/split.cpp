@@ -1,14 +1,8 @@
 #include "pdf_engine/organize/split.h"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
-#include <condition_variable>
-#include <exception>
 #include <filesystem>
-#include <memory>
-#include <mutex>
-#include <thread>
 
 #include "pdf_engine/core/document_io.h"
 #include "pdf_engine/core/engine_error.h"
@@ -16,7 +10,7 @@
 #include "pdf_engine/core/page_ranges.h"
 #include "pdf_engine/core/unicode.h"
 #include "pdf_engine/organize/page_tree.h"
-#include "platform/threads.h"
+#include "pdf_engine/organize/removed_pages.h"
 
 namespace rz::engine {
 namespace {
@@ -47,64 +41,44 @@ struct Part {
   std::vector<std::uint32_t> pages;
 };
 
-// Each file is a fresh load of the input with only its pages kept.
-void write_part(const Bytes& input, const Part& part) {
-  PdfDocument document = load_document_bytes(input);
-  reorder_document_pages(document, part.pages);
-  save_document_to_path(document, part.output.string());
-}
-
-// Parts share nothing but the input bytes, so they are written side by side,
-// one document per thread. The first failing part's error is the one thrown.
-std::vector<std::string> write_parts(const Bytes& input, const std::vector<Part>& parts) {
-  const std::size_t workers =
-      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::max<std::size_t>(parts.size(), 1));
-  std::vector<std::exception_ptr> errors(parts.size());
-  std::atomic<std::size_t> next{0};
-  const auto work = [&] {
-    for (std::size_t i; (i = next.fetch_add(1)) < parts.size();) {
-      try {
-        write_part(input, parts[i]);
-      } catch (...) {
-        errors[i] = std::current_exception();
-      }
-    }
-  };
-  // Helpers hold the count by value: the last one may still be leaving it as
-  // this thread returns.
-  struct Remaining {
-    std::mutex mutex;
-    std::condition_variable done;
-    std::size_t helpers = 0;
-  };
-  const auto remaining = std::make_shared<Remaining>();
-  for (std::size_t w = 1; w < workers; ++w) {
-    {
-      std::lock_guard lock(remaining->mutex);
-      ++remaining->helpers;
-    }
-    const int rc = rz::platform::start_detached_thread(std::size_t{16} << 20, [remaining, &work] {
-      work();
-      std::lock_guard lock(remaining->mutex);
-      if (--remaining->helpers == 0) remaining->done.notify_all();
-    });
-    if (rc != 0) {  // fewer helpers: this thread takes the rest
-      std::lock_guard lock(remaining->mutex);
-      --remaining->helpers;
-      break;
-    }
+// The input is loaded once. Each part in turn becomes its page list, is
+// written, and is undone before the next: reading the whole input again for
+// every part made splitting into single pages cost the square of the length.
+// Parts are written in order and flushed to disk together; a failing part
+// still leaves those before it in place, and none after it.
+std::vector<std::string> write_parts(PdfDocument& document, const std::vector<Part>& parts) {
+  if (parts.size() == 1) {
+    reorder_document_pages(document, parts.front().pages);
+    save_document_to_path(document, parts.front().output.string());
+    return {parts.front().output.string()};
   }
-  work();
-  {
-    std::unique_lock lock(remaining->mutex);
-    remaining->done.wait(lock, [&] { return remaining->helpers == 0; });
-  }
-  for (const auto& error : errors) {
-    if (error) std::rethrow_exception(error);
-  }
+  write_inherited_attributes_onto_pages(document);
+  const std::vector<rz::pdf::PdfObject> all = document.pages();
+  const PageIndex index(all);
   std::vector<std::string> written;
   written.reserve(parts.size());
-  for (const auto& part : parts) written.push_back(part.output.string());
+  FileBatch files;
+  try {
+    for (const auto& part : parts) {
+      rz::pdf::EditJournal journal;
+      std::vector<rz::pdf::PdfObject> kept;
+      kept.reserve(part.pages.size());
+      for (const std::uint32_t number : part.pages) kept.push_back(all[number - 1]);
+      document.set_page_list(kept);
+      forget_pages_outside(document, index, kept);
+      clean_trailer_before_save(document);
+      files.add(part.output.string(), [&](int fd) { document.write_to_fd(fd, {}); });
+      journal.undo();
+      written.push_back(part.output.string());
+    }
+  } catch (...) {
+    try {
+      files.commit();
+    } catch (...) {  // the part's own failure is the one to tell
+    }
+    throw;
+  }
+  files.commit();
   return written;
 }
 
@@ -112,8 +86,8 @@ std::vector<std::string> write_parts(const Bytes& input, const std::vector<Part>
 
 std::vector<std::string> split_document(const std::string& input_path, const std::string& output_dir,
                                         const std::string& mode, const std::string& range_or_step) {
-  const Bytes input = read_whole_file(input_path);
-  const auto page_count = static_cast<std::uint32_t>(load_document_bytes(input).page_count());
+  PdfDocument document = load_document_file(input_path);
+  const auto page_count = static_cast<std::uint32_t>(document.page_count());
   const std::string stem = split_stem(input_path);
   const std::filesystem::path folder(output_dir);
 
@@ -133,7 +107,7 @@ std::vector<std::string> split_document(const std::string& input_path, const std
   } else {
     parts.push_back(Part{folder / (stem + "_extracted.pdf"), parse_page_ranges(range_or_step, page_count)});
   }
-  return write_parts(input, parts);
+  return write_parts(document, parts);
 }
 
 }  // namespace rz::engine

@@ -3,7 +3,10 @@
 #include <qpdf/Buffer.hh>
 #include <qpdf/Pipeline.hh>
 
+#include <map>
+#include <set>
 #include <stdexcept>
+#include <utility>
 
 #include "pdf_engine/core/numbers.h"
 #include "pdf_engine/pdf/qpdf_access.h"
@@ -38,6 +41,62 @@ QPDFObjectHandle dict_of(QPDFObjectHandle h) {
 }
 
 }  // namespace
+
+struct EditJournal::State {
+  struct Entry {
+    QPDFObjectHandle container;
+    std::map<std::string, QPDFObjectHandle> entries;  // a dictionary's
+    std::vector<QPDFObjectHandle> items;              // an array's
+  };
+  std::set<const void*> seen;
+  std::vector<Entry> entries;
+};
+
+namespace {
+
+thread_local EditJournal::State* active_journal = nullptr;
+
+// Called before `container` (a dictionary or an array) changes.
+void record_change(QPDFObjectHandle& container) {
+  EditJournal::State* journal = active_journal;
+  if (!journal || !journal->seen.insert(container.getObjectPtr()).second) return;
+  EditJournal::State::Entry entry{container, {}, {}};
+  if (container.isDictionary()) {
+    entry.entries = container.getDictAsMap();
+  } else {
+    entry.items = container.getArrayAsVector();
+  }
+  journal->entries.push_back(std::move(entry));
+}
+
+}  // namespace
+
+EditJournal::EditJournal() : state_(std::make_unique<State>()) {
+  if (active_journal) throw std::logic_error("an edit journal is already recording on this thread");
+  active_journal = state_.get();
+}
+
+EditJournal::~EditJournal() {
+  if (active_journal == state_.get()) active_journal = nullptr;
+}
+
+void EditJournal::undo() {
+  guarded([&] {
+    for (auto& entry : state_->entries) {
+      auto& h = entry.container;
+      if (h.isDictionary()) {
+        for (const auto& key : h.getKeys()) {
+          if (!entry.entries.count(key)) h.removeKey(key);
+        }
+        for (const auto& [key, value] : entry.entries) h.replaceKey(key, value);
+      } else if (h.isArray()) {
+        h.setArrayFromVector(entry.items);
+      }
+    }
+  });
+  state_->entries.clear();
+  state_->seen.clear();
+}
 
 PdfObject::PdfObject() { Access::construct(*this); }
 PdfObject::PdfObject(const PdfObject& other) {
@@ -179,11 +238,14 @@ PdfObject PdfObject::get(std::string_view key) const {
 void PdfObject::set(std::string_view key, const PdfObject& value) {
   auto d = dict_of(H(*this));
   if (!d.isDictionary()) wrong_type(d, "dictionary");
+  record_change(d);
   guarded([&] { d.replaceKey(slash(key), Access::handle(value)); });
 }
 void PdfObject::remove(std::string_view key) {
   auto d = dict_of(H(*this));
-  if (d.isDictionary()) d.removeKey(slash(key));
+  if (!d.isDictionary()) return;
+  record_change(d);
+  d.removeKey(slash(key));
 }
 std::vector<std::string> PdfObject::keys() const {
   std::vector<std::string> result;
@@ -212,24 +274,28 @@ std::vector<PdfObject> PdfObject::items() const {
 void PdfObject::push_back(const PdfObject& value) {
   auto h = H(*this);
   if (!h.isArray()) wrong_type(h, "array");
+  record_change(h);
   guarded([&] { h.appendItem(Access::handle(value)); });
 }
 void PdfObject::set_at(std::size_t index, const PdfObject& value) {
   auto h = H(*this);
   if (!h.isArray()) wrong_type(h, "array");
   if (index >= size()) throw EngineError::pdf("array index out of range");
+  record_change(h);
   guarded([&] { h.setArrayItem(static_cast<int>(index), Access::handle(value)); });
 }
 void PdfObject::insert_at(std::size_t index, const PdfObject& value) {
   auto h = H(*this);
   if (!h.isArray()) wrong_type(h, "array");
   if (index > size()) throw EngineError::pdf("array index out of range");
+  record_change(h);
   guarded([&] { h.insertItem(static_cast<int>(index), Access::handle(value)); });
 }
 void PdfObject::erase_at(std::size_t index) {
   auto h = H(*this);
   if (!h.isArray()) wrong_type(h, "array");
   if (index >= size()) throw EngineError::pdf("array index out of range");
+  record_change(h);
   guarded([&] { h.eraseItem(static_cast<int>(index)); });
 }
 

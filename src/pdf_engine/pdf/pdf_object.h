@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -131,6 +132,29 @@ class PdfObject {
  private:
   friend struct Access;
   alignas(8) unsigned char storage_[16];
+};
+
+// While it lives, every change this thread makes through PdfObject to a
+// dictionary or an array is recorded, so that undo() can put them back. One
+// loaded document then serves many edits in turn (the parts of a split)
+// instead of being read again for each. Not recorded: stream data, new
+// objects (harmless: the writer keeps only what the trailer reaches) and what
+// PdfDocument changes itself (set_page_list).
+class EditJournal {
+ public:
+  EditJournal();   // one at a time per thread
+  ~EditJournal();  // stops recording; does not undo
+  EditJournal(const EditJournal&) = delete;
+  EditJournal& operator=(const EditJournal&) = delete;
+
+  // Every recorded dictionary and array gets back the entries it had when it
+  // was first changed; then recording starts afresh.
+  void undo();
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace rz::pdf
