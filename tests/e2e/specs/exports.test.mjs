@@ -12,7 +12,7 @@ import { outDir, removeDir, startApp } from '../support/app.mjs';
 import { checkedPageCount, recordToasts, recordedRequests, renderedPage, toastCount, toastsSince, waitForToast, waitInPage } from '../support/documents.mjs';
 import { invokeBackend, scanPdf, textPdf, wordPages } from '../support/fixtures.mjs';
 import { officeText } from '../support/office.mjs';
-import { openDocument, screenshot } from '../support/page.mjs';
+import { click, openDocument, screenshot } from '../support/page.mjs';
 
 const HIGHLIGHT = { id: 'print-mark', page: 2, kind: 'highlight', x: 0.1, y: 0.65, width: 0.5, height: 0.2, color: '#FF0000', opacity: 0.5 };
 const RECOGNISED_WORD = 'HARVEST';
@@ -53,6 +53,11 @@ const activeTab = (browser) =>
 const printRequests = () => recordedRequests(record).filter((r) => r.kind === 'print');
 const saveRequests = () => recordedRequests(record).filter((r) => r.kind === 'save');
 const runExport = (browser, name, ...args) => browser.execute((name, args) => void window.rovozirovExports[name](...args), name, args);
+
+async function printFromFileMenu(browser) {
+  await click(browser, 'ribbon-tab-file');
+  await click(browser, 'menu-fileMenu-print');
+}
 
 async function pressCtrlP(browser) {
   await browser.keys(['Control', 'p']);
@@ -96,7 +101,7 @@ test('printing: one sheet per page in order with the marks drawn in; the tab kee
   const printed = join(work, 'printed.pdf');
   const since = await toastCount(browser);
   app.dialogScript({ print: printed, record });
-  await pressCtrlP(browser);
+  await printFromFileMenu(browser);
   await waitForPrintEnd(browser, 1);
 
   assert.equal(checkedPageCount(printed), 3);
@@ -136,6 +141,30 @@ test('PDF/A: the copy is offered under _PDFA2b and the tab stays as it was', asy
   // The mark is burned into the copy.
   assert.ok(sheetSummary(copy, 2).highlight > 50);
   assert.deepEqual(await activeTab(browser), before);
+});
+
+test('page PNG: the picture has the pixel size of the viewer canvas', async () => {
+  const { browser } = app;
+  // Page 2 is the landscape one, drawn at a zoom other than 1.
+  await browser.execute(() => {
+    const state = window.rovozirovStore.getState();
+    state.setCurrentPage(2);
+    state.setZoom(1.5);
+  });
+  const canvas = await waitInPage(browser, 'page 2 drawn at 150 %', () => {
+    const canvas = document.querySelector('[data-testid="active-page"] [data-testid="page-canvas"] canvas');
+    return canvas && canvas.width > canvas.height && canvas.width > 1000 ? { width: canvas.width, height: canvas.height } : null;
+  });
+  const png = join(work, 'page.png');
+  const since = await toastCount(browser);
+  app.dialogScript({ save: png, record });
+  await runExport(browser, 'exportPagePng');
+  assert.equal(await waitForToast(browser, 'Page 2 exported', since), 'Page 2 exported as PNG!');
+  assert.equal(saveRequests().at(-1).request.options.defaultPath, 'mixed_page2.png');
+  const header = readFileSync(png);
+  assert.equal(header.subarray(1, 4).toString('latin1'), 'PNG');
+  assert.deepEqual({ width: header.readUInt32BE(16), height: header.readUInt32BE(20) }, canvas);
+  await browser.execute(() => window.rovozirovStore.getState().setZoom(1));
 });
 
 test('Rich Text: the image page is read by OCR, and LibreOffice reads every page back', async () => {
