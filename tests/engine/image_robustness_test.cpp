@@ -167,6 +167,16 @@ TEST(ImageRobustness, HeadersClaimingHugeSizesAreRefusedBeforeDecoding) {
   gif.indices = {0, 1, 1, 0};
   expect_too_large("gif", test::encode_gif(gif));
 
+  // GIF: a frame of no pixels far out on a 4 x 4 screen leaves the screen's
+  // size (it once made a 46-byte file decode to 1028 x 65535 pixels).
+  test::GifSpec empty;
+  empty.screen_width = empty.screen_height = 4;
+  empty.left = empty.top = 65000;
+  empty.palette = {{{0, 0, 0}}, {{255, 255, 255}}};
+  const DecodedImage screen = decode_image_bytes(test::encode_gif(empty));
+  EXPECT_EQ(screen.width, 4u);
+  EXPECT_EQ(screen.height, 4u);
+
   // WebP lossless: 16384 x 16384 in the bitstream header.
   Bytes webp = test::encode_webp(pattern_image(4, 4, PixelLayout::Rgb), true);
   ASSERT_EQ(webp[20], 0x2F);

@@ -84,11 +84,14 @@ int seek_first_image(const GifFile& gif) {
 }
 
 // Some writers store a screen smaller than the first frame; the frame wins.
+// A frame without pixels covers nothing, wherever it claims to sit: it must
+// not stretch a tiny file's canvas to tens of millions of pixels.
 Header canvas_size(const GifFile& gif) {
   const GifImageDesc& frame = gif->Image;
+  const bool covers = frame.Width > 0 && frame.Height > 0;
   Header header;
-  header.width = static_cast<std::uint32_t>(std::max(gif->SWidth, frame.Left + frame.Width));
-  header.height = static_cast<std::uint32_t>(std::max(gif->SHeight, frame.Top + frame.Height));
+  header.width = static_cast<std::uint32_t>(std::max(gif->SWidth, covers ? frame.Left + frame.Width : 0));
+  header.height = static_cast<std::uint32_t>(std::max(gif->SHeight, covers ? frame.Top + frame.Height : 0));
   return header;
 }
 
