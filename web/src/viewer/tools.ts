@@ -101,6 +101,10 @@ export function spannedBox(a: Point, b: Point) {
   return { x: Math.min(a.x, b.x), y: Math.min(a.y, b.y), width: Math.abs(a.x - b.x), height: Math.abs(a.y - b.y) };
 }
 
+// A white highlight is the whiteout: see-through white would leave the text
+// under it readable as grey.
+const isWhiteout = (color: string) => color.toUpperCase() === '#FFFFFF';
+
 /** The mark a finished rectangle drag adds; null for a drag too small to mean anything. */
 export function rectangleDragAnnotation(tool: string, start: Point, end: Point, ctx: ToolContext): AnnotationItem | null {
   const box = spannedBox(start, end);
@@ -114,7 +118,7 @@ export function rectangleDragAnnotation(tool: string, start: Point, end: Point, 
     width: Math.max(0.01, box.width),
     height: Math.max(0.01, box.height),
     color: ctx.toolColor,
-    opacity: tool === 'highlight' ? 0.35 : 1,
+    opacity: tool === 'highlight' && !isWhiteout(ctx.toolColor) ? 0.35 : 1,
     strokeWidth: ctx.strokeWidth,
   };
 }

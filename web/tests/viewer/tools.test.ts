@@ -95,6 +95,16 @@ describe('rectangle drags', () => {
     expect(a!.height).toBeCloseTo(box.height);
   });
 
+  it.each([
+    ['highlight', '#FFFFFF', 1],
+    ['highlight', '#ffffff', 1],
+    ['highlight', '#FFFF00', 0.35],
+    ['rect', '#FFFFFF', 1],
+  ])('a %s drawn in %s has opacity %s (white covers: the whiteout)', (tool, toolColor, opacity) => {
+    const a = rectangleDragAnnotation(tool, { x: 0.1, y: 0.1 }, { x: 0.4, y: 0.3 }, ctx({ toolColor }));
+    expect(a).toMatchObject({ color: toolColor, opacity });
+  });
+
   it('adds nothing for a drag of 0.008 or less both ways', () => {
     expect(rectangleDragAnnotation('rect', { x: 0.5, y: 0.5 }, { x: 0.507, y: 0.493 }, ctx())).toBeNull();
     expect(rectangleDragAnnotation('rect', { x: 0.5, y: 0.5 }, { x: 0.5, y: 0.5 }, ctx())).toBeNull();
