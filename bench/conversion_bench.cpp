@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf_engine/annotate/text_pages.h"
+#include "pdf_engine/compose/text_pages.h"
 #include "support/commands.h"
 #include "support/tools.h"
 #include "support/zip_fixture.h"

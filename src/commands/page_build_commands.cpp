@@ -6,11 +6,11 @@
 #include "commands/families.h"
 #include "commands/registry.h"
 #include "payload/records/ocr_line_box_json.h"
-#include "pdf_engine/annotate/images_to_pdf.h"
-#include "pdf_engine/annotate/jpeg_pages.h"
-#include "pdf_engine/annotate/ocr_bridge.h"
-#include "pdf_engine/annotate/ocr_text_layer.h"
-#include "pdf_engine/annotate/text_pages.h"
+#include "pdf_engine/compose/images_to_pdf.h"
+#include "pdf_engine/compose/jpeg_pages.h"
+#include "pdf_engine/compose/text_pages.h"
+#include "pdf_engine/ocr/ocr_bridge.h"
+#include "pdf_engine/ocr/ocr_text_layer.h"
 
 namespace rz::commands {
 namespace {

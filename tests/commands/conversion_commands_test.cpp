@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <future>
 
-#include "pdf_engine/annotate/text_pages.h"
+#include "pdf_engine/compose/text_pages.h"
 #include "support/commands.h"
 #include "support/scoped_env.h"
 #include "support/tools.h"

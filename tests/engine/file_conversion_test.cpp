@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "pdf_engine/annotate/text_pages.h"
+#include "pdf_engine/compose/text_pages.h"
 #include "pdf_engine/convert/combine.h"
 #include "pdf_engine/convert/file_to_pdf.h"
 #include "pdf_engine/convert/pdf_to_docx.h"

@@ -1,5 +1,5 @@
 // Which pixels of an image a redaction box covers, however the image is placed.
-#include "pdf_engine/annotate/image_redaction.h"
+#include "pdf_engine/redact/image_redaction.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Recognising page images through the OCR bridge, as the OCR commands call it.
 
-#include "pdf_engine/annotate/ocr_bridge.h"
+#include "pdf_engine/ocr/ocr_bridge.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The invisible OCR text layer: where the lines go, what is skipped, and that
 // a second reader finds the text running along the page as it is shown.
 
-#include "pdf_engine/annotate/ocr_text_layer.h"
+#include "pdf_engine/ocr/ocr_text_layer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "pdf_engine/annotate/text_pages.h"
+#include "pdf_engine/compose/text_pages.h"
 #include "pdf_engine/convert/combine.h"
 #include "pdf_engine/image/encode.h"
 #include "support/engine_errors.h"

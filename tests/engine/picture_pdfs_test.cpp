@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "pdf_engine/annotate/images_to_pdf.h"
-#include "pdf_engine/annotate/jpeg_pages.h"
+#include "pdf_engine/compose/images_to_pdf.h"
+#include "pdf_engine/compose/jpeg_pages.h"
 #include "pdf_engine/core/document_io.h"
 #include "pdf_engine/core/engine_error.h"
 #include "pdf_engine/image/encode.h"

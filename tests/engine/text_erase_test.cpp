@@ -1,6 +1,6 @@
 // Taking text out from under a box: which strings go, which stay, and how the
 // page content is rewritten.
-#include "pdf_engine/annotate/text_erase.h"
+#include "pdf_engine/redact/text_erase.h"
 
 #include <gtest/gtest.h>
 

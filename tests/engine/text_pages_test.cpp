@@ -1,13 +1,12 @@
 // Plain text as PDF pages of Helvetica: wrapping, pagination, and what a
 // second reader finds on the pages.
 
-#include "pdf_engine/annotate/text_pages.h"
-
-#include "pdf_engine/annotate/font_metrics.h"
+#include "pdf_engine/compose/text_pages.h"
 
 #include <gtest/gtest.h>
 
 #include "pdf_engine/core/document_io.h"
+#include "pdf_engine/core/font_metrics.h"
 #include "support/tools.h"
 
 namespace rz::engine {

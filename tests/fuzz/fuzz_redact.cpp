@@ -16,9 +16,9 @@
 #include <string>
 
 #include "fixed_document.h"
-#include "pdf_engine/annotate/text_erase.h"
 #include "pdf_engine/core/document_io.h"
 #include "pdf_engine/core/engine_error.h"
+#include "pdf_engine/redact/text_erase.h"
 
 namespace {
 

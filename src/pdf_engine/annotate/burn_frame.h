@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "pdf_engine/core/mapped_rect.h"
 #include "pdf_engine/core/page_attributes.h"
 #include "pdf_engine/pdf/pdf_object.h"
 
@@ -24,11 +25,6 @@ struct PageFrame {
 };
 
 PageFrame make_page_frame(const rz::pdf::PdfObject& page);
-
-// A rectangle in user space: lower-left corner, width and height.
-struct MappedRect {
-  float llx = 0, lly = 0, pw = 0, ph = 0;
-};
 
 struct MappedPoint {
   float x = 0, y = 0;

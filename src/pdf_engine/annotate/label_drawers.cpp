@@ -7,8 +7,8 @@
 #include "pdf_engine/annotate/annotation_resources.h"
 #include "pdf_engine/annotate/content_template.h"
 #include "pdf_engine/annotate/drawer.h"
-#include "pdf_engine/annotate/upper_case.h"
 #include "pdf_engine/core/unicode.h"
+#include "pdf_engine/core/upper_case.h"
 
 namespace rz::engine {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "pdf_engine/annotate/content_template.h"
 #include "pdf_engine/annotate/drawer.h"
-#include "pdf_engine/annotate/text_erase.h"
 #include "pdf_engine/core/unicode.h"
+#include "pdf_engine/redact/text_erase.h"
 
 namespace rz::engine {
 

@@ -7,10 +7,10 @@
 #include "pdf_engine/annotate/annotation_resources.h"
 #include "pdf_engine/annotate/content_template.h"
 #include "pdf_engine/annotate/drawer.h"
-#include "pdf_engine/annotate/font_metrics.h"
-#include "pdf_engine/annotate/line_wrap.h"
-#include "pdf_engine/annotate/text_erase.h"
+#include "pdf_engine/core/font_metrics.h"
+#include "pdf_engine/core/line_wrap.h"
 #include "pdf_engine/core/unicode.h"
+#include "pdf_engine/redact/text_erase.h"
 
 namespace rz::engine {
 namespace {

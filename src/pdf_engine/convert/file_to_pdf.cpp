@@ -8,8 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "pdf_engine/annotate/images_to_pdf.h"
-#include "pdf_engine/annotate/text_pages.h"
+#include "pdf_engine/compose/images_to_pdf.h"
+#include "pdf_engine/compose/text_pages.h"
 #include "pdf_engine/convert/compound_file.h"
 #include "pdf_engine/convert/helper_programs.h"
 #include "pdf_engine/convert/office_text.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "pdf_engine/annotate/text_pages.h"
+#include "pdf_engine/compose/text_pages.h"
 #include "pdf_engine/core/engine_error.h"
 #include "pdf_engine/core/unicode.h"
 

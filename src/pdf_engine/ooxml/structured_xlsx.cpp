@@ -5,8 +5,8 @@
 #include <cmath>
 #include <set>
 
-#include "pdf_engine/annotate/upper_case.h"
 #include "pdf_engine/core/unicode.h"
+#include "pdf_engine/core/upper_case.h"
 #include "pdf_engine/ooxml/identifiers.h"
 #include "pdf_engine/ooxml/package_parts.h"
 #include "pdf_engine/ooxml/parallel.h"

@@ -1,9 +1,9 @@
-#include "pdf_engine/annotate/images_to_pdf.h"
+#include "pdf_engine/compose/images_to_pdf.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "pdf_engine/annotate/picture_page.h"
+#include "pdf_engine/compose/picture_page.h"
 #include "pdf_engine/core/document_io.h"
 #include "pdf_engine/core/engine_error.h"
 #include "pdf_engine/core/numbers.h"

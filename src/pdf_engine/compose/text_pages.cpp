@@ -1,8 +1,7 @@
-#include "pdf_engine/annotate/text_pages.h"
-
-#include "pdf_engine/annotate/line_wrap.h"
+#include "pdf_engine/compose/text_pages.h"
 
 #include "pdf_engine/core/document_io.h"
+#include "pdf_engine/core/line_wrap.h"
 #include "pdf_engine/core/text_encoding.h"
 #include "pdf_engine/core/unicode.h"
 

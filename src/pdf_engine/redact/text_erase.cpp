@@ -1,4 +1,4 @@
-#include "pdf_engine/annotate/text_erase.h"
+#include "pdf_engine/redact/text_erase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,16 +7,16 @@
 #include <memory>
 #include <set>
 
-#include "pdf_engine/annotate/annotation_removal.h"
-#include "pdf_engine/annotate/content_geometry.h"
-#include "pdf_engine/annotate/font_metrics.h"
-#include "pdf_engine/annotate/image_redaction.h"
-#include "pdf_engine/annotate/inline_image.h"
-#include "pdf_engine/annotate/structure_text.h"
+#include "pdf_engine/core/content_geometry.h"
 #include "pdf_engine/core/engine_error.h"
+#include "pdf_engine/core/font_metrics.h"
 #include "pdf_engine/core/page_attributes.h"
 #include "pdf_engine/core/page_content.h"
 #include "pdf_engine/pdf/content_stream.h"
+#include "pdf_engine/redact/annotation_removal.h"
+#include "pdf_engine/redact/image_redaction.h"
+#include "pdf_engine/redact/inline_image.h"
+#include "pdf_engine/redact/structure_text.h"
 
 namespace rz::engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "pdf_engine/annotate/structure_text.h"
+#include "pdf_engine/redact/structure_text.h"
 
 namespace rz::engine {
 namespace {

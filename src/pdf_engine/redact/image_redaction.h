@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "pdf_engine/annotate/content_geometry.h"
+#include "pdf_engine/core/content_geometry.h"
 #include "pdf_engine/core/text_encoding.h"
 #include "pdf_engine/pdf/pdf_document.h"
 

@@ -1,4 +1,4 @@
-#include "pdf_engine/annotate/annotation_removal.h"
+#include "pdf_engine/redact/annotation_removal.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "pdf_engine/annotate/jpeg_pages.h"
+#include "pdf_engine/compose/jpeg_pages.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
-#include "pdf_engine/annotate/picture_page.h"
+#include "pdf_engine/compose/picture_page.h"
 #include "pdf_engine/core/base64.h"
 #include "pdf_engine/core/document_io.h"
 #include "pdf_engine/core/engine_error.h"

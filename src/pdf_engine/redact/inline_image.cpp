@@ -1,4 +1,4 @@
-#include "pdf_engine/annotate/inline_image.h"
+#include "pdf_engine/redact/inline_image.h"
 
 #include <map>
 

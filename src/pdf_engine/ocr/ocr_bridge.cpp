@@ -1,4 +1,4 @@
-#include "pdf_engine/annotate/ocr_bridge.h"
+#include "pdf_engine/ocr/ocr_bridge.h"
 
 #include <cmath>
 #include <limits>

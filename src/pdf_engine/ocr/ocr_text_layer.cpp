@@ -1,4 +1,4 @@
-#include "pdf_engine/annotate/ocr_text_layer.h"
+#include "pdf_engine/ocr/ocr_text_layer.h"
 
 #include <algorithm>
 #include <cmath>

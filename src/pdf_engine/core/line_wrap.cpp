@@ -1,6 +1,6 @@
-#include "pdf_engine/annotate/line_wrap.h"
+#include "pdf_engine/core/line_wrap.h"
 
-#include "pdf_engine/annotate/font_metrics.h"
+#include "pdf_engine/core/font_metrics.h"
 #include "pdf_engine/core/unicode.h"
 
 namespace rz::engine {

@@ -1,4 +1,4 @@
-#include "pdf_engine/annotate/content_geometry.h"
+#include "pdf_engine/core/content_geometry.h"
 
 #include <algorithm>
 #include <cmath>

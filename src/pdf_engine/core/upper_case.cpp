@@ -1,4 +1,4 @@
-#include "pdf_engine/annotate/upper_case.h"
+#include "pdf_engine/core/upper_case.h"
 
 #include <locale.h>
 #include <wctype.h>

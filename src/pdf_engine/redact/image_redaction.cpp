@@ -1,4 +1,4 @@
-#include "pdf_engine/annotate/image_redaction.h"
+#include "pdf_engine/redact/image_redaction.h"
 
 #include <algorithm>
 #include <cmath>

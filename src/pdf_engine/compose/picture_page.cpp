@@ -1,4 +1,4 @@
-#include "pdf_engine/annotate/picture_page.h"
+#include "pdf_engine/compose/picture_page.h"
 
 namespace rz::engine {
 

@@ -1,4 +1,4 @@
-#include "pdf_engine/annotate/font_metrics.h"
+#include "pdf_engine/core/font_metrics.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pdf_engine/annotate/burn_frame.h"
+#include "pdf_engine/core/mapped_rect.h"
 #include "pdf_engine/core/text_encoding.h"
 #include "pdf_engine/pdf/pdf_document.h"
 

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "pdf_engine/annotate/content_geometry.h"
+#include "pdf_engine/core/content_geometry.h"
 #include "pdf_engine/pdf/pdf_document.h"
 
 namespace rz::engine {
