@@ -2,7 +2,7 @@
 // qpdf command line doing the same (qpdf --split-pages). Prints seconds per
 // split and the ratio.
 //
-//   split_bench [pages]   (default 4000)
+//   split_bench [pages] [plain]   (default 4000; "plain": no links, no outline)
 
 #include <chrono>
 #include <cstdio>
@@ -24,13 +24,18 @@ using rz::pdf::PdfObject;
 
 // Pages of text, each with a small image of its own and a link to the next
 // page, an outline item per ten pages; fonts shared across the document.
-void generate(const std::string& path, int pages) {
+void generate(const std::string& path, int pages, bool plain) {
   auto doc = PdfDocument::create("1.7");
   const PdfObject font = rz::test::add_bench_font(doc);
   std::vector<PdfObject> list;
   for (int p = 0; p < pages; ++p) {
     list.push_back(rz::test::add_bench_page(doc, font, {}, "Page " + std::to_string(p + 1),
                                             static_cast<std::uint32_t>(p)));
+  }
+  if (plain) {
+    doc.set_page_list(list);
+    rz::engine::save_document_to_path(doc, path);
+    return;
   }
   for (std::size_t p = 0; p + 1 < list.size(); ++p) {
     PdfObject link =
@@ -66,10 +71,10 @@ void generate(const std::string& path, int pages) {
 
 int main(int argc, char** argv) {
   const int pages = argc > 1 ? std::atoi(argv[1]) : 4000;
+  const bool plain = argc > 2 && std::string(argv[2]) == "plain";
   rz::test::TempDir dir;
-  if (const char* keep = std::getenv("SPLIT_BENCH_KEEP")) { generate(keep, pages); return 0; }
   const std::string input = dir.file("book.pdf");
-  generate(input, pages);
+  generate(input, pages, plain);
   const std::string engine_dir = dir.file("engine");
   const std::string qpdf_dir = dir.file("qpdf");
   std::filesystem::create_directory(engine_dir);
@@ -84,7 +89,8 @@ int main(int argc, char** argv) {
     if (r.status != 0 && r.status != 3) std::fprintf(stderr, "qpdf failed: %s\n", r.err.c_str());
   });
 
-  std::printf("split of %d pages into single pages (%.1f MB in, one run each)\n", pages,
+  std::printf("split of %d%s pages into single pages (%.1f MB in, one run each)\n", pages,
+              plain ? " plain" : " linked and outlined",
               static_cast<double>(rz::engine::file_size(input)) / 1e6);
   std::printf("engine %.3f s (%zu files)   qpdf --split-pages %.3f s   ratio %.2f\n", engine, written, cli,
               engine / cli);

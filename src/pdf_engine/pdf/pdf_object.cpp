@@ -243,9 +243,11 @@ void PdfObject::set(std::string_view key, const PdfObject& value) {
 }
 void PdfObject::remove(std::string_view key) {
   auto d = dict_of(H(*this));
-  if (!d.isDictionary()) return;
+  const std::string name = slash(key);
+  // Removing what is not there changes nothing, and need not be recorded.
+  if (!d.isDictionary() || !d.hasKey(name)) return;
   record_change(d);
-  d.removeKey(slash(key));
+  d.removeKey(name);
 }
 std::vector<std::string> PdfObject::keys() const {
   std::vector<std::string> result;
