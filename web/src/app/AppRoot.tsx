@@ -18,6 +18,10 @@ import { TabStrip } from '../header/TabStrip';
 import { StatusBar } from '../panels/StatusBar';
 import { PageViewer } from '../viewer/PageViewer';
 import { RedactionPanel } from '../redaction/RedactionPanel';
+import { LeftSidebar } from '../sidebar/LeftSidebar';
+import { SplitPane } from '../split/SplitPane';
+import type { OutlineEntry } from '../viewer/documentFacts';
+import type { ThumbnailMap } from '../viewer/useOpenDocument';
 import { PresentationMode } from '../viewer/PresentationMode';
 import { selectActiveTab } from '../state/selectors';
 import { appStore, useAppStore } from '../state/store';
@@ -87,7 +91,7 @@ function HiddenFileInput(props: {
 }
 
 /** The main document area: the sidebar and the viewer, and the drop target of pages dragged from the split pane. */
-function DocumentArea({ children }: { children: ReactNode }) {
+function DocumentArea({ sidebar, children }: { sidebar: ReactNode; children: ReactNode }) {
   const tabId = useAppStore((s) => selectActiveTab(s)?.id ?? null);
   const tabName = useAppStore((s) => selectActiveTab(s)?.fileName ?? '');
   const isSplit = useAppStore((s) => s.splitTabId !== null);
@@ -95,7 +99,7 @@ function DocumentArea({ children }: { children: ReactNode }) {
   const dropAttributes = isSplit && tabId ? { 'data-tab-id': tabId, 'data-tab-name': tabName } : {};
   return (
     <div className={`rz-document-area${dropTarget ? ' rz-drop-ring' : ''}`} data-testid="document-area" {...dropAttributes}>
-      {/* LeftSidebar mounts here (thumbnails, outline and the page commands). */}
+      {sidebar}
       <main className="rz-viewer-slot" data-testid="viewer-slot">
         {children}
       </main>
@@ -116,6 +120,9 @@ export function AppRoot() {
   // The viewer's canvas of the current page, as it last drew it.
   const pageCanvasRef = useRef<HTMLCanvasElement | null>(null);
   const [updateInfo, setUpdateInfo] = useState<UpdateCheckResult | null>(null);
+  // What the viewer last made of the active document, for the sidebar.
+  const [thumbnails, setThumbnails] = useState<ThumbnailMap>({});
+  const [outline, setOutline] = useState<OutlineEntry[]>([]);
 
   useEffect(() => {
     applyTheme(darkMode);
@@ -266,15 +273,35 @@ export function AppRoot() {
       />
       <TabStrip onOpenPdf={() => void commands.openPdf()} onRequestCloseTab={commands.requestCloseTab} />
       <div className="rz-main-row">
-        <DocumentArea>
+        <DocumentArea
+          sidebar={
+            <LeftSidebar
+              thumbnails={thumbnails}
+              outline={outline}
+              onReorderPages={(order, focus) => void pages.reorderActivePages(order, focus)}
+              onTransferPage={(source, page, target, option) => void transferPage(source, page, target, option)}
+              onInsertBlankAt={(page) => void pages.insertBlankPage(page)}
+              onDeletePageAt={(page) => pages.deleteActivePage(page)}
+              onRotatePageAt={(page, degrees) => void pages.rotateActivePage(page, degrees)}
+              onPrintDocument={handlePrintDocument}
+            />
+          }
+        >
           <PageViewer
+            onThumbnailsReady={setThumbnails}
+            onOutlineReady={setOutline}
             onOpenPdf={() => void commands.openPdf()}
             onNewBlankPdf={() => void commands.newBlankPdf()}
             onImagesToPdf={() => void exportCommands.imagesToPdf()}
             canvasRefOut={pageCanvasRef}
           />
         </DocumentArea>
-        {/* SplitPane mounts here. */}
+        <SplitPane
+          onReorderPages={(tabId, order, focus) => void pages.reorderPagesOfTab(tabId, order, focus)}
+          onTransferPage={(source, page, target, option) => void transferPage(source, page, target, option)}
+          onRotatePage={(tabId, page, degrees) => void pages.rotatePageOfTab(tabId, page, degrees)}
+          onDeletePage={pages.deletePageOfTab}
+        />
         <RedactionPanel onApplyRedactions={() => commands.saveDocument()} />
       </div>
       <StatusBar />

@@ -1,7 +1,6 @@
 // A second open document beside the active one: its own page, zoom and page
 // list, a source and a target of page drags. It changes its document only
 // through the root's page handlers.
-import { getDocument } from 'pdfjs-dist';
 import type { PDFDocumentProxy, RenderTask } from 'pdfjs-dist';
 import {
   ArrowLeftRight,
@@ -21,7 +20,7 @@ import type { DropOption } from '../sidebar/pageDrag';
 import { usePageDrag } from '../sidebar/usePageDrag';
 import { useAppStoreRecords } from '../state/hooks';
 import { appStore, useAppStore } from '../state/store';
-import { pdfDocumentOptions } from '../viewer/pdfjs';
+import { openPdfCopy } from '../viewer/pdfjs';
 import { SPLIT_THUMB_LIMIT, splitZoomIn, splitZoomOut } from './splitZoom';
 import './split.css';
 
@@ -85,7 +84,7 @@ export function SplitPane(props: SplitPaneProps) {
     let mine: PDFDocumentProxy | null = null;
     void (async () => {
       try {
-        mine = await getDocument({ data: tab.pdfBytes.slice(), ...pdfDocumentOptions() }).promise;
+        mine = await openPdfCopy(tab.pdfBytes).promise;
         if (load !== loadRef.current) {
           void mine.destroy();
           return;
