@@ -9,8 +9,8 @@ import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { outDir, removeDir, startApp } from '../support/app.mjs';
-import { recordToasts, toastCount, waitForToast, waitInPage } from '../support/documents.mjs';
+import { outDir, removeDir } from '../support/app.mjs';
+import { startDocumentWindow, toastCount, waitForToast, waitInPage } from '../support/documents.mjs';
 import { openDocument, setField } from '../support/page.mjs';
 import { bandedPdf, longPdf } from '../support/viewerPdfs.mjs';
 
@@ -35,11 +35,8 @@ before(async () => {
   writeFileSync(file('one.pdf'), bandedPdf([{ band: [0.1, 0.2], text: 'Only page' }]));
   writeFileSync(file('long.pdf'), longPdf(50));
   writeFileSync(file('two.pdf'), bandedPdf([{ band: [0.6, 0.7], text: 'Other first' }, { band: [0.8, 0.9], text: 'Other second' }]));
-  app = await startApp();
+  app = await startDocumentWindow();
   browser = app.browser;
-  await browser.setTimeout({ script: 120000 });
-  await (await browser.$('[data-testid="start-screen"]')).waitForDisplayed({ timeout: 30000 });
-  await recordToasts(browser);
 });
 
 after(async () => {

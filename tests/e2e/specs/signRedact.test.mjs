@@ -11,7 +11,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { newDataHome, outDir, removeDir, startApp } from '../support/app.mjs';
-import { dialogText, recordToasts, toastCount, waitForToast, waitInPage } from '../support/documents.mjs';
+import { dialogText, startDocumentWindow, toastCount, waitForToast, waitInPage } from '../support/documents.mjs';
 import { openDocument } from '../support/page.mjs';
 import { pagesPdf, textLine } from '../support/pdf.mjs';
 import { pageRaster } from '../support/viewerPdfs.mjs';
@@ -42,11 +42,8 @@ before(async () => {
   work = mkdtempSync(join(tmpdir(), 'rovozirov-e2e-sign-'));
   writeFileSync(file('sign.pdf'), pagesPdf([{ content: textLine('Please sign below', 72, 700, 14), usesFont: true }]));
   writeFileSync(file('redact.pdf'), redactionPdf());
-  app = await startApp({ dataHome });
+  app = await startDocumentWindow({ dataHome });
   browser = app.browser;
-  await browser.setTimeout({ script: 120000 });
-  await (await browser.$('[data-testid="start-screen"]')).waitForDisplayed({ timeout: 30000 });
-  await recordToasts(browser);
 });
 
 after(async () => {
