@@ -9,9 +9,9 @@ import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { outDir, removeDir } from '../support/app.mjs';
+import { removeDir } from '../support/app.mjs';
 import { startDocumentWindow, toastCount, waitForToast, waitInPage } from '../support/documents.mjs';
-import { openDocument, setField } from '../support/page.mjs';
+import { openDocument, screenshot, setField } from '../support/page.mjs';
 import { bandedPdf, longPdf } from '../support/viewerPdfs.mjs';
 
 let app;
@@ -44,10 +44,6 @@ after(async () => {
   removeDir(work);
 });
 
-const shot = async (name) => {
-  await browser.execute(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
-  await browser.saveScreenshot(join(outDir, name));
-};
 const state = (fn, ...args) => browser.execute(fn, ...args);
 const store = (method, ...args) => state((m, a) => window.rovozirovStore.getState()[m](...a), method, args);
 const tab = () =>
@@ -130,7 +126,7 @@ test('the Pages view shows a JPEG thumbnail per page, and a click on one shows i
   await waitForThumbnails([1, 2, 3]);
   await (await $(thumb(2))).click();
   await waitInPage(browser, 'page 2', () => window.rovozirovStore.getState().getActiveTab().currentPage === 2);
-  await shot('sidebar-pages.png');
+  await screenshot(browser, 'sidebar-pages');
 });
 
 test('a 50-page document has pictures for pages 1 to 40 and its last entry reads "Page 50"', async () => {
@@ -150,7 +146,7 @@ test('"Delete Pages..." is disabled in a one-page document', async () => {
   await contextMenuOn(thumb(1));
   assert.deepEqual(await menuEntry('Delete Pages...'), { disabled: true });
   assert.deepEqual(await menuEntry('Rotate Pages...'), { disabled: false });
-  await shot('sidebar-page-menu.png');
+  await screenshot(browser, 'sidebar-page-menu');
   await state(() => document.body.dispatchEvent(new MouseEvent('mousedown', { bubbles: true })));
   await (await $('[data-testid="page-menu"]')).waitForExist({ reverse: true, timeout: 10000 });
   await store('closeTab', id);
@@ -161,7 +157,7 @@ test('bookmarks list the chapters with their pages, and one pressed shows its pa
   await waitInPage(browser, 'three bookmarks', () => document.querySelectorAll('[data-testid="bookmark-row"]').length === 3);
   const rows = await state(() => [...document.querySelectorAll('[data-testid="bookmark-row"]')].map((r) => r.textContent));
   assert.deepEqual(rows, ['Chapter Onep.1', 'Chapter Twop.2', 'Chapter Threep.3']);
-  await shot('sidebar-bookmarks.png');
+  await screenshot(browser, 'sidebar-bookmarks');
   await (await browser.$$('[data-testid="bookmark-row"]'))[2].click();
   await waitInPage(browser, 'page 3', () => window.rovozirovStore.getState().getActiveTab().currentPage === 3);
 });
@@ -175,7 +171,7 @@ test('Ctrl+F focuses the search box; "gamma" is found once, on page 3', async ()
   await waitInPage(browser, 'the count', () => document.querySelector('[data-testid="search-count"]')?.textContent === 'Found 1 match(es)');
   await (await $('[data-testid="search-hit"]')).click();
   await waitInPage(browser, 'the pill', () => document.querySelector('[data-testid="search-pill"]')?.textContent === 'Matches on page 3: 1');
-  await shot('sidebar-search.png');
+  await screenshot(browser, 'sidebar-search');
 });
 
 test('a mark is listed under Tags & Annotations; its delete button removes it and Ctrl+Z brings it back', async () => {
@@ -203,7 +199,7 @@ test('dragging thumbnail 1 onto thumbnail 3 gives the order 2, 3, 1', async () =
   const before = await tab();
   await dragBetween(await pointIn(thumb(1)), await pointIn(thumb(3)), { hold: true });
   await waitInPage(browser, 'the drag label', () => document.querySelector('[data-testid="drag-label"]')?.textContent === 'Moving Page 1 → Position 3');
-  await shot('sidebar-drag-label.png');
+  await screenshot(browser, 'sidebar-drag-label');
   await release();
   await waitInPage(browser, 'the new order', (r) => window.rovozirovStore.getState().getActiveTab().revision > r, before.revision);
   await saveActive();
@@ -231,7 +227,7 @@ test('side by side: a page dropped on the top of thumbnail 1 becomes the first p
   await (await $('[title="Show 2 tabs Side-by-Side"]')).click();
   await waitInPage(browser, 'the pane\'s pictures', () => document.querySelectorAll('[data-testid="split-pane"] [data-thumb-page] img').length === 2);
   await waitForThumbnails([1, 2, 3]);
-  await shot('side-by-side.png');
+  await screenshot(browser, 'side-by-side');
 
   await dragBetween(await pointIn(thumb(1, 'split-pane')), await pointIn(thumb(1), 0.5, 0.1), { hold: true });
   await waitInPage(browser, 'the insert label', () => document.querySelector('.rz-drag-label')?.textContent === 'Insert Page 1 → three.pdf (Position 1)');

@@ -10,9 +10,9 @@ import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { newDataHome, outDir, removeDir, startApp } from '../support/app.mjs';
+import { newDataHome, removeDir, startApp } from '../support/app.mjs';
 import { dialogText, startDocumentWindow, toastCount, waitForToast, waitInPage } from '../support/documents.mjs';
-import { openDocument } from '../support/page.mjs';
+import { click as clickWhenReady, openDocument, screenshot, setField as setFieldValue } from '../support/page.mjs';
 import { pagesPdf, textLine } from '../support/pdf.mjs';
 import { pageRaster } from '../support/viewerPdfs.mjs';
 import { windowExists } from '../support/x11.mjs';
@@ -52,10 +52,6 @@ after(async () => {
   removeDir(dataHome);
 });
 
-const shot = async (name) => {
-  await browser.execute(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
-  await browser.saveScreenshot(join(outDir, name));
-};
 const state = (fn, ...args) => browser.execute(fn, ...args);
 const store = (method, ...args) => state((m, a) => window.rovozirovStore.getState()[m](...a), method, args);
 const tab = () =>
@@ -64,21 +60,8 @@ const tab = () =>
     return t && { id: t.id, annotations: t.annotations, historyIndex: t.historyIndex, numPages: t.numPages };
   });
 const testId = (id) => browser.$(`[data-testid="${id}"]`);
-const click = async (id) => {
-  const el = await testId(id);
-  await el.waitForClickable({ timeout: 20000 });
-  await el.click();
-};
-const setField = (id, value) =>
-  state(
-    (id, value) => {
-      const el = document.querySelector(`[data-testid="${id}"]`);
-      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(el, value);
-      el.dispatchEvent(new Event('input', { bubbles: true }));
-    },
-    id,
-    value,
-  );
+const click = (id) => clickWhenReady(browser, id);
+const setField = (id, value) => setFieldValue(browser, id, value);
 const pdfText = (path, page) => execFileSync('pdftotext', ['-f', String(page), '-l', String(page), '-layout', path, '-'], { encoding: 'utf8' });
 
 /** Viewport coordinates of a point of the active page given in page fractions. */
@@ -122,7 +105,7 @@ test('the signature tool opens the pad; the drawn signature is placed and its in
   });
   const at = (fx, fy) => ({ x: Math.round(surface.left + fx * surface.width), y: Math.round(surface.top + fy * surface.height) });
   await gesture([at(0.1, 0.6), at(0.25, 0.3), at(0.4, 0.7), at(0.55, 0.3), at(0.7, 0.7), at(0.9, 0.4)]);
-  await shot('signature-pad.png');
+  await screenshot(browser, 'signature-pad');
 
   const since = await toastCount(browser);
   await click('signature-use');
@@ -159,14 +142,14 @@ test('area and found text are burned out of the saved page from the redaction pa
   await waitInPage(browser, 'one match', () => document.querySelector('[data-testid="redact-matches"]')?.textContent.includes('1 found'));
   await click('redact-mark-selected');
   await waitInPage(browser, 'two marks', () => window.rovozirovStore.getState().getActiveTab().annotations.length === 2);
-  await shot('redaction-panel.png');
+  await screenshot(browser, 'redaction-panel');
 
   const apply = await testId('redact-apply');
   assert.equal(await apply.getText(), 'Apply Redactions (2)');
   await apply.click();
   await (await testId('confirm-dialog')).waitForDisplayed({ timeout: 20000 });
   assert.match(await dialogText(browser), /burn 2 redaction block\(s\) into "redact.pdf"/);
-  await shot('redaction-apply-question.png');
+  await screenshot(browser, 'redaction-apply-question');
   const since = await toastCount(browser);
   await click('confirm-ok');
   await waitForToast(browser, 'Changes saved successfully!', since);
