@@ -20,7 +20,7 @@ import type { DropOption } from '../sidebar/pageDrag';
 import { usePageDrag } from '../sidebar/usePageDrag';
 import { useAppStoreRecords } from '../state/hooks';
 import { appStore, useAppStore } from '../state/store';
-import { openPdfCopy } from '../viewer/pdfjs';
+import { openPdfBytes } from '../viewer/pdfjs';
 import { SPLIT_THUMB_LIMIT, splitZoomIn, splitZoomOut } from './splitZoom';
 import './split.css';
 
@@ -84,7 +84,7 @@ export function SplitPane(props: SplitPaneProps) {
     let mine: PDFDocumentProxy | null = null;
     void (async () => {
       try {
-        mine = await openPdfCopy(tab.pdfBytes).promise;
+        mine = await openPdfBytes(tab.pdfBytes).promise;
         if (load !== loadRef.current) {
           void mine.destroy();
           return;
