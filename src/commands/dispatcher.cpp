@@ -54,21 +54,34 @@ std::vector<Bytes>* side_buffers(CommandRequest& request) {
   return request.buffers ? &*request.buffers : nullptr;
 }
 
+// The page's text for the exception being handled; call it only inside a
+// catch block. Our own errors carry their full text; anything else is
+// reported under `prefix`, the path it failed on ("Command failed: " for a
+// synchronous body, "Background task error: " on the pool), and an exception
+// without a message as `without_message`.
+std::string failure_text(std::string_view prefix, std::string_view without_message) {
+  try {
+    throw;
+  } catch (const ArgumentError& e) {
+    return e.what();
+  } catch (const CommandError& e) {
+    return e.what();
+  } catch (const rz::engine::EngineError& e) {
+    return e.display();
+  } catch (const std::exception& e) {
+    return std::string(prefix) + e.what();
+  } catch (...) {
+    return std::string(without_message);
+  }
+}
+
 void run_sync(const Registry::Entry& entry, CommandRequest& request) {
   CommandReply& reply = request.reply;
   try {
     Args args(request.name, request.args_json, side_buffers(request));
     reply.resolve(entry.sync(args));
-  } catch (const ArgumentError& e) {
-    reply.reject(e.what());
-  } catch (const CommandError& e) {
-    reply.reject(e.what());
-  } catch (const rz::engine::EngineError& e) {
-    reply.reject(e.display());
-  } catch (const std::exception& e) {
-    reply.reject(std::string("Command failed: ") + e.what());
   } catch (...) {
-    reply.reject("Command failed");
+    reply.reject(failure_text("Command failed: ", "Command failed"));
   }
 }
 
@@ -79,20 +92,8 @@ void run_async(const Registry::Entry& entry, CommandRequest& request) {
   try {
     Args args(request.name, request.args_json, side_buffers(request));
     job = entry.async(args);
-  } catch (const ArgumentError& e) {
-    reply.reject(e.what());
-    return;
-  } catch (const CommandError& e) {
-    reply.reject(e.what());
-    return;
-  } catch (const rz::engine::EngineError& e) {
-    reply.reject(e.display());
-    return;
-  } catch (const std::exception& e) {
-    reply.reject(std::string(kBackgroundError) + e.what());
-    return;
   } catch (...) {
-    reply.reject(std::string(kBackgroundError) + "the task failed without a message");
+    reply.reject(failure_text(kBackgroundError, std::string(kBackgroundError) + "the task failed without a message"));
     return;
   }
   // The arguments now live in the job; the request text is no longer needed.
@@ -112,14 +113,8 @@ void run_async(const Registry::Entry& entry, CommandRequest& request) {
 JobOutcome run_job(const Job& job) {
   try {
     return {true, job(), {}};
-  } catch (const rz::engine::EngineError& e) {
-    return {false, {}, e.display()};
-  } catch (const CommandError& e) {
-    return {false, {}, e.what()};
-  } catch (const std::exception& e) {
-    return {false, {}, std::string(kBackgroundError) + e.what()};
   } catch (...) {
-    return {false, {}, std::string(kBackgroundError) + "the job failed without a message"};
+    return {false, {}, failure_text(kBackgroundError, std::string(kBackgroundError) + "the job failed without a message")};
   }
 }
 
