@@ -65,7 +65,7 @@ std::string content_of(PdfDocument& document) {
 
 bool erase(PdfDocument& document, float x, float y, float w, float h) {
   PdfObject page = document.pages()[0];
-  return erase_text_in_box(document, page, {x, y, w, h});
+  return erase_text_in_box(document, page, {x, y, w, h}).erased();
 }
 
 TEST(TextErase, StringsWhoseExtentReachesIntoTheBoxGoAndOthersStay) {
@@ -204,6 +204,31 @@ TEST(TextErase, NothingToTakeLeavesThePageAsItWas) {
     const PdfObject before = document.pages()[0].get("Contents");
     EXPECT_FALSE(erase(document, 90, 690, 50, 20)) << content;
     EXPECT_TRUE(document.pages()[0].get("Contents").same_object(before)) << content;
+  }
+}
+
+TEST(TextErase, TheOutcomeTellsNoTextUnderTheBoxFromContentThatCouldNotBeRead) {
+  using Kind = TextEraseOutcome::Kind;
+  const struct {
+    std::string content;
+    Kind kind;
+    const char* reason;  // a part of the reason; empty when there is none
+  } cases[] = {
+      {"BT /F1 12 Tf 100 700 Td (Hello) Tj ET", Kind::Erased, ""},
+      {"BT /F1 12 Tf 300 300 Td (x) Tj ET", Kind::NothingUnderBox, ""},
+      {"BT /F1 12 Tf 100 700 Td (broken Tj ET", Kind::Unreadable, "the page content cannot be read"},
+  };
+  for (const auto& c : cases) {
+    PdfDocument document = page_with(c.content);
+    PdfObject page = document.pages()[0];
+    const TextEraseOutcome outcome = erase_text_in_box(document, page, {90, 690, 50, 20});
+    EXPECT_EQ(outcome.kind, c.kind) << c.content;
+    EXPECT_EQ(outcome.erased(), c.kind == Kind::Erased) << c.content;
+    if (*c.reason) {
+      EXPECT_NE(outcome.reason.find(c.reason), std::string::npos) << outcome.reason;
+    } else {
+      EXPECT_EQ(outcome.reason, "") << c.content;
+    }
   }
 }
 

@@ -52,7 +52,7 @@ DrawOutcome draw_text(DrawContext& c) {
     if (mapped) erase_box = *mapped;
   }
   bool removed = false;
-  if (item.original_text) removed = erase_text_in_box(c.state.document, c.frame.page, erase_box);
+  if (item.original_text) removed = erase_text_in_box(c.state.document, c.frame.page, erase_box).erased();
 
   std::string& out = c.frame.content;
   out += "q ";

@@ -923,14 +923,16 @@ bool erase_in_page(PdfDocument& document, PdfObject& page, std::string* pending,
 
 }  // namespace
 
-bool erase_text_in_box(PdfDocument& document, PdfObject& page, const MappedRect& box) {
+TextEraseOutcome erase_text_in_box(PdfDocument& document, PdfObject& page, const MappedRect& box) {
+  using Kind = TextEraseOutcome::Kind;
   try {
     Eraser eraser(document, box, false, {});
-    return erase_in_page(document, page, nullptr, eraser);
-  } catch (const Unreadable&) {
-    return false;
-  } catch (const EngineError&) {
-    return false;
+    if (erase_in_page(document, page, nullptr, eraser)) return {Kind::Erased, {}};
+    return {Kind::NothingUnderBox, {}};
+  } catch (const Unreadable& failure) {
+    return {Kind::Unreadable, failure.what};
+  } catch (const EngineError& failure) {
+    return {Kind::Unreadable, failure.message()};
   }
 }
 

@@ -15,10 +15,20 @@
 
 namespace rz::engine {
 
-// For replacing a line of the page's own text. True when at least one string
-// was taken out; false, with the page untouched, when there was none or the
-// content could not be read or rewritten (the caller then covers the old text).
-bool erase_text_in_box(rz::pdf::PdfDocument& document, rz::pdf::PdfObject& page, const MappedRect& box);
+// What taking a line of text out came to. Only `Erased` changed the page; the
+// other two leave it untouched, and the caller covers the old text instead.
+struct TextEraseOutcome {
+  enum class Kind { Erased, NothingUnderBox, Unreadable };
+  Kind kind = Kind::NothingUnderBox;
+  // For `Unreadable`: what could not be read or rewritten.
+  std::string reason;
+
+  bool erased() const { return kind == Kind::Erased; }
+};
+
+// For replacing a line of the page's own text.
+TextEraseOutcome erase_text_in_box(rz::pdf::PdfDocument& document, rz::pdf::PdfObject& page,
+                                   const MappedRect& box);
 
 // For a redaction: takes out the text under the box and paints the covered
 // pixels of images with `paint`, in the page's content and in `pending`
