@@ -14,6 +14,7 @@ namespace rz::commands {
 namespace {
 
 using nlohmann::json;
+using rz::test::info_value;
 using rz::test::invoke;
 using rz::test::RawPdf;
 using rz::test::run_program;
@@ -21,14 +22,6 @@ using rz::test::TempDir;
 
 rz::test::RunResult call(const std::string& name, const json& args) {
   return invoke(name, args.dump());
-}
-
-// The value of one "Key:   value" line of pdfinfo.
-std::string info_value(const std::string& info, const std::string& key) {
-  const auto at = info.find(key + ":");
-  if (at == std::string::npos) return "";
-  const auto start = info.find_first_not_of(' ', at + key.size() + 1);
-  return info.substr(start, info.find('\n', start) - start);
 }
 
 void expect_rejected(const rz::test::RunResult& r, const std::string& message) {

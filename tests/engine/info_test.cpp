@@ -18,19 +18,11 @@
 namespace rz::engine {
 namespace {
 
+using rz::test::info_value;
 using rz::test::RawPdf;
 using rz::test::run_program;
 using rz::test::TempDir;
 using Texts = std::vector<std::string>;
-
-// The value of one "Key:   value" line of pdfinfo.
-std::string info_value(const std::string& shown, const std::string& key) {
-  const std::string info = "\n" + shown;
-  const auto at = info.find("\n" + key + ":");
-  const auto start = info.find_first_not_of(' ', at + key.size() + 2);
-  if (at == std::string::npos || info[start] == '\n') return "";
-  return info.substr(start, info.find('\n', start) - start);
-}
 
 // A one-page document whose trailer carries `info` ("/Info 9 0 R" with object
 // 9 = `info_object`, or a direct dictionary).

@@ -14,6 +14,7 @@
 namespace rz::engine {
 namespace {
 
+using rz::test::info_value;
 using rz::test::RawPdf;
 using rz::test::run_program;
 using rz::test::TempDir;
@@ -58,14 +59,6 @@ std::vector<OutlineItem> outline_of(const std::string& path) {
     EXPECT_TRUE(item.at("kids").empty());
   }
   return items;
-}
-
-// The value of one "Key:   value" line of pdfinfo.
-std::string info_value(const std::string& info, const std::string& key) {
-  const auto at = info.find(key + ":");
-  if (at == std::string::npos) return "";
-  const auto start = info.find_first_not_of(' ', at + key.size() + 1);
-  return info.substr(start, info.find('\n', start) - start);
 }
 
 std::string merge_error(const std::vector<std::string>& inputs, const std::string& output) {

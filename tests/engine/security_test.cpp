@@ -13,6 +13,7 @@ namespace rz::engine {
 namespace {
 
 using rz::payload::EncryptOptions;
+using rz::test::info_value;
 using rz::test::run_program;
 using rz::test::TempDir;
 
@@ -43,14 +44,6 @@ struct Fixture {
   std::string output = dir.file("out.pdf");
   Fixture() { rz::test::write_file(input, document_with_metadata().bytes()); }
 };
-
-// The value of one "Key:   value" line of pdfinfo.
-std::string info_value(const std::string& info, const std::string& key) {
-  const auto at = info.find(key + ":");
-  if (at == std::string::npos) return "";
-  const auto start = info.find_first_not_of(' ', at + key.size() + 1);
-  return info.substr(start, info.find('\n', start) - start);
-}
 
 bool qpdf_check_with(const std::string& path, const std::string& password) {
   return run_program({"qpdf", "--check", "--password=" + password, path}).status == 0;

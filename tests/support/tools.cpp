@@ -153,6 +153,16 @@ std::string pdfinfo(const std::string& path, const std::string& password) {
   return r.out + r.err;
 }
 
+std::string info_value(const std::string& info, const std::string& key) {
+  const std::string text = "\n" + info;
+  const auto at = text.find("\n" + key + ":");
+  if (at == std::string::npos) return "";
+  const auto start = text.find_first_not_of(' ', at + key.size() + 2);
+  if (start == std::string::npos || text[start] == '\n') return "";
+  const auto end = text.find('\n', start);
+  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
 void write_file(const std::string& path, const rz::Bytes& data) {
   std::ofstream f(path, std::ios::binary);
   f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));

@@ -54,6 +54,9 @@ bool qpdf_check(const std::string& path, std::string* report = nullptr);
 std::string pdftotext(const std::string& path, int page = 0);
 // "Pages:", "Page size:" ... lines of pdfinfo.
 std::string pdfinfo(const std::string& path, const std::string& password = "");
+// The value of a "Key:   value" line of such text (the key starting its line);
+// empty when the key is missing or has no value, also at the end of the text.
+std::string info_value(const std::string& info, const std::string& key);
 
 void write_file(const std::string& path, const rz::Bytes& data);
 void write_file(const std::string& path, const std::string& data);
