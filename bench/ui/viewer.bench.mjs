@@ -9,6 +9,8 @@
 //     pages holding a drawn canvas beyond those on screen, at any moment.
 //  3. The web process's resident memory after that scroll, against its value
 //     with page 1 shown.
+//  4. The time a scroll step by a screen takes to show (two frames), against
+//     two frames with nothing happening, in the continuous view.
 
 import { readdirSync, readFileSync, writeFileSync, mkdtempSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
@@ -199,6 +201,37 @@ try {
   const webProcess = webProcessOf(app.dataHome);
   const baseline = residentKiB(webProcess);
 
+  // Two frames per step: the one the scroll lands in and the next, which
+  // carries the pages drawn for it. Run before the long scroll below, whose
+  // counting of every slot on each scroll event would weigh on the frames.
+  const twoFrames = (steps, scroll) =>
+    browser.executeAsync((count, scrolling, done) => {
+      const area = document.querySelector('[data-testid="viewer-scroll"]');
+      const times = [];
+      const step = () => {
+        const started = performance.now();
+        if (scrolling) area.scrollTop += area.clientHeight;
+        requestAnimationFrame(() =>
+          requestAnimationFrame(() => {
+            times.push(performance.now() - started);
+            if (times.length < count) step();
+            else done(times.sort((a, b) => a - b));
+          }),
+        );
+      };
+      step();
+    }, steps, scroll);
+  const idleFrames = await twoFrames(30, false);
+  const stepFrames = await twoFrames(80, true);
+  const p90 = (sorted) => sorted[Math.floor(sorted.length * 0.9)];
+  await browser.execute(() => (document.querySelector('[data-testid="viewer-scroll"]').scrollTop = 0));
+  await browser.waitUntil(
+    () => browser.execute(() => document.querySelector('.rz-page-slot[data-page-number="1"] [data-rendered]') !== null),
+    { timeout: 60000 },
+  );
+  await browser.pause(2000);
+  await frames();
+
   await browser.execute(() => {
     const area = document.querySelector('[data-testid="viewer-scroll"]');
     window.__scroll = { worst: -Infinity, worstAt: 0, samples: 0 };
@@ -245,6 +278,7 @@ try {
   const after = residentKiB(webProcess);
   console.log(`Scrolling page 1 to ${PAGES} in the continuous view (${scrollSeconds.toFixed(1)} s, ${scroll.samples} samples):`);
   console.log(`  most drawn canvases beyond the visible pages: ${scroll.worst} (${scroll.drawn} drawn, ${scroll.visible} visible; goal: at most 6)`);
+  console.log(`Scroll step of a screen in the continuous view, two frames: median ${ms(median(stepFrames))}, 90th percentile ${ms(p90(stepFrames))} (idle: ${ms(median(idleFrames))})`);
   console.log(`Web process resident memory: page 1 shown ${mib(baseline)}, after the scroll ${mib(after)}`);
   console.log(`  ratio ${(after / baseline).toFixed(2)} (goal: at most 1.5)`);
 } finally {
