@@ -15,6 +15,7 @@ import {
   checkedPageCount,
   chip,
   chipNames,
+  clickId,
   dialogText,
   pixelAt,
   recordedRequests,
@@ -74,9 +75,7 @@ async function waitIdle() {
   await waitInPage(browser, 'the command to end', () => window.rovozirovStore.getState().busyMessage === null);
 }
 
-async function clickTestId(id) {
-  await (await browser.$(`[data-testid="${id}"]`)).click();
-}
+const clickTestId = (id) => clickId(browser, id);
 
 /** Adds a mark to the active document the way the viewer will. */
 function addMark(id, extra = {}) {
