@@ -365,3 +365,21 @@ test('the presentation shows the page with its marks, turns pages and leaves wit
   assert.equal(await state(() => window.rovozirovStore.getState().isFullScreen), false);
   await waitForPagePicture(3);
 });
+
+test('a file pdf.js cannot open shows none of the pages or thumbnails of the document shown before', async () => {
+  await click('[data-tab-name="three.pdf"]');
+  await waitForPagePicture(3);
+  await waitInPage(browser, 'the thumbnails', () => document.querySelectorAll('[data-testid="pages-view"] img').length === 3);
+  writeFileSync(file('broken.pdf'), 'not a PDF at all\n');
+  const since = await toastCount(browser);
+  app.dialogScript({ open: [file('broken.pdf')] });
+  await pressKeys('Control', 'o');
+  const toast = await waitForToast(browser, 'Failed to render PDF: ', since);
+  assert.match(toast, /^Failed to render PDF: ./);
+  assert.equal((await tab()).fileName, 'broken.pdf');
+  await waitInPage(
+    browser,
+    'the old picture and thumbnails gone',
+    () => !document.querySelector('[data-testid="page-canvas"] canvas') && document.querySelectorAll('[data-testid="pages-view"] img').length === 0,
+  );
+});

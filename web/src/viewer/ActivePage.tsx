@@ -112,6 +112,11 @@ export function ActivePage(props: ActivePageProps) {
     pass.current++;
     setText(null);
     setBlocks(NO_BLOCKS);
+    if (!doc) {
+      // The page export must not take the picture of a document no longer shown.
+      canvasRef.current = null;
+      if (latest.current.canvasRefOut) latest.current.canvasRefOut.current = null;
+    }
   }, [doc, pageNumber]);
 
   const hits = useMemo(

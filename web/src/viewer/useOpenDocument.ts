@@ -90,6 +90,7 @@ export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocu
     const isCurrent = () => current;
     const { tab: opening, callbacks: report } = latest.current;
     let opened: PDFDocumentProxy | null = null;
+    let shown = false;
 
     const replaceOpenDocument = (next: PDFDocumentProxy | null) => {
       const previous = openDoc.current;
@@ -127,6 +128,7 @@ export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocu
         if (!current) return;
         const size = firstPage.getViewport({ scale: 1 });
         replaceOpenDocument(loaded);
+        shown = true;
         setDoc(loaded);
         setDocTabId(opening.id);
         setFirstPageSize({ width: size.width, height: size.height });
@@ -160,7 +162,18 @@ export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocu
           if (thumbnails && current) report.onThumbnailsReady(thumbnails);
         }
       } catch (error) {
-        if (current) report.showError(`Failed to render PDF: ${errorText(error)}`);
+        if (!current) return;
+        if (!shown) {
+          // The tab's bytes do not open: what is shown of the document before
+          // (its pages, thumbnails and outline) is not this tab's content.
+          replaceOpenDocument(null);
+          setDoc(null);
+          setDocTabId(null);
+          setFirstPageSize(null);
+          report.onThumbnailsReady?.({});
+          report.onOutlineReady?.([]);
+        }
+        report.showError(`Failed to render PDF: ${errorText(error)}`);
       }
     })();
 

@@ -51,7 +51,13 @@ export function usePageDrawing(input: PageDrawingInput): PageSize | null {
       }
       return;
     }
-    if (!doc || !holder || pageNumber < 1 || pageNumber > doc.numPages) return;
+    // Without a document of its own the page shows nothing, never the picture
+    // another document (or another tab) left in it.
+    if (!doc || pageNumber < 1 || pageNumber > doc.numPages) {
+      clear();
+      return;
+    }
+    if (!holder) return;
     const ticket = renderScheduler.schedule(tabId, canvasKey, latest.current.priority, (signal) =>
       drawPage(doc, pageNumber, zoom, signal, devicePixelRatioOf()),
     );
