@@ -401,3 +401,81 @@ TEST(PageEditsRobustness, LoopsAndWrongTypesNeitherHangNorBreakTheFile) {
 
 }  // namespace
 }  // namespace rz::engine
+
+#include "pdf_engine/organize/transfer_pages.h"
+
+namespace rz::engine {
+namespace {
+
+using Labels = std::vector<std::string>;
+
+// Pages 1 to 5 numbered i, ii, 1, 2, App-A: roman front matter, a body and an
+// appendix, the body's range in a kid of the number tree.
+rz::test::RawPdf labelled_pdf() {
+  auto pdf = rz::test::simple_pdf(5);
+  pdf.object(1,
+             "<< /Type /Catalog /Pages 2 0 R /PageLabels << /Kids [20 0 R 21 0 R] >> >>");
+  pdf.object(20, "<< /Nums [0 << /S /r >> 2 << /S /D >>] /Limits [0 2] >>");
+  pdf.object(21, "<< /Nums [4 << /P (App-) /S /A >>] /Limits [4 4] >>");
+  pdf.end_revision("/Root 1 0 R");
+  return pdf;
+}
+
+// Each page's label as qpdf works it out: prefix, style and number ("r2" for ii).
+Labels labels_of(const std::string& path) {
+  const auto shown = json::parse(rz::test::run_program({"qpdf", "--json=2", "--json-key=pages", path}).out);
+  Labels labels;
+  for (const auto& page : shown.at("pages")) {
+    const auto& label = page.at("label");
+    if (label.is_null()) {
+      labels.push_back("none");
+      continue;
+    }
+    std::string text = label.contains("/P") ? label.at("/P").get<std::string>().substr(2) : "";
+    if (label.contains("/S")) text += label.at("/S").get<std::string>().substr(1);
+    labels.push_back(text + std::to_string(label.value("/St", 1)));
+  }
+  return labels;
+}
+
+TEST(PageLabels, StayWithThePagesTheyNumber) {
+  TempDir dir;
+  const auto input = labelled_pdf().bytes();
+  const auto other = dir.file("other.pdf");
+  rz::test::write_file(other, rz::test::simple_pdf(2).bytes());
+  struct Case {
+    const char* edit;
+    std::function<Bytes()> run;
+    Labels labels;
+  };
+  const std::vector<Case> cases = {
+      {"delete the cover", [&] { return delete_pages_bytes(input, {1}); }, {"r1", "D1", "D2", "App-A1"}},
+      {"delete the body", [&] { return delete_pages_bytes(input, {3, 4}); }, {"r1", "r2", "App-A1"}},
+      {"extract backwards", [&] { return reorder_pages_bytes(input, {5, 3, 1}); }, {"App-A1", "D1", "r1"}},
+      {"reorder with a repeat",
+       [&] { return reorder_pages_bytes(input, {1, 3, 2, 4, 4}); },
+       {"r1", "D1", "r2", "D2", "D3"}},
+      {"blank in front", [&] { return insert_blank_page_bytes(input, 0); }, {"r1", "r2", "r3", "D1", "D2", "App-A1"}},
+      {"blank in the front matter",
+       [&] { return insert_blank_page_bytes(input, 2); },
+       {"r1", "r2", "r3", "D1", "D2", "App-A1"}},
+      {"a document inserted into the body",
+       [&] { return insert_pdf_pages_bytes(input, other, 4).first; },
+       {"r1", "r2", "D1", "D2", "D3", "D4", "App-A1"}},
+      {"a page copied to the end",
+       [&] { return copy_page_between_documents(rz::test::simple_pdf(2).bytes(), 1, input).first; },
+       {"r1", "r2", "D1", "D2", "App-A1", "App-A2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edit);
+    const auto path = rz::test::checked_pdf(dir, c.run());
+    EXPECT_EQ(labels_of(path), c.labels);
+  }
+
+  // A document without labels is given none.
+  const auto plain = rz::test::checked_pdf(dir, delete_pages_bytes(rz::test::simple_pdf(3).bytes(), {1}));
+  EXPECT_FALSE(PdfJson(plain).catalog().contains("/PageLabels"));
+}
+
+}  // namespace
+}  // namespace rz::engine

@@ -6,6 +6,7 @@
 #include "pdf_engine/core/page_attributes.h"
 #include "pdf_engine/core/page_ranges.h"
 #include "pdf_engine/organize/page_edits.h"
+#include "pdf_engine/organize/page_labels.h"
 #include "pdf_engine/organize/page_tree.h"
 #include "pdf_engine/organize/removed_pages.h"
 
@@ -62,7 +63,9 @@ std::uint32_t delete_pages(PdfDocument& document, const std::vector<std::uint32_
   if (selection.size() >= pages.size())
     throw EngineError::invalid("Cannot delete all pages from a PDF document");
 
+  const PageLabelRanges labels(document);
   std::vector<PdfObject> removed, kept;
+  std::vector<std::optional<std::size_t>> origins;
   std::size_t next = 0;
   for (std::size_t i = 0; i < pages.size(); ++i) {
     if (next < selection.size() && selection[next] == i + 1) {
@@ -70,6 +73,7 @@ std::uint32_t delete_pages(PdfDocument& document, const std::vector<std::uint32_
       ++next;
     } else {
       kept.push_back(pages[i]);
+      origins.emplace_back(i);
     }
   }
 
@@ -86,6 +90,7 @@ std::uint32_t delete_pages(PdfDocument& document, const std::vector<std::uint32_
     // A tree that does not match its own Parent entries: rebuild it flat.
     replace_page_list(document, kept);
   }
+  labels.write(document, origins);
   return static_cast<std::uint32_t>(document.page_count());
 }
 

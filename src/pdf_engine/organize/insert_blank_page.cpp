@@ -2,6 +2,7 @@
 
 #include "pdf_engine/core/document_io.h"
 #include "pdf_engine/organize/page_edits.h"
+#include "pdf_engine/organize/page_labels.h"
 #include "pdf_engine/organize/page_tree.h"
 
 namespace rz::engine {
@@ -23,9 +24,14 @@ std::uint32_t insert_blank_page(PdfDocument& document, std::uint32_t after_page)
     const PdfObject value = root.get(key);
     if (!value.is_null()) page.set(key, value.is_indirect() ? value : value.copy());
   }
+  const PageLabelRanges labels(document);
   const std::size_t at = std::min<std::size_t>(after_page, pages.size());
+  std::vector<std::optional<std::size_t>> origins;
+  for (std::size_t i = 0; i < pages.size(); ++i) origins.emplace_back(i);
+  origins.insert(origins.begin() + static_cast<std::ptrdiff_t>(at), std::nullopt);
   pages.insert(pages.begin() + static_cast<std::ptrdiff_t>(at), document.add_object(page));
   replace_page_list(document, pages);
+  labels.write(document, origins);
   return static_cast<std::uint32_t>(pages.size());
 }
 

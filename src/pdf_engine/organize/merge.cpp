@@ -8,6 +8,7 @@
 #include "pdf_engine/core/engine_error.h"
 #include "pdf_engine/core/page_attributes.h"
 #include "pdf_engine/organize/flat_outline.h"
+#include "pdf_engine/organize/page_labels.h"
 #include "pdf_engine/organize/removed_pages.h"
 #include "pdf_engine/pdf/page_helpers.h"
 
@@ -17,27 +18,11 @@ namespace {
 using rz::pdf::PdfObject;
 using rz::pdf::PdfObjectId;
 
-// Number trees (page labels) are walked this deep at most.
-constexpr int kMaxTreeDepth = 64;
-
 // Copies a value of `input` into `output`, with everything it refers to.
 // References to pages already copied lead to their copies.
 PdfObject carry(PdfDocument& output, PdfDocument& input, const PdfObject& value) {
   const PdfObject holder = value.is_indirect() ? value : input.add_object(value.copy());
   return output.import_object(input, holder);
-}
-
-// The (key, value) pairs of a number tree, in the order the tree lists them.
-void number_tree_entries(const PdfObject& node, int depth, std::set<PdfObjectId>& seen,
-                         std::vector<std::pair<std::int64_t, PdfObject>>& out) {
-  if (depth > kMaxTreeDepth || !node.is_dictionary()) return;
-  if (node.is_indirect() && !seen.insert(node.id()).second) return;
-  const PdfObject nums = node.get("Nums");
-  for (std::size_t i = 0; i + 1 < nums.size(); i += 2) {
-    if (nums.at(i).is_integer()) out.emplace_back(nums.at(i).integer_value(), nums.at(i + 1));
-  }
-  const PdfObject kids = node.get("Kids");
-  for (std::size_t i = 0; i < kids.size(); ++i) number_tree_entries(kids.at(i), depth + 1, seen, out);
 }
 
 bool holds(const PdfObject& list, const PdfObject& object) {
@@ -150,9 +135,7 @@ class CatalogParts {
   // labels of its own numbers its pages from 1, as it did on its own.
   void page_labels(PdfDocument& input, const PdfObject& tree, std::size_t first_page, std::size_t page_count) {
     if (page_count == 0) return;
-    std::vector<std::pair<std::int64_t, PdfObject>> entries;
-    std::set<PdfObjectId> seen;
-    number_tree_entries(tree, 0, seen, entries);
+    const auto entries = number_tree_entries(tree);
     const auto first = static_cast<std::int64_t>(first_page);
     PdfObject decimal = PdfObject::dictionary();
     decimal.set("S", PdfObject::name("D"));

@@ -4,6 +4,7 @@
 #include "pdf_engine/core/engine_error.h"
 #include "pdf_engine/core/page_attributes.h"
 #include "pdf_engine/organize/page_edits.h"
+#include "pdf_engine/organize/page_labels.h"
 #include "pdf_engine/organize/page_tree.h"
 #include "pdf_engine/pdf/page_helpers.h"
 
@@ -19,6 +20,7 @@ std::uint32_t reorder_document_pages(PdfDocument& document, const std::vector<st
     if (number < 1 || number > pages.size())
       throw EngineError::invalid(page_out_of_range_message(number, pages.size()));
   }
+  const PageLabelRanges labels(document);
   // Copies of a page must carry what it inherits, like the page itself.
   write_inherited_attributes_onto_pages(document);
   std::vector<PdfObject> order;
@@ -30,6 +32,9 @@ std::uint32_t reorder_document_pages(PdfDocument& document, const std::vector<st
     order.push_back(placed.insert(page.id()).second ? page : rz::pdf::duplicate_page(document, page));
   }
   replace_page_list(document, order);
+  std::vector<std::optional<std::size_t>> origins(page_order.begin(), page_order.end());
+  for (auto& origin : origins) *origin -= 1;
+  labels.write(document, origins);
   return static_cast<std::uint32_t>(order.size());
 }
 

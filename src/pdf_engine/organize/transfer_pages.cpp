@@ -7,6 +7,7 @@
 #include "pdf_engine/core/document_io.h"
 #include "pdf_engine/core/engine_error.h"
 #include "pdf_engine/core/page_attributes.h"
+#include "pdf_engine/organize/page_labels.h"
 #include "pdf_engine/organize/page_tree.h"
 #include "pdf_engine/organize/removed_pages.h"
 #include "pdf_engine/pdf/page_helpers.h"
@@ -89,9 +90,14 @@ std::pair<Bytes, std::uint32_t> transfer(PdfDocument& target, PdfDocument& sourc
   }
 
   auto pages = target.pages();
+  const PageLabelRanges labels(target);
   const std::size_t index = at ? std::min<std::size_t>(*at, pages.size()) : pages.size();
+  std::vector<std::optional<std::size_t>> origins;
+  for (std::size_t i = 0; i < pages.size(); ++i) origins.emplace_back(i);
+  origins.insert(origins.begin() + static_cast<std::ptrdiff_t>(index), copies.size(), std::nullopt);
   pages.insert(pages.begin() + static_cast<std::ptrdiff_t>(index), copies.begin(), copies.end());
   target.set_page_list(pages);
+  labels.write(target, origins);
   target.raise_version(source.version());
   return {save_document_to_bytes(target), static_cast<std::uint32_t>(pages.size())};
 }
