@@ -113,7 +113,15 @@ export function SplitPane(props: SplitPaneProps) {
           if (n % THUMB_BATCH === 0 || n === last) setThumbs({ ...made });
         }
       } catch {
-        // The pane keeps what it shows.
+        // The pane keeps what it shows; a document that did not load draws
+        // nothing on a later change of page or zoom, not the pages of the
+        // document held before.
+        if (!mine && load === loadRef.current) {
+          setDoc((held) => {
+            void held?.destroy();
+            return null;
+          });
+        }
       }
     })();
   }, [paneId, revision]);
