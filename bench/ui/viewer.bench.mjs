@@ -11,6 +11,9 @@
 //     with page 1 shown.
 //  4. The time a scroll step by a screen takes to show (two frames), against
 //     two frames with nothing happening, in the continuous view.
+//
+// Options (environment): ROVOZIROV_BENCH_RUNS, the openings timed on each side
+// (default 7); ROVOZIROV_BENCH_FIRST_PAINT_ONLY=1 stops after the first figure.
 
 import { readdirSync, readFileSync, writeFileSync, mkdtempSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
@@ -24,10 +27,12 @@ const here = dirname(fileURLToPath(import.meta.url));
 const repo = join(here, '..', '..');
 const pdfjsDir = join(repo, 'web', 'node_modules', 'pdfjs-dist');
 const PAGES = 1000;
-const RUNS = 3;
+const RUNS = Math.max(1, Number(process.env.ROVOZIROV_BENCH_RUNS ?? 7));
+const FIRST_PAINT_ONLY = process.env.ROVOZIROV_BENCH_FIRST_PAINT_ONLY === '1';
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => `${value.toFixed(0)} ms`;
+const spread = (values) => `${ms(Math.min(...values))}..${ms(Math.max(...values))}`;
 const mib = (kib) => `${(kib / 1024).toFixed(0)} MiB`;
 
 // pdf.js and its viewer are ES modules; the window runs no foreign module
@@ -169,118 +174,143 @@ try {
 
   const ours = [];
   const peers = [];
-  for (let run = 0; run < RUNS; run++) {
-    peers.push(await peerOnce());
+  // Each opening starts from a quiet window: the previous one's background
+  // work ended or dropped, and a moment for the collector. The two sides take
+  // turns at going first, so neither always inherits the other's leftovers.
+  const settle = async () => {
     await frames();
-    ours.push(await oursOnce());
-    if (run < RUNS - 1) {
-      await browser.execute(() => {
-        const s = window.rovozirovStore.getState();
-        s.closeTab(s.activeTabId);
-      });
-      await (await browser.$('[data-testid="start-screen"]')).waitForDisplayed({ timeout: 30000 });
+    await browser.pause(700);
+    await frames();
+  };
+  const closeOurs = async () => {
+    await browser.execute(() => {
+      const s = window.rovozirovStore.getState();
+      s.closeTab(s.activeTabId);
+    });
+    await (await browser.$('[data-testid="start-screen"]')).waitForDisplayed({ timeout: 30000 });
+  };
+  for (let run = 0; run < RUNS; run++) {
+    const oursFirst = run % 2 === 1;
+    if (oursFirst) {
+      await settle();
+      ours.push(await oursOnce());
+      await closeOurs();
+    }
+    await settle();
+    peers.push(await peerOnce());
+    if (!oursFirst) {
+      await settle();
+      ours.push(await oursOnce());
+      if (run < RUNS - 1) await closeOurs();
     }
   }
-  const oursMs = median(ours.map((o) => o.total));
-  const peerTotal = median(peers.map((p) => p.bridged + p.viewerTime));
-  console.log(`Time to page 1 of ${PAGES} pages (median of ${RUNS}):`);
-  console.log(`  RovoziRov viewer, dialog answer to page painted: ${ms(oursMs)}`);
+  const oursTotals = ours.map((o) => o.total);
+  const peerTotals = peers.map((p) => p.bridged + p.viewerTime);
+  const oursMs = median(oursTotals);
+  const peerTotal = median(peerTotals);
+  console.log(`Time to page 1 of ${PAGES} pages (median of ${RUNS}, load ${execFileSync('uptime').toString().trim().replace(/.*load average: /, '')}):`);
+  console.log(`  RovoziRov viewer, dialog answer to page painted: ${ms(oursMs)} (spread ${spread(oursTotals)})`);
   for (const o of ours) console.log(`    run: bytes ${ms(o.bytes)}, information ${ms(o.info)}, tab ${ms(o.tab)}, painted ${ms(o.total)}`);
-  console.log(`  pdf.js PDFViewer ${median(peers.map((p) => p.viewerTime)).toFixed(0)} ms + bytes through the bridge ${median(peers.map((p) => p.bridged)).toFixed(0)} ms = ${ms(peerTotal)}`);
-  console.log(`  ratio ${(oursMs / peerTotal).toFixed(2)} (goal: at most 1.25)`);
+  console.log(`  pdf.js PDFViewer ${median(peers.map((p) => p.viewerTime)).toFixed(0)} ms + bytes through the bridge ${median(peers.map((p) => p.bridged)).toFixed(0)} ms = ${ms(peerTotal)} (spread ${spread(peerTotals)})`);
+  for (const p of peers) console.log(`    run: bytes ${ms(p.bridged)}, viewer ${ms(p.viewerTime)}, total ${ms(p.bridged + p.viewerTime)}`);
+  console.log(`  ratio ${(oursMs / peerTotal).toFixed(2)} (goal: at most 1.25; per-run spread ${(Math.min(...oursTotals) / Math.max(...peerTotals)).toFixed(2)}..${(Math.max(...oursTotals) / Math.min(...peerTotals)).toFixed(2)})`);
+  if (!FIRST_PAINT_ONLY) {
+    // The last run went ours first and closed its tab; the figures below want it open.
+    if (RUNS % 2 === 0) await oursOnce();
 
-  // Scrolling in the continuous view.
-  await (await browser.$('[title="Continuous"]')).click();
-  await browser.waitUntil(
-    () => browser.execute((n) => document.querySelectorAll('.rz-page-slot').length === n && document.querySelector('.rz-page-slot[data-page-number="1"] [data-rendered]') !== null, PAGES),
-    { timeout: 60000 },
-  );
-  // Let the opening's background work (thumbnails) finish before the first reading.
-  await browser.pause(4000);
-  await frames();
-  const webProcess = webProcessOf(app.dataHome);
-  const baseline = residentKiB(webProcess);
+    // Scrolling in the continuous view.
+    await (await browser.$('[title="Continuous"]')).click();
+    await browser.waitUntil(
+      () => browser.execute((n) => document.querySelectorAll('.rz-page-slot').length === n && document.querySelector('.rz-page-slot[data-page-number="1"] [data-rendered]') !== null, PAGES),
+      { timeout: 60000 },
+    );
+    // Let the opening's background work (thumbnails) finish before the first reading.
+    await browser.pause(4000);
+    await frames();
+    const webProcess = webProcessOf(app.dataHome);
+    const baseline = residentKiB(webProcess);
 
-  // Two frames per step: the one the scroll lands in and the next, which
-  // carries the pages drawn for it. Run before the long scroll below, whose
-  // counting of every slot on each scroll event would weigh on the frames.
-  const twoFrames = (steps, scroll) =>
-    browser.executeAsync((count, scrolling, done) => {
+    // Two frames per step: the one the scroll lands in and the next, which
+    // carries the pages drawn for it. Run before the long scroll below, whose
+    // counting of every slot on each scroll event would weigh on the frames.
+    const twoFrames = (steps, scroll) =>
+      browser.executeAsync((count, scrolling, done) => {
+        const area = document.querySelector('[data-testid="viewer-scroll"]');
+        const times = [];
+        const step = () => {
+          const started = performance.now();
+          if (scrolling) area.scrollTop += area.clientHeight;
+          requestAnimationFrame(() =>
+            requestAnimationFrame(() => {
+              times.push(performance.now() - started);
+              if (times.length < count) step();
+              else done(times.sort((a, b) => a - b));
+            }),
+          );
+        };
+        step();
+      }, steps, scroll);
+    const idleFrames = await twoFrames(30, false);
+    const stepFrames = await twoFrames(80, true);
+    const p90 = (sorted) => sorted[Math.floor(sorted.length * 0.9)];
+    await browser.execute(() => (document.querySelector('[data-testid="viewer-scroll"]').scrollTop = 0));
+    await browser.waitUntil(
+      () => browser.execute(() => document.querySelector('.rz-page-slot[data-page-number="1"] [data-rendered]') !== null),
+      { timeout: 60000 },
+    );
+    await browser.pause(2000);
+    await frames();
+
+    await browser.execute(() => {
       const area = document.querySelector('[data-testid="viewer-scroll"]');
-      const times = [];
+      window.__scroll = { worst: -Infinity, worstAt: 0, samples: 0 };
+      const measure = () => {
+        const view = area.getBoundingClientRect();
+        let visible = 0;
+        for (const slot of area.querySelectorAll('.rz-page-slot')) {
+          const r = slot.getBoundingClientRect();
+          if (r.bottom > view.top && r.top < view.bottom) visible++;
+        }
+        const drawn = area.querySelectorAll('[data-rendered]').length;
+        window.__scroll.samples++;
+        if (drawn - visible > window.__scroll.worst) window.__scroll = { ...window.__scroll, worst: drawn - visible, worstAt: area.scrollTop, drawn, visible };
+      };
+      window.__scrollObserver = new MutationObserver(measure);
+      window.__scrollObserver.observe(area, { subtree: true, attributes: true, attributeFilter: ['data-rendered'] });
+      area.addEventListener('scroll', measure);
+    });
+    const scrollStarted = Date.now();
+    // A screen at a time, each shown for two frames, as a fast reader would page down.
+    await browser.execute(() => {
+      const area = document.querySelector('[data-testid="viewer-scroll"]');
+      window.__scrolled = false;
       const step = () => {
-        const started = performance.now();
-        if (scrolling) area.scrollTop += area.clientHeight;
-        requestAnimationFrame(() =>
-          requestAnimationFrame(() => {
-            times.push(performance.now() - started);
-            if (times.length < count) step();
-            else done(times.sort((a, b) => a - b));
-          }),
-        );
+        const before = area.scrollTop;
+        area.scrollTop = before + area.clientHeight;
+        if (area.scrollTop === before) window.__scrolled = true;
+        else requestAnimationFrame(() => requestAnimationFrame(step));
       };
       step();
-    }, steps, scroll);
-  const idleFrames = await twoFrames(30, false);
-  const stepFrames = await twoFrames(80, true);
-  const p90 = (sorted) => sorted[Math.floor(sorted.length * 0.9)];
-  await browser.execute(() => (document.querySelector('[data-testid="viewer-scroll"]').scrollTop = 0));
-  await browser.waitUntil(
-    () => browser.execute(() => document.querySelector('.rz-page-slot[data-page-number="1"] [data-rendered]') !== null),
-    { timeout: 60000 },
-  );
-  await browser.pause(2000);
-  await frames();
-
-  await browser.execute(() => {
-    const area = document.querySelector('[data-testid="viewer-scroll"]');
-    window.__scroll = { worst: -Infinity, worstAt: 0, samples: 0 };
-    const measure = () => {
-      const view = area.getBoundingClientRect();
-      let visible = 0;
-      for (const slot of area.querySelectorAll('.rz-page-slot')) {
-        const r = slot.getBoundingClientRect();
-        if (r.bottom > view.top && r.top < view.bottom) visible++;
-      }
-      const drawn = area.querySelectorAll('[data-rendered]').length;
-      window.__scroll.samples++;
-      if (drawn - visible > window.__scroll.worst) window.__scroll = { ...window.__scroll, worst: drawn - visible, worstAt: area.scrollTop, drawn, visible };
-    };
-    window.__scrollObserver = new MutationObserver(measure);
-    window.__scrollObserver.observe(area, { subtree: true, attributes: true, attributeFilter: ['data-rendered'] });
-    area.addEventListener('scroll', measure);
-  });
-  const scrollStarted = Date.now();
-  // A screen at a time, each shown for two frames, as a fast reader would page down.
-  await browser.execute(() => {
-    const area = document.querySelector('[data-testid="viewer-scroll"]');
-    window.__scrolled = false;
-    const step = () => {
-      const before = area.scrollTop;
-      area.scrollTop = before + area.clientHeight;
-      if (area.scrollTop === before) window.__scrolled = true;
-      else requestAnimationFrame(() => requestAnimationFrame(step));
-    };
-    step();
-  });
-  await browser.waitUntil(() => browser.execute(() => window.__scrolled), { timeout: 1800000, interval: 1000 });
-  await browser.waitUntil(
-    () => browser.execute((n) => document.querySelector(`.rz-page-slot[data-page-number="${n}"] [data-rendered]`) !== null, PAGES),
-    { timeout: 60000 },
-  );
-  const scrollSeconds = (Date.now() - scrollStarted) / 1000;
-  await browser.pause(4000);
-  await frames();
-  const scroll = await browser.execute(() => {
-    window.__scrollObserver.disconnect();
-    return window.__scroll;
-  });
-  const after = residentKiB(webProcess);
-  console.log(`Scrolling page 1 to ${PAGES} in the continuous view (${scrollSeconds.toFixed(1)} s, ${scroll.samples} samples):`);
-  console.log(`  most drawn canvases beyond the visible pages: ${scroll.worst} (${scroll.drawn} drawn, ${scroll.visible} visible; goal: at most 6)`);
-  console.log(`Scroll step of a screen in the continuous view, two frames: median ${ms(median(stepFrames))}, 90th percentile ${ms(p90(stepFrames))} (idle: ${ms(median(idleFrames))})`);
-  console.log(`Web process resident memory: page 1 shown ${mib(baseline)}, after the scroll ${mib(after)}`);
-  console.log(`  ratio ${(after / baseline).toFixed(2)} (goal: at most 1.5)`);
+    });
+    await browser.waitUntil(() => browser.execute(() => window.__scrolled), { timeout: 1800000, interval: 1000 });
+    await browser.waitUntil(
+      () => browser.execute((n) => document.querySelector(`.rz-page-slot[data-page-number="${n}"] [data-rendered]`) !== null, PAGES),
+      { timeout: 60000 },
+    );
+    const scrollSeconds = (Date.now() - scrollStarted) / 1000;
+    await browser.pause(4000);
+    await frames();
+    const scroll = await browser.execute(() => {
+      window.__scrollObserver.disconnect();
+      return window.__scroll;
+    });
+    const after = residentKiB(webProcess);
+    console.log(`Scrolling page 1 to ${PAGES} in the continuous view (${scrollSeconds.toFixed(1)} s, ${scroll.samples} samples):`);
+    console.log(`  most drawn canvases beyond the visible pages: ${scroll.worst} (${scroll.drawn} drawn, ${scroll.visible} visible; goal: at most 6)`);
+    console.log(`Scroll step of a screen in the continuous view, two frames: median ${ms(median(stepFrames))}, 90th percentile ${ms(p90(stepFrames))} (idle: ${ms(median(idleFrames))})`);
+    console.log(`Web process resident memory: page 1 shown ${mib(baseline)}, after the scroll ${mib(after)}`);
+    console.log(`  ratio ${(after / baseline).toFixed(2)} (goal: at most 1.5)`);
+  }
 } finally {
   await app.close();
   removeDir(work);
