@@ -123,6 +123,8 @@ export function AppRoot() {
   // What the viewer last made of the active document, for the sidebar.
   const [thumbnails, setThumbnails] = useState<ThumbnailMap>({});
   const [outline, setOutline] = useState<OutlineEntry[]>([]);
+  // The tab whose document the viewer has put on screen; the sidebar lists its pages in full only then.
+  const [shownTabId, setShownTabId] = useState<string | null>(null);
 
   useEffect(() => {
     applyTheme(darkMode);
@@ -278,6 +280,7 @@ export function AppRoot() {
             <LeftSidebar
               thumbnails={thumbnails}
               outline={outline}
+              shownTabId={shownTabId}
               onReorderPages={(order, focus) => void pages.reorderActivePages(order, focus)}
               onTransferPage={(source, page, target, option) => void transferPage(source, page, target, option)}
               onInsertBlankAt={(page) => void pages.insertBlankPage(page)}
@@ -290,6 +293,7 @@ export function AppRoot() {
           <PageViewer
             onThumbnailsReady={setThumbnails}
             onOutlineReady={setOutline}
+            onDocumentShown={setShownTabId}
             onOpenPdf={() => void commands.openPdf()}
             onNewBlankPdf={() => void commands.newBlankPdf()}
             onImagesToPdf={() => void exportCommands.imagesToPdf()}

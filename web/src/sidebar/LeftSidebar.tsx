@@ -44,7 +44,16 @@ const SECURITY_TOOLS: { label: string; id: ModalId; Icon: typeof Lock }[] = [
 export interface LeftSidebarProps extends SidebarPageHandlers {
   thumbnails: Readonly<Record<number, string>>;
   outline: readonly OutlineRow[];
+  /**
+   * The tab whose document the viewer has on screen. Until the active tab's
+   * is, the Pages view lists only the pages a panel shows at once: a long
+   * document's whole list would hold its first picture back. Absent: all.
+   */
+  shownTabId?: string | null;
 }
+
+/** More entries than the panel shows at once at the smallest thumbnail size. */
+export const PAGES_LISTED_BEFORE_SHOWN = 24;
 
 interface DocumentFacts {
   id: string;
@@ -63,7 +72,7 @@ interface MarkRow {
   text: string;
 }
 
-export function LeftSidebar({ thumbnails, outline, ...handlers }: LeftSidebarProps) {
+export function LeftSidebar({ thumbnails, outline, shownTabId, ...handlers }: LeftSidebarProps) {
   const mode = useAppStore((s) => s.sidebarMode);
   const facts = useAppStoreRecords<DocumentFacts>((s) => {
     const tab = s.getActiveTab();
@@ -126,6 +135,7 @@ export function LeftSidebar({ thumbnails, outline, ...handlers }: LeftSidebarPro
                 numPages={facts.numPages}
                 currentPage={facts.currentPage}
                 thumbnails={thumbnails}
+                listed={shownTabId === undefined || shownTabId === facts.id ? undefined : PAGES_LISTED_BEFORE_SHOWN}
                 {...handlers}
               />
             ) : shown.mode === 'bookmarks' ? (

@@ -44,10 +44,12 @@ export interface PagesViewProps extends SidebarPageHandlers {
   numPages: number;
   currentPage: number;
   thumbnails: Readonly<Record<number, string>>;
+  /** How many pages to list from the first; all when absent. */
+  listed?: number;
 }
 
 export function PagesView(props: PagesViewProps) {
-  const { tabId, fileName, numPages, currentPage, thumbnails } = props;
+  const { tabId, fileName, numPages, currentPage, thumbnails, listed } = props;
   const handlersRef = useRef(props);
   handlersRef.current = props;
   const [size, setSize] = useState<ThumbSize>('md');
@@ -110,7 +112,7 @@ export function PagesView(props: PagesViewProps) {
   return (
     <div ref={rootRef} className={`rz-thumbs rz-thumbs-${size}`} data-testid="pages-view">
       {many && <div className="rz-thumbs-hint">Drag &amp; drop pages to reorder</div>}
-      {Array.from({ length: numPages }, (_, i) => i + 1).map((page) => {
+      {Array.from({ length: Math.min(numPages, listed ?? numPages) }, (_, i) => i + 1).map((page) => {
         const replace = hint?.page === page && hint.position === 'replace';
         const look = replace
           ? 'replace'

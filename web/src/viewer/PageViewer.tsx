@@ -23,6 +23,7 @@ export interface PageViewerProps {
   onImagesToPdf?: () => void;
   onThumbnailsReady?: (thumbnails: ThumbnailMap) => void;
   onOutlineReady?: (outline: OutlineEntry[]) => void;
+  onDocumentShown?: (tabId: string) => void;
   canvasRefOut?: MutableRefObject<HTMLCanvasElement | null>;
 }
 
@@ -50,6 +51,7 @@ export function PageViewer(props: PageViewerProps) {
       showError: (message) => appStore.getState().showToast(message, 'error'),
       onThumbnailsReady: props.onThumbnailsReady,
       onOutlineReady: props.onOutlineReady,
+      onDocumentShown: props.onDocumentShown,
     },
   );
   // Pages are drawn from the document of the tab shown, never another tab's.

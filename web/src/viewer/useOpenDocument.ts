@@ -1,8 +1,8 @@
 // The active tab's pdf.js document: opened once per tab id and revision,
 // shared by every page of the viewer, destroyed when another one opens or
 // the viewer goes away. Each opening also runs the scanned test, reads the
-// outline and makes the sidebar's thumbnails, in that order, after the
-// current page has been drawn, so none of it delays the first picture.
+// outline and makes the sidebar's thumbnails, in that order, once the frame
+// showing the current page is out, so none of it delays the first picture.
 import type { PDFDocumentProxy } from 'pdfjs-dist';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { looksScanned, readOutline, visibleTextLength, type OutlineEntry } from './documentFacts';
@@ -30,6 +30,11 @@ export interface OpenDocumentCallbacks {
   showError(message: string): void;
   onThumbnailsReady?(thumbnails: ThumbnailMap): void;
   onOutlineReady?(outline: OutlineEntry[]): void;
+  /**
+   * The tab's document is on screen (its current page drawn, or given up
+   * on): what waits for the first picture may start.
+   */
+  onDocumentShown?(tabId: string): void;
 }
 
 export interface OpenDocument {
@@ -111,9 +116,18 @@ export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocu
       };
     }
 
+    // Settled once the frame that carries the page has been shown: work
+    // started from a frame callback would still hold that frame back.
     const firstPaint = new Promise<void>((resolve) => {
-      painted.current = resolve;
+      const shown = () => {
+        if (painted.current === shown) painted.current = null;
+        requestAnimationFrame(() => setTimeout(resolve, 0));
+      };
+      painted.current = shown;
       setTimeout(resolve, FIRST_PAINT_WAIT_MS);
+    });
+    void firstPaint.then(() => {
+      if (current) latest.current.callbacks.onDocumentShown?.(opening.id);
     });
 
     (async () => {

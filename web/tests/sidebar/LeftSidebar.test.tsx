@@ -1,6 +1,6 @@
 import { act } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { LeftSidebar } from '../../src/sidebar/LeftSidebar';
+import { LeftSidebar, PAGES_LISTED_BEFORE_SHOWN } from '../../src/sidebar/LeftSidebar';
 import { appStore } from '../../src/state/store';
 import { pdfInfo } from '../support/records';
 import { click, mount, resetAppStore, run } from '../support/mount';
@@ -98,6 +98,18 @@ describe('left sidebar', () => {
     expect(view.query('[data-thumb-page="1"] img')?.getAttribute('src')).toBe('data:image/jpeg;base64,AA==');
     expect(view.query('[data-thumb-page="3"]')?.textContent).toBe('Page 3');
     view.unmount();
+  });
+
+  it('lists a long document\'s first pages only until the viewer has it on screen', () => {
+    const first = open('long.pdf', 300);
+    const second = open('other.pdf', 300);
+    const entries = (shownTabId?: string | null) => {
+      const view = mount(<LeftSidebar thumbnails={{}} outline={[]} shownTabId={shownTabId} {...handlers()} />);
+      const count = view.container.querySelectorAll('[data-thumb-page]').length;
+      view.unmount();
+      return count;
+    };
+    expect([entries(null), entries(first), entries(second), entries(undefined)]).toEqual([PAGES_LISTED_BEFORE_SHOWN, PAGES_LISTED_BEFORE_SHOWN, 300, 300]);
   });
 });
 
