@@ -2,7 +2,9 @@
 // qpdf command line doing the same (qpdf --split-pages). Prints seconds per
 // split and the ratio.
 //
-//   split_bench [pages] [plain]   (default 4000; "plain": no links, no outline)
+//   split_bench [pages] [plain|linked] [KEEP_DIR]
+//   (default 4000 linked and outlined; with KEEP_DIR the input and both sets
+//   of parts stay there, for comparing outputs across changes)
 
 #include <chrono>
 #include <cstdio>
@@ -72,11 +74,14 @@ void generate(const std::string& path, int pages, bool plain) {
 int main(int argc, char** argv) {
   const int pages = argc > 1 ? std::atoi(argv[1]) : 4000;
   const bool plain = argc > 2 && std::string(argv[2]) == "plain";
-  rz::test::TempDir dir;
-  const std::string input = dir.file("book.pdf");
+  rz::test::TempDir temp;
+  const std::filesystem::path keep = argc > 3 ? std::filesystem::path(argv[3]) : temp.path();
+  std::filesystem::create_directories(keep);
+  const auto file = [&](const std::string& name) { return (keep / name).string(); };
+  const std::string input = file("book.pdf");
   generate(input, pages, plain);
-  const std::string engine_dir = dir.file("engine");
-  const std::string qpdf_dir = dir.file("qpdf");
+  const std::string engine_dir = file("engine");
+  const std::string qpdf_dir = file("qpdf");
   std::filesystem::create_directory(engine_dir);
   std::filesystem::create_directory(qpdf_dir);
 

@@ -55,6 +55,11 @@ std::vector<std::string> write_parts(PdfDocument& document, const std::vector<Pa
   write_inherited_attributes_onto_pages(document);
   const std::vector<rz::pdf::PdfObject> all = document.pages();
   const PageIndex index(all);
+  // Keeping object streams makes the writer go through the input's whole
+  // cross-reference table for every part; without any to keep, turning them
+  // off writes the same file at the cost of the part alone.
+  rz::pdf::WriteOptions options;
+  if (!document.has_object_streams()) options.object_streams = rz::pdf::WriteOptions::ObjectStreams::Disable;
   std::vector<std::string> written;
   written.reserve(parts.size());
   FileBatch files;
@@ -67,7 +72,7 @@ std::vector<std::string> write_parts(PdfDocument& document, const std::vector<Pa
       document.set_page_list(kept);
       forget_pages_outside(document, index, kept);
       clean_trailer_before_save(document);
-      files.add(part.output.string(), [&](int fd) { document.write_to_fd(fd, {}); });
+      files.add(part.output.string(), [&](int fd) { document.write_to_fd(fd, options); });
       journal.undo();
       written.push_back(part.output.string());
     }

@@ -218,6 +218,15 @@ std::uint32_t PdfDocument::max_object_number() const {
   return static_cast<std::uint32_t>(impl_->qpdf->getObjectCount());
 }
 
+bool PdfDocument::has_object_streams() const {
+  return guarded([&] {
+    for (const auto& [id, entry] : impl_->qpdf->getXRefTable()) {
+      if (entry.getType() == 2) return true;
+    }
+    return false;
+  });
+}
+
 std::vector<PdfObject> PdfDocument::all_objects() const {
   return guarded([&] {
     std::vector<PdfObject> result;

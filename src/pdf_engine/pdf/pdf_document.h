@@ -104,6 +104,8 @@ class PdfDocument {
   PdfObject new_stream(std::string data, const PdfObject& dictionary = PdfObject::dictionary());
   void replace_object(PdfObjectId id, const PdfObject& direct);
   std::uint32_t max_object_number() const;
+  // Whether the file read holds objects inside object streams.
+  bool has_object_streams() const;
   // Every indirect object of the document (parses the whole file).
   std::vector<PdfObject> all_objects() const;
 
