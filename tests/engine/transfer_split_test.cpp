@@ -176,14 +176,46 @@ TEST(Split, AFailingPartIsReportedAndLeavesThePartsBeforeItOnly) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
 }
 
+// Six pages under an outline of nested items, open and closed, with headings
+// that open no page, an item that opens a web page, a leaf with a Count of
+// its own, an item the catalog names too (so that what it loses shows in
+// every part) and, when `looped`, a last item that leads back to the first.
+rz::test::RawPdf nested_outline_pdf(bool looped) {
+  rz::test::RawPdf pdf("1.7");
+  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R /Outlines 20 0 R /Marked 21 0 R >>");
+  std::string kids;
+  for (int i = 0; i < 6; ++i) {
+    kids += std::to_string(3 + i) + " 0 R ";
+    pdf.object(3 + i, "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(10 + i) + " 0 R >>");
+    pdf.stream(10 + i, "", "BT /F1 24 Tf 72 300 Td (Page " + std::to_string(i + 1) + ") Tj ET");
+  }
+  pdf.object(2, "<< /Type /Pages /Kids [" + kids +
+                    "] /Count 6 /MediaBox [0 0 500 700] /Resources << /Font << /F1 9 0 R >> >> >>");
+  pdf.object(9, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  const auto dest = [](int page) { return " /Dest [" + std::to_string(2 + page) + " 0 R /Fit]"; };
+  pdf.object(20, "<< /Type /Outlines /First 21 0 R /Last 30 0 R /Count 9 >>");
+  pdf.object(21, "<< /Title (A) /Parent 20 0 R /Next 25 0 R /First 22 0 R /Last 23 0 R /Count 3" + dest(1) +
+                     " >>");
+  pdf.object(22, "<< /Title (A1) /Parent 21 0 R /Next 23 0 R" + dest(2) + " >>");
+  pdf.object(23, "<< /Title (A2) /Parent 21 0 R /Prev 22 0 R /First 24 0 R /Last 24 0 R /Count -1" +
+                     dest(3) + " >>");
+  pdf.object(24, "<< /Title (A2x) /Parent 23 0 R" + dest(4) + " >>");
+  pdf.object(25, "<< /Title (B) /Parent 20 0 R /Prev 21 0 R /Next 30 0 R /First 26 0 R /Last 27 0 R /Count 2 >>");
+  pdf.object(26, "<< /Title (B1) /Parent 25 0 R /Next 27 0 R /A << /S /URI /URI (https://example.org/) >> >>");
+  pdf.object(27, "<< /Title (B2) /Parent 25 0 R /Prev 26 0 R /Count 0" + dest(5) + " >>");
+  pdf.object(30, "<< /Title (C) /Parent 20 0 R /Prev 25 0 R" + std::string(looped ? " /Next 21 0 R" : "") +
+                     " /First 31 0 R /Last 31 0 R /Count -1" + dest(6) + " >>");
+  pdf.object(31, "<< /Title (C1) /Parent 30 0 R" + dest(2) + " >>");
+  pdf.end_revision("/Root 1 0 R");
+  return pdf;
+}
+
 // Parts are cut from one loaded document, each undone before the next; each
 // must come out as the same pages extracted from a fresh load would: outline,
 // links, names, the form, the structure tree and shared resources trimmed
 // for that part alone.
 TEST(Split, EachPartIsWhatExtractingItsPagesAloneWrites) {
   TempDir dir;
-  const auto input = dir.file("linked.pdf");
-  rz::test::write_file(input, rz::test::linked_pdf().bytes());
   const auto without_id = [](const std::string& path) {
     auto json = PdfJson(path).raw();
     for (auto& [key, value] : json["qpdf"][1].items()) {
@@ -191,16 +223,35 @@ TEST(Split, EachPartIsWhatExtractingItsPagesAloneWrites) {
     }
     return json;
   };
-  for (const auto& [step, ranges] : std::vector<std::pair<std::string, std::vector<std::vector<std::uint32_t>>>>{
-           {"1", {{1}, {2}, {3}, {4}}}, {"3", {{1, 2, 3}, {4}}}}) {
-    const auto parts = split_document(input, dir.path().string(), "every_n", step);
-    ASSERT_EQ(parts.size(), ranges.size()) << step;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-      const auto alone = dir.file("alone.pdf");
-      reorder_or_extract_pages_file(input, alone, ranges[i]);
-      EXPECT_EQ(without_id(parts[i]), without_id(alone)) << parts[i];
+  using Ranges = std::vector<std::vector<std::uint32_t>>;
+  struct Case {
+    std::string name;
+    rz::test::RawPdf pdf;
+    std::vector<std::pair<std::string, Ranges>> splits;
+  };
+  const std::vector<Case> cases = {
+      {"linked.pdf", rz::test::linked_pdf(), {{"1", {{1}, {2}, {3}, {4}}}, {"3", {{1, 2, 3}, {4}}}}},
+      {"nested.pdf",
+       nested_outline_pdf(false),
+       {{"1", {{1}, {2}, {3}, {4}, {5}, {6}}}, {"2", {{1, 2}, {3, 4}, {5, 6}}}, {"4", {{1, 2, 3, 4}, {5, 6}}}}},
+      {"looped.pdf", nested_outline_pdf(true), {{"1", {{1}, {2}, {3}, {4}, {5}, {6}}}, {"5", {{1, 2, 3, 4, 5}, {6}}}}},
+  };
+  for (const auto& c : cases) {
+    const auto input = dir.file(c.name);
+    rz::test::write_file(input, c.pdf.bytes());
+    for (const auto& [step, ranges] : c.splits) {
+      const auto parts = split_document(input, dir.path().string(), "every_n", step);
+      ASSERT_EQ(parts.size(), ranges.size()) << step;
+      for (std::size_t i = 0; i < parts.size(); ++i) {
+        const auto alone = dir.file("alone.pdf");
+        reorder_or_extract_pages_file(input, alone, ranges[i]);
+        EXPECT_EQ(without_id(parts[i]), without_id(alone)) << parts[i];
+      }
     }
   }
+  // The outline of one part, read back: what stays of the nesting.
+  const auto parts = split_document(dir.file("nested.pdf"), dir.path().string(), "every_n", "1");
+  EXPECT_EQ(PdfJson(parts[3]).outline(), (std::vector<std::pair<std::string, int>>{{"A", 0}, {"B", 0}}));
 }
 
 TEST(Split, ReadsTheStepStrictly) {

@@ -1,5 +1,6 @@
 #include "pdf_engine/organize/removed_pages.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -135,6 +136,85 @@ struct Leaving {
   }
 };
 
+}  // namespace
+
+// The outline as clean_outline_children walks it, read once for pruning it
+// many times over (one pruning per part of a split, each undone before the
+// next). Outlines the walk would cut short (a loop, a repeated item, items
+// that are not objects of their own, the depth or length limits) are left to
+// the walk itself, as are their prunings.
+struct OutlineIndex {
+  struct Node {
+    PdfObject item;  // node 0: the outline's root
+    int parent = -1;
+    int depth = 0;          // of the walk's call on its children
+    std::size_t children = 0;
+    bool removable = false;  // leads to one of the indexed pages ...
+    PdfObjectId page{};      // ... this one
+    int post_order = 0;
+  };
+
+  OutlineIndex(const PdfDocument& document, const IdSet& pages) {
+    const PdfObject root = document.catalog().get("Outlines");
+    if (!root.is_dictionary()) return;
+    const NamedDestinations names(document);
+    nodes.push_back(Node{root});
+    IdSet seen;
+    int order = 0;
+    usable = read_children(0, names, pages, seen, order);
+    if (!usable) return;
+    // Items that lead nowhere among the pages stay in every part, and so do
+    // the items above them.
+    std::vector<char> grouping(nodes.size(), 0);
+    for (std::size_t node = 1; node < nodes.size(); ++node) {
+      const Node& n = nodes[node];
+      if (!n.removable) {
+        always_kept.push_back(static_cast<int>(node));
+      } else {
+        by_page[n.page].push_back(static_cast<int>(node));
+      }
+      const bool groups = n.children > 0 && (n.item.has("First") || n.item.has("Last"));
+      if (groups || n.item.has("Count")) dropped_changes.push_back(static_cast<int>(node));
+    }
+  }
+
+  bool usable = false;
+  std::vector<Node> nodes;
+  std::vector<int> always_kept;
+  std::map<PdfObjectId, std::vector<int>> by_page;
+  // Items that change when they leave (their First, Last or Count goes).
+  std::vector<int> dropped_changes;
+
+ private:
+  bool read_children(int parent, const NamedDestinations& names, const IdSet& pages, IdSet& seen, int& order) {
+    const int depth = nodes[parent].depth;
+    const std::size_t first = nodes.size();
+    const PdfObject root_item = nodes[0].item;
+    for (PdfObject item = nodes[parent].item.get("First"); item.is_dictionary(); item = item.get("Next")) {
+      if (!item.is_indirect() || (root_item.is_indirect() && item.id() == root_item.id())) return false;
+      if (!seen.insert(item.id()).second) return false;
+      if (nodes.size() - first + 1 >= kMaxItems) return false;
+      Node node{item, parent, depth + 1};
+      const PdfObject page = destination_page_in(names, link_target(item), 0);
+      if (in(pages, page)) {
+        node.removable = true;
+        node.page = page.id();
+      }
+      nodes.push_back(node);
+    }
+    const std::size_t end = nodes.size();
+    nodes[parent].children = end - first;
+    if (end > first && depth >= kMaxDepth) return false;
+    for (std::size_t child = first; child < end; ++child) {
+      if (!read_children(static_cast<int>(child), names, pages, seen, order)) return false;
+    }
+    nodes[parent].post_order = order++;
+    return true;
+  }
+};
+
+namespace {
+
 class Forgetter {
  public:
   Forgetter(PdfDocument& document, const Leaving& leaving) : document_(document), names_(document), leaving_(leaving) {}
@@ -143,11 +223,15 @@ class Forgetter {
     return leaving_.page(destination_page_in(names_, target, 0));
   }
 
-  void outline() {
+  void outline(const OutlineIndex* index) {
     PdfObject root = document_.catalog().get("Outlines");
     if (!root.is_dictionary()) return;
-    IdSet seen;
-    clean_outline_children(root, 0, seen);
+    if (index && index->usable) {
+      prune_indexed_outline(*index);
+    } else {
+      IdSet seen;
+      clean_outline_children(root, 0, seen);
+    }
     const auto visible = visible_count(root, 0);
     if (visible > 0) {
       root.set("Count", PdfObject::integer(visible));
@@ -281,38 +365,106 @@ class Forgetter {
       }
       remaining.push_back(item);
     }
-    if (looped || remaining.size() != children.size()) {
-      for (std::size_t i = 0; i < remaining.size(); ++i) {
-        if (i == 0) {
-          remaining[i].remove("Prev");
-        } else {
-          remaining[i].set("Prev", remaining[i - 1]);
-        }
-        if (i + 1 == remaining.size()) {
-          remaining[i].remove("Next");
-        } else {
-          remaining[i].set("Next", remaining[i + 1]);
-        }
-      }
-      if (remaining.empty()) {
-        parent.remove("First");
-        parent.remove("Last");
-      } else {
-        parent.set("First", remaining.front());
-        parent.set("Last", remaining.back());
-      }
-    }
-    if (depth > 0) {
-      // An item's Count: its visible descendants, negative while it is closed.
-      const bool open = parent.get("Count").is_integer() && parent.get("Count").integer_value() > 0;
-      const auto visible = visible_count(parent, depth);
-      if (remaining.empty()) {
-        parent.remove("Count");
-      } else {
-        parent.set("Count", PdfObject::integer(open ? visible : -visible));
-      }
-    }
+    if (looped || remaining.size() != children.size()) relink(parent, remaining);
+    if (depth > 0) recount(parent, depth, !remaining.empty());
     return !remaining.empty();
+  }
+
+  // The items left below `parent`, linked in their order.
+  static void relink(PdfObject parent, std::vector<PdfObject>& remaining) {
+    for (std::size_t i = 0; i < remaining.size(); ++i) {
+      if (i == 0) {
+        remaining[i].remove("Prev");
+      } else {
+        remaining[i].set("Prev", remaining[i - 1]);
+      }
+      if (i + 1 == remaining.size()) {
+        remaining[i].remove("Next");
+      } else {
+        remaining[i].set("Next", remaining[i + 1]);
+      }
+    }
+    if (remaining.empty()) {
+      parent.remove("First");
+      parent.remove("Last");
+    } else {
+      parent.set("First", remaining.front());
+      parent.set("Last", remaining.back());
+    }
+  }
+
+  // An item's Count: its visible descendants, negative while it is closed.
+  void recount(PdfObject item, int depth, bool has_children) const {
+    if (!has_children) {
+      item.remove("Count");
+      return;
+    }
+    const bool open = item.get("Count").is_integer() && item.get("Count").integer_value() > 0;
+    const auto visible = visible_count(item, depth);
+    item.set("Count", PdfObject::integer(open ? visible : -visible));
+  }
+
+  // clean_outline_children over the whole outline, from what `index` read
+  // once: the same changes, made only to the items that stay and to those
+  // that lose their children.
+  void prune_indexed_outline(const OutlineIndex& index) {
+    const auto& nodes = index.nodes;
+    const auto removed = [&](int node) {
+      return nodes[node].removable && !(leaving_.kept && leaving_.kept->count(nodes[node].page));
+    };
+    std::vector<char> alive(nodes.size(), 0);
+    alive[0] = 1;
+    std::vector<int> staying{0};
+    const auto keep = [&](int node) {
+      for (; node > 0 && !alive[node]; node = nodes[node].parent) {
+        alive[node] = 1;
+        staying.push_back(node);
+      }
+    };
+    for (const int node : index.always_kept) keep(node);
+    if (leaving_.kept) {
+      for (const auto& page : *leaving_.kept) {
+        const auto found = index.by_page.find(page);
+        if (found == index.by_page.end()) continue;
+        for (const int node : found->second) keep(node);
+      }
+    }
+    // Children of one item have consecutive numbers, in their order.
+    std::sort(staying.begin(), staying.end());
+    std::map<int, std::vector<int>> remaining;
+    for (const int node : staying) {
+      if (node > 0) remaining[nodes[node].parent].push_back(node);
+    }
+    // Bottom up, as the walk does: an item's count reads its children's.
+    std::sort(staying.begin(), staying.end(),
+              [&](int a, int b) { return nodes[a].post_order < nodes[b].post_order; });
+    for (const int node : staying) {
+      const auto found = remaining.find(node);
+      const std::vector<int> none;
+      const auto& kept_children = found == remaining.end() ? none : found->second;
+      std::vector<PdfObject> items;
+      items.reserve(kept_children.size());
+      for (const int child : kept_children) {
+        PdfObject item = nodes[child].item;
+        if (removed(child)) {  // a heading that opens nothing
+          item.remove("Dest");
+          item.remove("A");
+        }
+        items.push_back(item);
+      }
+      if (items.size() != nodes[node].children) relink(nodes[node].item, items);
+      if (node > 0) recount(nodes[node].item, nodes[node].depth, !items.empty());
+    }
+    // Items that leave lose what grouped others below them, as in the walk.
+    for (const int node : index.dropped_changes) {
+      if (alive[node]) continue;
+      PdfObject item = nodes[node].item;
+      if (nodes[node].children > 0) {
+        item.remove("First");
+        item.remove("Last");
+      }
+      item.remove("Count");
+    }
   }
 
   // Items shown below `node` when it is open.
@@ -366,9 +518,10 @@ class Forgetter {
 };
 
 // Everything but the resources.
-void forget(PdfDocument& document, const Leaving& leaving, const std::vector<PdfObject>& kept) {
+void forget(PdfDocument& document, const Leaving& leaving, const std::vector<PdfObject>& kept,
+            const OutlineIndex* outline = nullptr) {
   Forgetter forgetter(document, leaving);
-  forgetter.outline();
+  forgetter.outline(outline);
   forgetter.links(kept);
   forgetter.open_action();
   forgetter.form_fields(kept);
@@ -389,14 +542,17 @@ void forget_removed_pages(PdfDocument& document, const std::vector<PdfObject>& r
   forget(document, Leaving{removed_pages, nullptr, removed_annotations}, kept);
 }
 
-PageIndex::PageIndex(const std::vector<PdfObject>& all)
-    : pages(page_ids(all)), annotations(annotation_ids(all)), resources(all) {}
+PageIndex::PageIndex(const PdfDocument& document, const std::vector<PdfObject>& all)
+    : pages(page_ids(all)),
+      annotations(annotation_ids(all)),
+      resources(all),
+      outline(std::make_shared<OutlineIndex>(document, pages)) {}
 
 void forget_pages_outside(PdfDocument& document, const PageIndex& index, const std::vector<PdfObject>& kept) {
   const IdSet kept_pages = page_ids(kept);
   if (kept_pages.size() >= index.pages.size()) return;
   trim_resources_outside(index.resources, kept);
-  forget(document, Leaving{index.pages, &kept_pages, index.annotations}, kept);
+  forget(document, Leaving{index.pages, &kept_pages, index.annotations}, kept, index.outline.get());
 }
 
 std::vector<std::pair<std::string, PdfObject>> explicit_named_destinations(const PdfDocument& document) {

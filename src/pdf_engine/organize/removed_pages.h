@@ -8,6 +8,7 @@
 // The writer keeps only what the trailer reaches, so once nothing refers to a
 // removed page, its content, images and fonts are left out of the saved file.
 
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -17,6 +18,8 @@
 #include "pdf_engine/pdf/pdf_document.h"
 
 namespace rz::engine {
+
+struct OutlineIndex;
 
 // Call after the page tree lists only `kept`, before saving. `removed` are the
 // page objects that left the tree.
@@ -29,13 +32,14 @@ void forget_removed_pages(rz::pdf::PdfDocument& document, const std::vector<rz::
 // the catalog's own structures hold, not the whole document.
 class PageIndex {
  public:
-  // `pages`: the whole page list, each page once, attributes they inherit
-  // already on them.
-  explicit PageIndex(const std::vector<rz::pdf::PdfObject>& pages);
+  // `pages`: the whole page list of `document`, each page once, attributes
+  // they inherit already on them.
+  PageIndex(const rz::pdf::PdfDocument& document, const std::vector<rz::pdf::PdfObject>& pages);
 
   std::set<rz::pdf::PdfObjectId> pages;
   std::set<rz::pdf::PdfObjectId> annotations;
   ResourceUse resources;
+  std::shared_ptr<const OutlineIndex> outline;  // which items lead to which page
 };
 
 // forget_removed_pages for a page tree that lists only `kept`, the pages of

@@ -54,7 +54,7 @@ std::vector<std::string> write_parts(PdfDocument& document, const std::vector<Pa
   }
   write_inherited_attributes_onto_pages(document);
   const std::vector<rz::pdf::PdfObject> all = document.pages();
-  const PageIndex index(all);
+  const PageIndex index(document, all);
   // Keeping object streams makes the writer go through the input's whole
   // cross-reference table for every part; without any to keep, turning them
   // off writes the same file at the cost of the part alone.
