@@ -4,7 +4,7 @@
 
 #include "pdf_engine/core/base64.h"
 #include "pdf_engine/core/engine_error.h"
-#include "pdf_engine/ooxml/parallel.h"
+#include "pdf_engine/core/parallel.h"
 #include "pdf_engine/ooxml/xml_text.h"
 #include "pdf_engine/ooxml/zip_package.h"
 
@@ -42,7 +42,7 @@ std::uint32_t write_images_zip(const std::vector<payload::ZipImageEntry>& entrie
   // order, as if each entry had been taken on its own.
   std::vector<Bytes> images(entries.size());
   std::vector<std::exception_ptr> failures(entries.size());
-  ooxml::for_each_in_parallel(entries.size(), [&](std::size_t i) {
+  for_each_in_parallel(entries.size(), [&](std::size_t i) {
     try {
       images[i] = decode_data_url(entries[i].data_url);
     } catch (...) {

@@ -9,7 +9,7 @@
 #include "pdf_engine/core/upper_case.h"
 #include "pdf_engine/ooxml/identifiers.h"
 #include "pdf_engine/ooxml/package_parts.h"
-#include "pdf_engine/ooxml/parallel.h"
+#include "pdf_engine/core/parallel.h"
 #include "pdf_engine/ooxml/xml_builder.h"
 #include "pdf_engine/ooxml/zip_package.h"
 
@@ -212,7 +212,7 @@ std::uint32_t write_structured_xlsx(const std::vector<payload::XlsxSheetInput>& 
   package.add("xl/_rels/workbook.xml.rels", ooxml::relationships(relationships));
   package.add("xl/styles.xml", std::string(kStyles));
   std::vector<std::string> worksheets(sheets.size());
-  ooxml::for_each_in_parallel(sheets.size(), [&](std::size_t i) { worksheets[i] = sheet_xml(sheets[i]); });
+  for_each_in_parallel(sheets.size(), [&](std::size_t i) { worksheets[i] = sheet_xml(sheets[i]); });
   for (std::size_t n = 1; n <= sheets.size(); ++n) {
     package.add("xl/worksheets/sheet" + std::to_string(n) + ".xml", std::move(worksheets[n - 1]));
   }

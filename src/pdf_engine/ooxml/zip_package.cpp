@@ -10,7 +10,7 @@
 
 #include "pdf_engine/core/engine_error.h"
 #include "pdf_engine/core/files.h"
-#include "pdf_engine/ooxml/parallel.h"
+#include "pdf_engine/core/parallel.h"
 
 namespace rz::engine {
 namespace {
@@ -103,7 +103,7 @@ std::vector<std::unique_ptr<Deflated>> deflate_large_members(const Members& memb
       large.push_back(i);
     }
   }
-  ooxml::for_each_in_parallel(
+  for_each_in_parallel(
       large.size(), [&](std::size_t k) { deflate_member(members[large[k]].data(), *deflated[large[k]]); });
   return deflated;
 }

@@ -548,10 +548,19 @@ PageIndex::PageIndex(const PdfDocument& document, const std::vector<PdfObject>& 
       resources(all),
       outline(std::make_shared<OutlineIndex>(document, pages)) {}
 
+void PageIndex::read_ahead(const std::vector<std::vector<PdfObject>>& parts) {
+  std::vector<PdfObject> trimmed;
+  for (const auto& kept : parts) {
+    const auto more = pages_to_trim_outside(resources, kept);
+    trimmed.insert(trimmed.end(), more.begin(), more.end());
+  }
+  drawn.read_ahead(trimmed);
+}
+
 void forget_pages_outside(PdfDocument& document, const PageIndex& index, const std::vector<PdfObject>& kept) {
   const IdSet kept_pages = page_ids(kept);
   if (kept_pages.size() >= index.pages.size()) return;
-  trim_resources_outside(index.resources, kept);
+  trim_resources_outside(index.resources, kept, &index.drawn);
   forget(document, Leaving{index.pages, &kept_pages, index.annotations}, kept, index.outline.get());
 }
 

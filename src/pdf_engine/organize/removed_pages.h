@@ -40,6 +40,11 @@ class PageIndex {
   std::set<rz::pdf::PdfObjectId> annotations;
   ResourceUse resources;
   std::shared_ptr<const OutlineIndex> outline;  // which items lead to which page
+  DrawnNamesCache drawn;
+
+  // Reads ahead what forget_pages_outside will need of the page contents for
+  // the coming parts (each the pages one call keeps).
+  void read_ahead(const std::vector<std::vector<rz::pdf::PdfObject>>& parts);
 };
 
 // forget_removed_pages for a page tree that lists only `kept`, the pages of

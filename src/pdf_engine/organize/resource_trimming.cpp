@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pdf_engine/core/engine_error.h"
+#include "pdf_engine/core/parallel.h"
 #include "pdf_engine/pdf/content_stream.h"
 
 namespace rz::engine {
@@ -74,26 +75,40 @@ struct DrawnNames {
   std::set<std::string> fonts;
 };
 
-bool collect_names(const std::string& content, const PdfObject& resources, DrawnNames& names, IdSet& forms,
-                   int depth) {
-  if (depth > 16) return false;
+ContentNames read_content_names(std::string_view content) {
+  ContentNames names;
   std::vector<rz::pdf::ContentOperation> operations;
   try {
     operations = rz::pdf::parse_content_stream(content);
   } catch (const EngineError&) {
-    return false;
+    return names;
   }
+  std::set<std::string> drawn;
   for (const auto& operation : operations) {
     if (operation.op == "Do" && !operation.operands.empty() && operation.operands.back().is_name()) {
-      const std::string name = operation.operands.back().name_value();
-      names.xobjects.insert(name);
-      const PdfObject form = resources.get("XObject").get(name);
-      if (form.is_stream() && form.get("Subtype").is_name("Form") && !form.get("Resources").is_dictionary() &&
-          form.is_indirect() && forms.insert(form.id()).second) {
-        if (!collect_names(form.stream_data(), resources, names, forms, depth + 1)) return false;
-      }
+      std::string name = operation.operands.back().name_value();
+      if (drawn.insert(name).second) names.xobjects.push_back(std::move(name));
     } else if (operation.op == "Tf" && operation.operands.size() >= 2 && operation.operands[0].is_name()) {
       names.fonts.insert(operation.operands[0].name_value());
+    }
+  }
+  names.readable = true;
+  return names;
+}
+
+bool collect_names(const ContentNames& content, const PdfObject& resources, DrawnNames& names, IdSet& forms,
+                   int depth) {
+  if (!content.readable) return false;
+  names.fonts.insert(content.fonts.begin(), content.fonts.end());
+  // In the order first drawn, so that a form drawn twice over is read where
+  // it comes first.
+  for (const auto& name : content.xobjects) {
+    names.xobjects.insert(name);
+    const PdfObject form = resources.get("XObject").get(name);
+    if (form.is_stream() && form.get("Subtype").is_name("Form") && !form.get("Resources").is_dictionary() &&
+        form.is_indirect() && forms.insert(form.id()).second) {
+      if (depth + 1 > 16) return false;
+      if (!collect_names(read_content_names(form.stream_data()), resources, names, forms, depth + 1)) return false;
     }
   }
   return true;
@@ -130,20 +145,22 @@ bool collect_appearance_names(const PdfObject& page, const PdfObject& resources,
       for (const auto& stream : streams) {
         if (!stream.is_stream() || stream.get("Resources").is_dictionary()) continue;
         if (stream.is_indirect() && !forms.insert(stream.id()).second) continue;
-        if (!collect_names(stream.stream_data(), resources, names, forms, 1)) return false;
+        if (!collect_names(read_content_names(stream.stream_data()), resources, names, forms, 1)) return false;
       }
     }
   }
   return true;
 }
 
-void keep_only_drawn_resources(PdfObject page) {
+void keep_only_drawn_resources(PdfObject page, const DrawnNamesCache* cache) {
   const PdfObject resources = resources_of(page);
   if (!resources.is_dictionary()) return;
   DrawnNames names;
   IdSet forms;
   try {
-    if (!collect_names(page_content(page), resources, names, forms, 0)) return;
+    const ContentNames* known = cache ? cache->find(page) : nullptr;
+    if (!collect_names(known ? *known : read_content_names(page_content(page)), resources, names, forms, 0))
+      return;
     if (!collect_appearance_names(page, resources, names, forms)) return;
   } catch (const EngineError&) {
     return;  // a stream that does not decode
@@ -206,17 +223,60 @@ void trim_resources_after_removal(const std::vector<PdfObject>& removed, const s
   const ResourceUse leaving(removed);
   const SharedResources shared(leaving, nullptr, kept.size(), removed.size());
   for (const auto& page : kept) {
-    if (shared.needs_trimming(page)) keep_only_drawn_resources(page);
+    if (shared.needs_trimming(page)) keep_only_drawn_resources(page, nullptr);
   }
 }
 
-void trim_resources_outside(const ResourceUse& all, const std::vector<PdfObject>& kept) {
-  if (kept.size() >= all.pages()) return;
+std::vector<PdfObject> pages_to_trim_outside(const ResourceUse& all, const std::vector<PdfObject>& kept) {
+  std::vector<PdfObject> pages;
+  if (kept.size() >= all.pages()) return pages;
   const ResourceUse staying(kept);
   const SharedResources shared(all, &staying, kept.size(), all.pages() - kept.size());
   for (const auto& page : kept) {
-    if (shared.needs_trimming(page)) keep_only_drawn_resources(page);
+    if (shared.needs_trimming(page)) pages.push_back(page);
   }
+  return pages;
+}
+
+void trim_resources_outside(const ResourceUse& all, const std::vector<PdfObject>& kept,
+                            const DrawnNamesCache* cache) {
+  for (const auto& page : pages_to_trim_outside(all, kept)) keep_only_drawn_resources(page, cache);
+}
+
+void DrawnNamesCache::read_ahead(const std::vector<PdfObject>& pages) {
+  // The bytes come out of the document here (it is not to be read on two
+  // threads at once); the parsing, most of the cost, is spread over several,
+  // a few megabytes of content at a time.
+  constexpr std::size_t kBytesAtOnce = 32u << 20;
+  std::vector<std::pair<PdfObjectId, std::string>> contents;
+  std::size_t bytes = 0;
+  const auto parse = [&] {
+    std::vector<ContentNames> names(contents.size());
+    for_each_in_parallel(contents.size(), [&](std::size_t i) { names[i] = read_content_names(contents[i].second); });
+    for (std::size_t i = 0; i < contents.size(); ++i) pages_.emplace(contents[i].first, std::move(names[i]));
+    contents.clear();
+    bytes = 0;
+  };
+  for (const auto& page : pages) {
+    if (!page.is_indirect() || pages_.count(page.id())) continue;
+    std::string content;
+    try {
+      content = page_content(page);
+    } catch (const EngineError&) {
+      pages_.emplace(page.id(), ContentNames{});  // a stream that does not decode
+      continue;
+    }
+    bytes += content.size();
+    contents.emplace_back(page.id(), std::move(content));
+    if (bytes >= kBytesAtOnce) parse();
+  }
+  parse();
+}
+
+const ContentNames* DrawnNamesCache::find(const PdfObject& page) const {
+  if (!page.is_indirect()) return nullptr;
+  const auto found = pages_.find(page.id());
+  return found == pages_.end() ? nullptr : &found->second;
 }
 
 }  // namespace rz::engine

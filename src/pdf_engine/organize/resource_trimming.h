@@ -4,6 +4,8 @@
 // file) the fonts and images only the others drew.
 
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "pdf_engine/pdf/pdf_document.h"
@@ -38,8 +40,36 @@ class ResourceUse {
   Counts named_;
 };
 
+// What one content stream draws with: the XObjects it draws (Do), in the
+// order first drawn, and the fonts it selects (Tf). Not `readable` when the
+// content does not parse completely.
+struct ContentNames {
+  bool readable = false;
+  std::vector<std::string> xobjects;
+  std::set<std::string> fonts;
+};
+
+// What the contents of pages draw with, read ahead for many trimmings to
+// come (the parts of a split), the parsing spread over several threads.
+class DrawnNamesCache {
+ public:
+  // Reads the pages not read yet.
+  void read_ahead(const std::vector<rz::pdf::PdfObject>& pages);
+  // Null for a page not read ahead.
+  const ContentNames* find(const rz::pdf::PdfObject& page) const;
+
+ private:
+  std::map<rz::pdf::PdfObjectId, ContentNames> pages_;
+};
+
+// The pages of `kept` whose resources trim_resources_outside trims.
+std::vector<rz::pdf::PdfObject> pages_to_trim_outside(const ResourceUse& all,
+                                                      const std::vector<rz::pdf::PdfObject>& kept);
+
 // trim_resources_after_removal when every page of `all` but `kept` leaves:
-// the same result, at the cost of reading the kept pages only.
-void trim_resources_outside(const ResourceUse& all, const std::vector<rz::pdf::PdfObject>& kept);
+// the same result, at the cost of reading the kept pages only (those in
+// `cache` not even that).
+void trim_resources_outside(const ResourceUse& all, const std::vector<rz::pdf::PdfObject>& kept,
+                            const DrawnNamesCache* cache = nullptr);
 
 }  // namespace rz::engine

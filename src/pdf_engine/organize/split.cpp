@@ -54,7 +54,7 @@ std::vector<std::string> write_parts(PdfDocument& document, const std::vector<Pa
   }
   write_inherited_attributes_onto_pages(document);
   const std::vector<rz::pdf::PdfObject> all = document.pages();
-  const PageIndex index(document, all);
+  PageIndex index(document, all);
   // Keeping object streams makes the writer go through the input's whole
   // cross-reference table for every part; without any to keep, turning them
   // off writes the same file at the cost of the part alone.
@@ -64,11 +64,26 @@ std::vector<std::string> write_parts(PdfDocument& document, const std::vector<Pa
   written.reserve(parts.size());
   FileBatch files;
   try {
-    for (const auto& part : parts) {
-      rz::pdf::EditJournal journal;
+    const auto pages_of = [&](const Part& part) {
       std::vector<rz::pdf::PdfObject> kept;
       kept.reserve(part.pages.size());
       for (const std::uint32_t number : part.pages) kept.push_back(all[number - 1]);
+      return kept;
+    };
+    // The page contents the coming parts draw from are read a batch of
+    // parts ahead, on several threads; parts are still written one by one.
+    constexpr std::size_t kPartsAhead = 64;
+    std::size_t read_ahead = 0;
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+      const Part& part = parts[p];
+      if (p == read_ahead) {
+        std::vector<std::vector<rz::pdf::PdfObject>> coming;
+        for (; read_ahead < parts.size() && read_ahead < p + kPartsAhead; ++read_ahead)
+          coming.push_back(pages_of(parts[read_ahead]));
+        index.read_ahead(coming);
+      }
+      rz::pdf::EditJournal journal;
+      const std::vector<rz::pdf::PdfObject> kept = pages_of(part);
       document.set_page_list(kept);
       forget_pages_outside(document, index, kept);
       clean_trailer_before_save(document);

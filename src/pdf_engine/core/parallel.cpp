@@ -1,4 +1,4 @@
-#include "pdf_engine/ooxml/parallel.h"
+#include "pdf_engine/core/parallel.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-namespace rz::engine::ooxml {
+namespace rz::engine {
 
 void for_each_in_parallel(std::size_t count, const std::function<void(std::size_t)>& work) {
   constexpr std::size_t kMostThreads = 8;
@@ -36,4 +36,4 @@ void for_each_in_parallel(std::size_t count, const std::function<void(std::size_
   if (first_error) std::rethrow_exception(first_error);
 }
 
-}  // namespace rz::engine::ooxml
+}  // namespace rz::engine
