@@ -127,6 +127,64 @@ TEST(ImagesToPdf, RefusalsLeaveTheTargetAsItWas) {
             0u);
 }
 
+// A JPEG whose Exif data (first APP1 segment, little- or big-endian TIFF)
+// records `orientation`.
+Bytes with_exif_orientation(const Bytes& jpeg, int orientation, bool big_endian) {
+  const auto u16 = [&](unsigned v) {
+    return big_endian ? std::string{char(v >> 8), char(v & 255)} : std::string{char(v & 255), char(v >> 8)};
+  };
+  const auto u32 = [&](unsigned v) { return big_endian ? u16(0) + u16(v) : u16(v) + u16(0); };
+  const std::string tiff = (big_endian ? std::string("MM") : std::string("II")) + u16(42) + u32(8) + u16(1) +
+                           u16(0x0112) + u16(3) + u32(1) + u16(orientation) + u16(0) + u32(0);
+  const std::string payload = std::string("Exif\0\0", 6) + tiff;
+  const std::size_t length = payload.size() + 2;
+  std::string segment = {char(0xFF), char(0xE1), char(length >> 8), char(length & 255)};
+  segment += payload;
+  Bytes out(jpeg.begin(), jpeg.begin() + 2);
+  out.insert(out.end(), segment.begin(), segment.end());
+  out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+  return out;
+}
+
+TEST(ImagesToPdf, APhotoIsTurnedAsItsExifOrientationAsks) {
+  test::TempDir dir;
+  // Stored 40 x 20: left half red, right half blue.
+  DecodedImage stored = solid(40, 20, {0, 0, 255});
+  for (std::uint32_t y = 0; y < 20; ++y) {
+    for (std::uint32_t x = 0; x < 20; ++x) {
+      std::uint8_t* pixel = &stored.pixels[(y * 40 + x) * 3];
+      pixel[0] = 255;
+      pixel[2] = 0;
+    }
+  }
+  const Bytes jpeg = encode_jpeg(stored, 95);
+  constexpr Rgb8 kRed{255, 0, 0}, kBlue{0, 0, 255};
+  struct Case {
+    int orientation;
+    bool big_endian;
+    // Two points of the A4 page and the colour each shows.
+    int x1, y1;
+    Rgb8 first;
+    int x2, y2;
+    Rgb8 second;
+  };
+  // Landscape fills the width (y 284 to 558); portrait fills the height (x 99 to 496).
+  const Case cases[] = {
+      {1, false, 150, 421, kRed, 450, 421, kBlue},  {3, false, 150, 421, kBlue, 450, 421, kRed},
+      {6, false, 297, 200, kRed, 297, 650, kBlue},  {6, true, 297, 200, kRed, 297, 650, kBlue},
+      {8, false, 297, 200, kBlue, 297, 650, kRed},  {2, true, 150, 421, kBlue, 450, 421, kRed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.orientation) + (c.big_endian ? " big-endian" : " little-endian"));
+    const std::string photo = dir.file("photo.jpg"), out = dir.file("out.pdf");
+    test::write_file(photo, with_exif_orientation(jpeg, c.orientation, c.big_endian));
+    ASSERT_EQ(write_images_pdf({photo}, out), 1u);
+    const test::Raster r = test::render_page(out, 1);
+    EXPECT_TRUE(r.near(c.x1, c.y1, c.first));
+    EXPECT_TRUE(r.near(c.x2, c.y2, c.second));
+  }
+}
+
 std::string jpeg_url(const DecodedImage& image) {
   return test::data_url(encode_jpeg(image, 95), "image/jpeg");
 }

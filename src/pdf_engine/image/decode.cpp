@@ -7,6 +7,7 @@
 #include "pdf_engine/core/engine_error.h"
 #include "pdf_engine/core/files.h"
 #include "pdf_engine/image/codecs.h"
+#include "pdf_engine/image/orientation.h"
 
 namespace rz::engine {
 namespace {
@@ -72,7 +73,9 @@ DecodedImage open_image_file(const std::string& path) {
   } catch (const EngineError& error) {
     throw EngineError::image(error.message());
   }
-  return decode_image_as(data, *format);
+  DecodedImage image = decode_image_as(data, *format);
+  if (*format == ImageFormat::Jpeg) image = apply_exif_orientation(std::move(image), jpeg_exif_orientation(data));
+  return image;
 }
 
 ImageInfo read_image_info(std::span<const std::uint8_t> data) {

@@ -29,6 +29,7 @@ DecodedImage decode_image_as(std::span<const std::uint8_t> data, ImageFormat for
 
 // Reads the file and decodes it with the decoder its extension names; an
 // unreadable file or an unknown extension is an EngineError::image as well.
+// A JPEG comes turned as its Exif orientation asks, as image viewers show it.
 DecodedImage open_image_file(const std::string& path);
 
 // Pixel size and, for JPEG, the component count, read from the headers only
