@@ -15,7 +15,7 @@ export type ThumbnailMap = Record<number, string>;
 
 export const THUMBNAIL_PAGES = 40;
 export const THUMBNAIL_SCALE = 0.25;
-/** The longest the background work waits for the first picture of a document. */
+/** The longest the background work waits for the first picture of an opened document. */
 const FIRST_PAINT_WAIT_MS = 3000;
 
 export interface OpenDocumentTab {
@@ -116,16 +116,18 @@ export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocu
       };
     }
 
-    // Settled once the frame that carries the page has been shown: work
-    // started from a frame callback would still hold that frame back.
+    // Settled once the frame that carries the page has been shown (work
+    // started from a frame callback would still hold that frame back), or
+    // once the document is known not to show.
+    let settlePaint!: () => void;
     const firstPaint = new Promise<void>((resolve) => {
-      const shown = () => {
-        if (painted.current === shown) painted.current = null;
-        requestAnimationFrame(() => setTimeout(resolve, 0));
-      };
-      painted.current = shown;
-      setTimeout(resolve, FIRST_PAINT_WAIT_MS);
+      settlePaint = resolve;
     });
+    const onPainted = () => {
+      if (painted.current === onPainted) painted.current = null;
+      requestAnimationFrame(() => setTimeout(settlePaint, 0));
+    };
+    painted.current = onPainted;
     void firstPaint.then(() => {
       if (current) latest.current.callbacks.onDocumentShown?.(opening.id);
     });
@@ -150,6 +152,10 @@ export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocu
         setScannedShown(false);
         setScannedCheckedFor(null);
         setDocReadyVersion((v) => v + 1);
+        // The current page may not be drawn at all (outside the drawn range of
+        // a long layout). Counted from here, as a slow opening is no reason to
+        // start the background work before the page is up.
+        setTimeout(settlePaint, FIRST_PAINT_WAIT_MS);
 
         await firstPaint;
         if (!current) return;
@@ -176,6 +182,7 @@ export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocu
           if (thumbnails && current) report.onThumbnailsReady(thumbnails);
         }
       } catch (error) {
+        settlePaint();
         if (!current) return;
         if (!shown) {
           // The tab's bytes do not open: what is shown of the document before
