@@ -9,6 +9,7 @@
 #include "pdf_engine/core/document_io.h"
 #include "pdf_engine/image/encode.h"
 #include "support/data_url.h"
+#include "support/image_fixtures.h"
 #include "support/raster.h"
 #include "support/raw_pdf.h"
 #include "support/tools.h"
@@ -188,6 +189,28 @@ TEST(BurnAnnotations, PicturesOnTurnedPagesAndWithTheirOwnRotationLookAsSeen) {
   const auto rotated = rz::test::render_page(out, 2);  // 200 x 300; box 80 x 120 centred at (60, 90)
   EXPECT_TRUE(rotated.near(60, 90 - 20, {255, 0, 0}));
   EXPECT_TRUE(rotated.near(60, 90 + 20, {0, 0, 255}));
+}
+
+TEST(BurnAnnotations, APhotoIsTurnedAsItsExifOrientationAsksLikeTheViewerShowsIt) {
+  rz::test::TempDir dir;
+  // Stored 16 x 8, red left and blue right; orientation 6 shows it 8 x 16, red on top.
+  DecodedImage stored = solid_image(16, 8, 255, true);
+  stored.layout = PixelLayout::Rgb;
+  Bytes rgb;
+  for (std::size_t i = 0; i < stored.pixels.size(); i += 4)
+    rgb.insert(rgb.end(), &stored.pixels[i], &stored.pixels[i + 3]);
+  stored.pixels = rgb;
+  const Bytes photo = rz::test::with_exif_orientation(encode_jpeg(stored, 95), 6, false);
+  const std::string out = dir.file("out.pdf");
+  // A box of 80 x 120 points at (20, 30) on the 200 x 300 page: the picture is drawn
+  // 60 x 120, centred at (60, 90).
+  rz::test::write_file(
+      out, burn_annotations(pages_pdf({0}),
+                            {picture(1, 0.1f, 0.1f, 0.4f, 0.4f, rz::test::data_url(photo, "image/jpeg"))}));
+  ASSERT_TRUE(rz::test::qpdf_check(out));
+  const auto seen = rz::test::render_page(out, 1);
+  EXPECT_TRUE(seen.near(60, 90 - 30, {255, 0, 0}));
+  EXPECT_TRUE(seen.near(60, 90 + 30, {0, 0, 255}));
 }
 
 TEST(BurnAnnotations, PicturesKeepTheirProportionsCentredInTheirBox) {

@@ -127,25 +127,6 @@ TEST(ImagesToPdf, RefusalsLeaveTheTargetAsItWas) {
             0u);
 }
 
-// A JPEG whose Exif data (first APP1 segment, little- or big-endian TIFF)
-// records `orientation`.
-Bytes with_exif_orientation(const Bytes& jpeg, int orientation, bool big_endian) {
-  const auto u16 = [&](unsigned v) {
-    return big_endian ? std::string{char(v >> 8), char(v & 255)} : std::string{char(v & 255), char(v >> 8)};
-  };
-  const auto u32 = [&](unsigned v) { return big_endian ? u16(0) + u16(v) : u16(v) + u16(0); };
-  const std::string tiff = (big_endian ? std::string("MM") : std::string("II")) + u16(42) + u32(8) + u16(1) +
-                           u16(0x0112) + u16(3) + u32(1) + u16(orientation) + u16(0) + u32(0);
-  const std::string payload = std::string("Exif\0\0", 6) + tiff;
-  const std::size_t length = payload.size() + 2;
-  std::string segment = {char(0xFF), char(0xE1), char(length >> 8), char(length & 255)};
-  segment += payload;
-  Bytes out(jpeg.begin(), jpeg.begin() + 2);
-  out.insert(out.end(), segment.begin(), segment.end());
-  out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
-  return out;
-}
-
 TEST(ImagesToPdf, APhotoIsTurnedAsItsExifOrientationAsks) {
   test::TempDir dir;
   // Stored 40 x 20: left half red, right half blue.
@@ -177,7 +158,7 @@ TEST(ImagesToPdf, APhotoIsTurnedAsItsExifOrientationAsks) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.orientation) + (c.big_endian ? " big-endian" : " little-endian"));
     const std::string photo = dir.file("photo.jpg"), out = dir.file("out.pdf");
-    test::write_file(photo, with_exif_orientation(jpeg, c.orientation, c.big_endian));
+    test::write_file(photo, test::with_exif_orientation(jpeg, c.orientation, c.big_endian));
     ASSERT_EQ(write_images_pdf({photo}, out), 1u);
     const test::Raster r = test::render_page(out, 1);
     EXPECT_TRUE(r.near(c.x1, c.y1, c.first));

@@ -5,6 +5,7 @@
 #include <webp/mux.h>
 
 #include <stdexcept>
+#include <string>
 
 namespace rz::test {
 
@@ -222,6 +223,23 @@ Bytes encode_cmyk_jpeg(std::uint32_t width, std::uint32_t height, const Bytes& c
   jpeg_destroy_compress(&info);
   Bytes out(buffer, buffer + size);
   std::free(buffer);
+  return out;
+}
+
+Bytes with_exif_orientation(const Bytes& jpeg, int orientation, bool big_endian) {
+  const auto u16 = [&](unsigned v) {
+    return big_endian ? std::string{char(v >> 8), char(v & 255)} : std::string{char(v & 255), char(v >> 8)};
+  };
+  const auto u32 = [&](unsigned v) { return big_endian ? u16(0) + u16(v) : u16(v) + u16(0); };
+  const std::string tiff = (big_endian ? std::string("MM") : std::string("II")) + u16(42) + u32(8) + u16(1) +
+                           u16(0x0112) + u16(3) + u32(1) + u16(orientation) + u16(0) + u32(0);
+  const std::string payload = std::string("Exif\0\0", 6) + tiff;
+  const std::size_t length = payload.size() + 2;
+  std::string segment = {char(0xFF), char(0xE1), char(length >> 8), char(length & 255)};
+  segment += payload;
+  Bytes out(jpeg.begin(), jpeg.begin() + 2);
+  out.insert(out.end(), segment.begin(), segment.end());
+  out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
   return out;
 }
 

@@ -53,3 +53,9 @@ namespace rz::test {
 // convention: 255 means no ink).
 Bytes encode_cmyk_jpeg(std::uint32_t width, std::uint32_t height, const Bytes& cmyk);
 }  // namespace rz::test
+
+namespace rz::test {
+// `jpeg` with Exif data (a first APP1 segment, its TIFF part in either byte
+// order) that records `orientation`.
+Bytes with_exif_orientation(const Bytes& jpeg, int orientation, bool big_endian);
+}  // namespace rz::test

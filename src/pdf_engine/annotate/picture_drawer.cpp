@@ -12,6 +12,7 @@
 #include "pdf_engine/core/engine_error.h"
 #include "pdf_engine/image/convert.h"
 #include "pdf_engine/image/decode.h"
+#include "pdf_engine/image/orientation.h"
 
 namespace rz::engine {
 namespace {
@@ -94,7 +95,8 @@ double seen_rotation(const std::optional<float>& rotation) {
 DrawOutcome draw_picture(DrawContext& c) {
   if (!c.item.image_data) throw EngineError::invalid("Signature or image annotation missing imageData");
   const Bytes encoded = decode_data_url(*c.item.image_data);
-  DecodedImage image = image_to_rgba8(decode_image_bytes(encoded));
+  // Turned as the viewer showed it while it was placed.
+  DecodedImage image = image_to_rgba8(upright(decode_image_bytes(encoded), encoded));
   const double aspect = static_cast<double>(image.width) / image.height;
   const PdfObject picture = add_picture(c.state.document, std::move(image));
 

@@ -73,9 +73,7 @@ DecodedImage open_image_file(const std::string& path) {
   } catch (const EngineError& error) {
     throw EngineError::image(error.message());
   }
-  DecodedImage image = decode_image_as(data, *format);
-  if (*format == ImageFormat::Jpeg) image = apply_exif_orientation(std::move(image), jpeg_exif_orientation(data));
-  return image;
+  return upright(decode_image_as(data, *format), data);
 }
 
 ImageInfo read_image_info(std::span<const std::uint8_t> data) {

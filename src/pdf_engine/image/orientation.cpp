@@ -89,12 +89,27 @@ DecodedImage apply_exif_orientation(DecodedImage image, int orientation) {
       std::size_t sx = x, sy = y;
       switch (orientation) {
         case 2: sx = w - 1 - x; break;
-        case 3: sx = w - 1 - x; sy = h - 1 - y; break;
+        case 3:
+          sx = w - 1 - x;
+          sy = h - 1 - y;
+          break;
         case 4: sy = h - 1 - y; break;
-        case 5: sx = y; sy = x; break;
-        case 6: sx = y; sy = h - 1 - x; break;
-        case 7: sx = w - 1 - y; sy = h - 1 - x; break;
-        case 8: sx = w - 1 - y; sy = x; break;
+        case 5:
+          sx = y;
+          sy = x;
+          break;
+        case 6:
+          sx = y;
+          sy = h - 1 - x;
+          break;
+        case 7:
+          sx = w - 1 - y;
+          sy = h - 1 - x;
+          break;
+        case 8:
+          sx = w - 1 - y;
+          sy = x;
+          break;
       }
       std::memcpy(&out[(y * out_w + x) * n], &image.pixels[(sy * w + sx) * n], n);
     }
@@ -103,6 +118,11 @@ DecodedImage apply_exif_orientation(DecodedImage image, int orientation) {
   image.width = static_cast<std::uint32_t>(out_w);
   image.height = static_cast<std::uint32_t>(out_h);
   return image;
+}
+
+DecodedImage upright(DecodedImage image, std::span<const std::uint8_t> data) {
+  if (image.format != ImageFormat::Jpeg) return image;
+  return apply_exif_orientation(std::move(image), jpeg_exif_orientation(data));
 }
 
 }  // namespace rz::engine

@@ -20,4 +20,8 @@ int jpeg_exif_orientation(std::span<const std::uint8_t> jpeg);
 // from the top as a viewer shows them; 1 and unknown values leave it as it is.
 DecodedImage apply_exif_orientation(DecodedImage image, int orientation);
 
+// `image`, decoded from `data`, turned as the Exif orientation asks when
+// `data` is a JPEG.
+DecodedImage upright(DecodedImage image, std::span<const std::uint8_t> data);
+
 }  // namespace rz::engine
