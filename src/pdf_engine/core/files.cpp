@@ -253,11 +253,17 @@ void FileBatch::commit() {
     Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0 || ::syncfs(fd.get()) != 0) throw_errno(errno);
   }
-  while (!pending_.empty()) {
-    const auto [temp, target] = pending_.front();
-    pending_.erase(pending_.begin());
-    rename_into_place(temp, target);
+  // Renamed in order; a failing rename takes its own temporary file away and
+  // leaves the later ones to the destructor.
+  std::size_t renamed = 0;
+  try {
+    for (; renamed < pending_.size(); ++renamed)
+      rename_into_place(pending_[renamed].first, pending_[renamed].second);
+  } catch (...) {
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(renamed) + 1);
+    throw;
   }
+  pending_.clear();
 }
 
 void remove_pending_temporary_files() {
