@@ -194,14 +194,16 @@ rz::test::RawPdf nested_outline_pdf(bool looped) {
   pdf.object(9, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   const auto dest = [](int page) { return " /Dest [" + std::to_string(2 + page) + " 0 R /Fit]"; };
   pdf.object(20, "<< /Type /Outlines /First 21 0 R /Last 30 0 R /Count 9 >>");
-  pdf.object(21, "<< /Title (A) /Parent 20 0 R /Next 25 0 R /First 22 0 R /Last 23 0 R /Count 3" + dest(1) +
-                     " >>");
+  pdf.object(
+      21, "<< /Title (A) /Parent 20 0 R /Next 25 0 R /First 22 0 R /Last 23 0 R /Count 3" + dest(1) + " >>");
   pdf.object(22, "<< /Title (A1) /Parent 21 0 R /Next 23 0 R" + dest(2) + " >>");
-  pdf.object(23, "<< /Title (A2) /Parent 21 0 R /Prev 22 0 R /First 24 0 R /Last 24 0 R /Count -1" +
-                     dest(3) + " >>");
+  pdf.object(23, "<< /Title (A2) /Parent 21 0 R /Prev 22 0 R /First 24 0 R /Last 24 0 R /Count -1" + dest(3) +
+                     " >>");
   pdf.object(24, "<< /Title (A2x) /Parent 23 0 R" + dest(4) + " >>");
-  pdf.object(25, "<< /Title (B) /Parent 20 0 R /Prev 21 0 R /Next 30 0 R /First 26 0 R /Last 27 0 R /Count 2 >>");
-  pdf.object(26, "<< /Title (B1) /Parent 25 0 R /Next 27 0 R /A << /S /URI /URI (https://example.org/) >> >>");
+  pdf.object(25,
+             "<< /Title (B) /Parent 20 0 R /Prev 21 0 R /Next 30 0 R /First 26 0 R /Last 27 0 R /Count 2 >>");
+  pdf.object(26,
+             "<< /Title (B1) /Parent 25 0 R /Next 27 0 R /A << /S /URI /URI (https://example.org/) >> >>");
   pdf.object(27, "<< /Title (B2) /Parent 25 0 R /Prev 26 0 R /Count 0" + dest(5) + " >>");
   pdf.object(30, "<< /Title (C) /Parent 20 0 R /Prev 25 0 R" + std::string(looped ? " /Next 21 0 R" : "") +
                      " /First 31 0 R /Last 31 0 R /Count -1" + dest(6) + " >>");
@@ -233,8 +235,12 @@ TEST(Split, EachPartIsWhatExtractingItsPagesAloneWrites) {
       {"linked.pdf", rz::test::linked_pdf(), {{"1", {{1}, {2}, {3}, {4}}}, {"3", {{1, 2, 3}, {4}}}}},
       {"nested.pdf",
        nested_outline_pdf(false),
-       {{"1", {{1}, {2}, {3}, {4}, {5}, {6}}}, {"2", {{1, 2}, {3, 4}, {5, 6}}}, {"4", {{1, 2, 3, 4}, {5, 6}}}}},
-      {"looped.pdf", nested_outline_pdf(true), {{"1", {{1}, {2}, {3}, {4}, {5}, {6}}}, {"5", {{1, 2, 3, 4, 5}, {6}}}}},
+       {{"1", {{1}, {2}, {3}, {4}, {5}, {6}}},
+        {"2", {{1, 2}, {3, 4}, {5, 6}}},
+        {"4", {{1, 2, 3, 4}, {5, 6}}}}},
+      {"looped.pdf",
+       nested_outline_pdf(true),
+       {{"1", {{1}, {2}, {3}, {4}, {5}, {6}}}, {"5", {{1, 2, 3, 4, 5}, {6}}}}},
   };
   for (const auto& c : cases) {
     const auto input = dir.file(c.name);

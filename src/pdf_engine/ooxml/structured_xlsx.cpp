@@ -5,11 +5,11 @@
 #include <cmath>
 #include <set>
 
+#include "pdf_engine/core/parallel.h"
 #include "pdf_engine/core/unicode.h"
 #include "pdf_engine/core/upper_case.h"
 #include "pdf_engine/ooxml/identifiers.h"
 #include "pdf_engine/ooxml/package_parts.h"
-#include "pdf_engine/core/parallel.h"
 #include "pdf_engine/ooxml/xml_builder.h"
 #include "pdf_engine/ooxml/zip_package.h"
 

@@ -103,8 +103,8 @@ std::vector<std::unique_ptr<Deflated>> deflate_large_members(const Members& memb
       large.push_back(i);
     }
   }
-  for_each_in_parallel(
-      large.size(), [&](std::size_t k) { deflate_member(members[large[k]].data(), *deflated[large[k]]); });
+  for_each_in_parallel(large.size(),
+                       [&](std::size_t k) { deflate_member(members[large[k]].data(), *deflated[large[k]]); });
   return deflated;
 }
 

@@ -147,7 +147,7 @@ struct OutlineIndex {
   struct Node {
     PdfObject item;  // node 0: the outline's root
     int parent = -1;
-    int depth = 0;          // of the walk's call on its children
+    int depth = 0;  // of the walk's call on its children
     std::size_t children = 0;
     bool removable = false;  // leads to one of the indexed pages ...
     PdfObjectId page{};      // ... this one
@@ -186,7 +186,8 @@ struct OutlineIndex {
   std::vector<int> dropped_changes;
 
  private:
-  bool read_children(int parent, const NamedDestinations& names, const IdSet& pages, IdSet& seen, int& order) {
+  bool read_children(int parent, const NamedDestinations& names, const IdSet& pages, IdSet& seen,
+                     int& order) {
     const int depth = nodes[parent].depth;
     const std::size_t first = nodes.size();
     const PdfObject root_item = nodes[0].item;

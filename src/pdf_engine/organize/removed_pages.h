@@ -40,7 +40,7 @@ class PageIndex {
   std::set<rz::pdf::PdfObjectId> annotations;
   ResourceUse resources;
   std::shared_ptr<const OutlineIndex> outline;  // which items lead to which page
-  DrawnNamesCache drawn;
+  mutable DrawnNamesCache drawn;                // filled by read_ahead, read by forget_pages_outside
 
   // Reads ahead what forget_pages_outside will need of the page contents for
   // the coming parts (each the pages one call keeps).

@@ -108,7 +108,8 @@ bool collect_names(const ContentNames& content, const PdfObject& resources, Draw
     if (form.is_stream() && form.get("Subtype").is_name("Form") && !form.get("Resources").is_dictionary() &&
         form.is_indirect() && forms.insert(form.id()).second) {
       if (depth + 1 > 16) return false;
-      if (!collect_names(read_content_names(form.stream_data()), resources, names, forms, depth + 1)) return false;
+      if (!collect_names(read_content_names(form.stream_data()), resources, names, forms, depth + 1))
+        return false;
     }
   }
   return true;
@@ -145,14 +146,15 @@ bool collect_appearance_names(const PdfObject& page, const PdfObject& resources,
       for (const auto& stream : streams) {
         if (!stream.is_stream() || stream.get("Resources").is_dictionary()) continue;
         if (stream.is_indirect() && !forms.insert(stream.id()).second) continue;
-        if (!collect_names(read_content_names(stream.stream_data()), resources, names, forms, 1)) return false;
+        if (!collect_names(read_content_names(stream.stream_data()), resources, names, forms, 1))
+          return false;
       }
     }
   }
   return true;
 }
 
-void keep_only_drawn_resources(PdfObject page, const DrawnNamesCache* cache) {
+void keep_only_drawn_resources(PdfObject page, DrawnNamesCache* cache) {
   const PdfObject resources = resources_of(page);
   if (!resources.is_dictionary()) return;
   DrawnNames names;
@@ -239,26 +241,26 @@ std::vector<PdfObject> pages_to_trim_outside(const ResourceUse& all, const std::
 }
 
 void trim_resources_outside(const ResourceUse& all, const std::vector<PdfObject>& kept,
-                            const DrawnNamesCache* cache) {
+                            DrawnNamesCache* cache) {
   for (const auto& page : pages_to_trim_outside(all, kept)) keep_only_drawn_resources(page, cache);
+}
+
+DrawnNamesCache::~DrawnNamesCache() {
+  if (!pending_.valid()) return;
+  try {
+    pending_.get();
+  } catch (...) {  // nobody waits for these names any more
+  }
 }
 
 void DrawnNamesCache::read_ahead(const std::vector<PdfObject>& pages) {
   // The bytes come out of the document here (it is not to be read on two
-  // threads at once); the parsing, most of the cost, is spread over several,
-  // a few megabytes of content at a time.
+  // threads at once), a few megabytes of content at a time.
   constexpr std::size_t kBytesAtOnce = 32u << 20;
-  std::vector<std::pair<PdfObjectId, std::string>> contents;
+  Contents contents;
   std::size_t bytes = 0;
-  const auto parse = [&] {
-    std::vector<ContentNames> names(contents.size());
-    for_each_in_parallel(contents.size(), [&](std::size_t i) { names[i] = read_content_names(contents[i].second); });
-    for (std::size_t i = 0; i < contents.size(); ++i) pages_.emplace(contents[i].first, std::move(names[i]));
-    contents.clear();
-    bytes = 0;
-  };
   for (const auto& page : pages) {
-    if (!page.is_indirect() || pages_.count(page.id())) continue;
+    if (!page.is_indirect() || pages_.count(page.id()) || !queued_.insert(page.id()).second) continue;
     std::string content;
     try {
       content = page_content(page);
@@ -268,14 +270,38 @@ void DrawnNamesCache::read_ahead(const std::vector<PdfObject>& pages) {
     }
     bytes += content.size();
     contents.emplace_back(page.id(), std::move(content));
-    if (bytes >= kBytesAtOnce) parse();
+    if (bytes >= kBytesAtOnce) {
+      start(std::move(contents));
+      contents.clear();
+      bytes = 0;
+    }
   }
-  parse();
+  if (!contents.empty()) start(std::move(contents));
 }
 
-const ContentNames* DrawnNamesCache::find(const PdfObject& page) const {
+void DrawnNamesCache::start(Contents contents) {
+  settle();  // one batch in flight at most
+  pending_ = std::async(std::launch::async, [contents = std::move(contents)] {
+    Parsed parsed(contents.size());
+    for_each_in_parallel(contents.size(), [&](std::size_t i) {
+      parsed[i] = {contents[i].first, read_content_names(contents[i].second)};
+    });
+    return parsed;
+  });
+}
+
+void DrawnNamesCache::settle() {
+  if (!pending_.valid()) return;
+  for (auto& [id, names] : pending_.get()) pages_.emplace(id, std::move(names));
+}
+
+const ContentNames* DrawnNamesCache::find(const PdfObject& page) {
   if (!page.is_indirect()) return nullptr;
-  const auto found = pages_.find(page.id());
+  auto found = pages_.find(page.id());
+  if (found == pages_.end() && queued_.count(page.id())) {
+    settle();
+    found = pages_.find(page.id());
+  }
   return found == pages_.end() ? nullptr : &found->second;
 }
 

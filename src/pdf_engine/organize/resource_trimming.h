@@ -3,6 +3,7 @@
 // a document, the pages that stay must not keep naming (and so keep in the
 // file) the fonts and images only the others drew.
 
+#include <future>
 #include <map>
 #include <set>
 #include <string>
@@ -50,16 +51,29 @@ struct ContentNames {
 };
 
 // What the contents of pages draw with, read ahead for many trimmings to
-// come (the parts of a split), the parsing spread over several threads.
+// come (the parts of a split): the bytes are read on the calling thread, the
+// parsing goes on on other threads while the caller does other work.
 class DrawnNamesCache {
  public:
-  // Reads the pages not read yet.
+  DrawnNamesCache() = default;
+  DrawnNamesCache(const DrawnNamesCache&) = delete;
+  DrawnNamesCache& operator=(const DrawnNamesCache&) = delete;
+  ~DrawnNamesCache();
+
+  // Starts reading the pages not read yet.
   void read_ahead(const std::vector<rz::pdf::PdfObject>& pages);
-  // Null for a page not read ahead.
-  const ContentNames* find(const rz::pdf::PdfObject& page) const;
+  // Null for a page not read ahead; waits for the page's parsing to end.
+  const ContentNames* find(const rz::pdf::PdfObject& page);
 
  private:
+  using Contents = std::vector<std::pair<rz::pdf::PdfObjectId, std::string>>;
+  using Parsed = std::vector<std::pair<rz::pdf::PdfObjectId, ContentNames>>;
+  void start(Contents contents);
+  void settle();
+
   std::map<rz::pdf::PdfObjectId, ContentNames> pages_;
+  std::set<rz::pdf::PdfObjectId> queued_;
+  std::future<Parsed> pending_;
 };
 
 // The pages of `kept` whose resources trim_resources_outside trims.
@@ -70,6 +84,6 @@ std::vector<rz::pdf::PdfObject> pages_to_trim_outside(const ResourceUse& all,
 // the same result, at the cost of reading the kept pages only (those in
 // `cache` not even that).
 void trim_resources_outside(const ResourceUse& all, const std::vector<rz::pdf::PdfObject>& kept,
-                            const DrawnNamesCache* cache = nullptr);
+                            DrawnNamesCache* cache = nullptr);
 
 }  // namespace rz::engine

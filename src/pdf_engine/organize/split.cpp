@@ -70,18 +70,22 @@ std::vector<std::string> write_parts(PdfDocument& document, const std::vector<Pa
       for (const std::uint32_t number : part.pages) kept.push_back(all[number - 1]);
       return kept;
     };
-    // The page contents the coming parts draw from are read a batch of
-    // parts ahead, on several threads; parts are still written one by one.
+    // What the pages of coming parts draw is parsed on other threads, a
+    // batch of parts ahead of the one being written; parts are still
+    // written one by one, in order.
     constexpr std::size_t kPartsAhead = 64;
     std::size_t read_ahead = 0;
+    const auto read_next_batch = [&] {
+      std::vector<std::vector<rz::pdf::PdfObject>> coming;
+      for (const std::size_t end = std::min(parts.size(), read_ahead + kPartsAhead); read_ahead < end;
+           ++read_ahead)
+        coming.push_back(pages_of(parts[read_ahead]));
+      if (!coming.empty()) index.read_ahead(coming);
+    };
+    read_next_batch();
     for (std::size_t p = 0; p < parts.size(); ++p) {
       const Part& part = parts[p];
-      if (p == read_ahead) {
-        std::vector<std::vector<rz::pdf::PdfObject>> coming;
-        for (; read_ahead < parts.size() && read_ahead < p + kPartsAhead; ++read_ahead)
-          coming.push_back(pages_of(parts[read_ahead]));
-        index.read_ahead(coming);
-      }
+      if (p % kPartsAhead == 0) read_next_batch();
       rz::pdf::EditJournal journal;
       const std::vector<rz::pdf::PdfObject> kept = pages_of(part);
       document.set_page_list(kept);
