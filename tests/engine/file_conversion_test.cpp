@@ -130,6 +130,34 @@ TEST_F(FileConversion, EachKindTakesItsOwnRoute) {
   EXPECT_NE(rz::test::pdfinfo(picture.pdf_path).find("Pages:           1"), std::string::npos);
 }
 
+TEST_F(FileConversion, AByteOrderMarkSaysHowTextIsStoredAndIsNotDrawn) {
+  const auto utf16 = [](const std::u16string& text, bool big_endian) {
+    std::string bytes;
+    for (const char16_t unit : u'\uFEFF' + text) {
+      const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+      bytes += big_endian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+  };
+  const Input inputs[] = {
+      {"utf8.txt", "\xEF\xBB\xBFHello caf\xC3\xA9\nline two\n"},
+      {"little.txt", utf16(u"Hello caf\u00E9\r\nline two\r\n", false)},
+      {"big.txt", utf16(u"Hello caf\u00E9\nline two", true)},
+      {"page.html", "\xEF\xBB\xBF<p>Hello caf\xC3\xA9</p><p>line two</p>"},
+  };
+  std::uint32_t index = 0;
+  for (const Input& input : inputs) {
+    SCOPED_TRACE(input.name);
+    const std::string path = write_input(dir_, input);
+    TempDir work;
+    const ConversionResult r =
+        without_programs(dir_, [&] { return convert_file_to_pdf(path, work.path().string(), index++); });
+    std::string text = rz::test::pdftotext(r.pdf_path);
+    text.erase(text.find_last_not_of(" \n\f") + 1);
+    EXPECT_EQ(text, "Hello caf\xC3\xA9\nline two");
+  }
+}
+
 TEST_F(FileConversion, FilesThatAreNotWhatTheirNameSaysAreRefused) {
   struct Case {
     Input input;

@@ -16,6 +16,7 @@
 #include "pdf_engine/convert/working_folder.h"
 #include "pdf_engine/core/engine_error.h"
 #include "pdf_engine/core/files.h"
+#include "pdf_engine/core/unicode.h"
 
 namespace rz::engine {
 namespace {
@@ -72,14 +73,21 @@ std::string unsupported_text(std::string_view ext) {
 }
 
 // A text input read whole, refused when it is too large or binary (a NUL
-// byte near its start), so no PDF of noise is reported as a conversion.
+// byte near its start), so no PDF of noise is reported as a conversion. A
+// byte-order mark says how the text is stored (Windows editors save "Unicode"
+// text as UTF-16 with one, and often UTF-8 with one) and is not part of it.
 std::string read_text_input(const std::string& path, std::string_view ext) {
   if (file_size(path) > kTextInputLimit) throw EngineError::invalid("The file is too large to convert as text");
   const Bytes bytes = read_whole_file(path);
   if (bytes.size() > kTextInputLimit) throw EngineError::invalid("The file is too large to convert as text");
-  const std::size_t probe = std::min(bytes.size(), kBinaryProbeBytes);
-  if (probe && std::memchr(bytes.data(), 0, probe)) throw EngineError::invalid(unsupported_text(ext));
-  return utf8_lossy(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
+    return utf16_to_utf8(text.substr(2), text[0] == '\xFE');
+  }
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  const std::size_t probe = std::min(text.size(), kBinaryProbeBytes);
+  if (probe && std::memchr(text.data(), 0, probe)) throw EngineError::invalid(unsupported_text(ext));
+  return utf8_lossy(text);
 }
 
 void write_text_pdf(const std::vector<std::string>& pages, const std::string& output) {

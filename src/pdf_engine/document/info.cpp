@@ -15,28 +15,6 @@ namespace {
 
 using rz::pdf::PdfObject;
 
-std::string decode_utf16be(std::string_view bytes) {
-  std::string out;
-  const std::size_t units = bytes.size() / 2;  // a final odd byte is dropped
-  const auto unit = [&](std::size_t i) {
-    return static_cast<char32_t>((static_cast<unsigned char>(bytes[2 * i]) << 8) |
-                                 static_cast<unsigned char>(bytes[2 * i + 1]));
-  };
-  for (std::size_t i = 0; i < units; ++i) {
-    const char32_t u = unit(i);
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
-      const char32_t low = unit(i + 1);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-        ++i;
-        continue;
-      }
-    }
-    append_utf8(out, (u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : u);
-  }
-  return out;
-}
-
 std::string decode_utf8_lossy(std::string_view bytes) {
   std::string out;
   for (std::size_t pos = 0; pos < bytes.size();) append_utf8(out, next_code_point(bytes, pos));
@@ -80,7 +58,8 @@ PdfObject info_text_string(std::string_view utf8) {
 const char* const kProducerLabel = "RovoziRov";
 
 std::string decode_text_string(std::string_view bytes) {
-  if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF') return decode_utf16be(bytes.substr(2));
+  if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF')
+    return utf16_to_utf8(bytes.substr(2), true);
   if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return decode_utf8_lossy(bytes.substr(3));
   if (is_valid_utf8(bytes)) return std::string(bytes);
   return rz::pdf::pdf_doc_encoding_to_utf8(bytes);
