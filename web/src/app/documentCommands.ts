@@ -59,9 +59,20 @@ export function createDocumentCommands(deps: DocumentCommandDeps): DocumentComma
       busy: 'Loading PDF...',
       failure: 'Failed to open PDF: ',
       run: async () => {
-        const [bytes, metadata] = await readDocument(path);
-        const name = metadata?.fileName || fileNameOfPath(path) || 'Document.pdf';
-        state().openTab(path, name, bytes, metadata);
+        // The information (size, version, protection) is read after the
+        // bytes, and the document shows without waiting for it: the engine's
+        // reading takes longer than the bytes, and the back end answers its
+        // commands in the order asked.
+        const reading = api.readPdfBytes(path);
+        const information = api.getPdfInfo(path).catch(() => null);
+        const bytes = await reading;
+        const before = new Set(state().tabs.map((tab) => tab.id));
+        state().openTab(path, fileNameOfPath(path) || 'Document.pdf', bytes, null);
+        const opened = state().tabs.find((tab) => !before.has(tab.id));
+        if (!opened) return;
+        void information.then((metadata) => {
+          if (metadata) state().setTabInformation(opened.id, metadata);
+        });
       },
     });
   }

@@ -24,6 +24,7 @@ import {
   reloadTab,
   remapAnnotations,
   stepTab,
+  withInformation,
   withoutTab,
 } from './tabs';
 import { TOOL_DEFAULT_COLORS, toolOpensFormatTab, kindSelectsOnAdd } from './tools';
@@ -89,6 +90,8 @@ export interface AppActions {
     metadata: PdfInfoResult | null,
     resetAnnotations?: boolean,
   ): void;
+  /** The file's information for a tab opened without it; records no step. */
+  setTabInformation(tabId: string, metadata: PdfInfoResult): void;
   closeTab(tabId: string): void;
   setActiveTab(tabId: string): void;
   setSplitTabId(tabId: string | null): void;
@@ -270,6 +273,8 @@ export function createAppStore(options: AppStoreOptions = {}): AppStore {
 
       reloadTabBytes: (tabId, filePath, pdfBytes, metadata, resetAnnotations = true) =>
         updateTab(tabId, (tab) => reloadTab(tab, filePath, pdfBytes, metadata, resetAnnotations)),
+
+      setTabInformation: (tabId, metadata) => updateTab(tabId, (tab) => withInformation(tab, metadata)),
 
       closeTab: (tabId) => set((state) => withoutTab(state, tabId)),
 

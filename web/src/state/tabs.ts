@@ -65,6 +65,21 @@ export function createTab(input: NewTabInput): DocumentTab {
   };
 }
 
+/**
+ * The file's information, read after its tab opened. Its page count stands
+ * only while the tab has no count of its own yet: the viewer's, once given,
+ * is the count of the pages it shows.
+ */
+export function withInformation(tab: DocumentTab, metadata: PdfInfoResult): DocumentTab {
+  const counted = tab.metadata !== null || tab.numPages !== 1;
+  return {
+    ...tab,
+    metadata,
+    fileName: metadata.fileName || tab.fileName,
+    numPages: counted ? tab.numPages : metadata.pageCount,
+  };
+}
+
 /** The tab now stands for the file just written or read: clean, with a fresh history. */
 export function reloadTab(
   tab: DocumentTab,

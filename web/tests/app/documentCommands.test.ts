@@ -3,6 +3,7 @@ import type { AnnotationItem } from '../../src/backend/records';
 import { createDocumentCommands, UNWRITABLE_TOAST, type DocumentCommandDeps } from '../../src/app/documentCommands';
 import { proposeFileName } from '../../src/app/fileNames';
 import { createAppStore, type AppStore } from '../../src/state/store';
+import { selectCanUndo } from '../../src/state/selectors';
 import { pdfInfo } from '../support/records';
 
 const mark = (id: string): AnnotationItem => ({ id, page: 1, kind: 'highlight', x: 0, y: 0, width: 0.1, height: 0.1, color: '#FFEB3B' });
@@ -103,6 +104,20 @@ describe('opening', () => {
     vi.mocked(world.deps.api.getPdfInfo).mockRejectedValueOnce('PDF engine error: broken');
     await world.commands.openFilePath('C:\\docs\\odd.pdf');
     expect(state().getActiveTab()).toMatchObject({ fileName: 'odd.pdf', metadata: null, numPages: 1 });
+  });
+
+  it('shows the document before its information is read, then takes the information in without touching the viewer\'s page count', async () => {
+    const late: Array<() => void> = [];
+    vi.mocked(world.deps.api.getPdfInfo).mockImplementation((path) => new Promise((resolve) => late.push(() => resolve(pdfInfo(path, 3, 2048)))));
+    await openFiles('/d/a.pdf', '/d/b.pdf');
+    expect(state().tabs.map((tab) => [tab.fileName, tab.metadata, tab.numPages])).toEqual([['a.pdf', null, 1], ['b.pdf', null, 1]]);
+    expect(state().busyMessage).toBeNull();
+    const [a, b] = state().tabs.map((tab) => tab.id);
+    state().setNumPages(b, 5);
+    for (const answer of late) answer();
+    await vi.waitFor(() => expect(state().tabs.every((tab) => tab.metadata !== null)).toBe(true));
+    expect(state().tabs.map((tab) => [tab.id, tab.numPages, tab.metadata!.fileSize])).toEqual([[a, 3, 2048], [b, 5, 2048]]);
+    expect(selectCanUndo(state())).toBe(false);
   });
 
   it('opening a path that is open only activates its tab', async () => {
