@@ -75,27 +75,6 @@ struct DrawnNames {
   std::set<std::string> fonts;
 };
 
-ContentNames read_content_names(std::string_view content) {
-  ContentNames names;
-  std::vector<rz::pdf::ContentOperation> operations;
-  try {
-    operations = rz::pdf::parse_content_stream(content);
-  } catch (const EngineError&) {
-    return names;
-  }
-  std::set<std::string> drawn;
-  for (const auto& operation : operations) {
-    if (operation.op == "Do" && !operation.operands.empty() && operation.operands.back().is_name()) {
-      std::string name = operation.operands.back().name_value();
-      if (drawn.insert(name).second) names.xobjects.push_back(std::move(name));
-    } else if (operation.op == "Tf" && operation.operands.size() >= 2 && operation.operands[0].is_name()) {
-      names.fonts.insert(operation.operands[0].name_value());
-    }
-  }
-  names.readable = true;
-  return names;
-}
-
 bool collect_names(const ContentNames& content, const PdfObject& resources, DrawnNames& names, IdSet& forms,
                    int depth) {
   if (!content.readable) return false;
@@ -108,7 +87,7 @@ bool collect_names(const ContentNames& content, const PdfObject& resources, Draw
     if (form.is_stream() && form.get("Subtype").is_name("Form") && !form.get("Resources").is_dictionary() &&
         form.is_indirect() && forms.insert(form.id()).second) {
       if (depth + 1 > 16) return false;
-      if (!collect_names(read_content_names(form.stream_data()), resources, names, forms, depth + 1))
+      if (!collect_names(read_drawn_names(form.stream_data()), resources, names, forms, depth + 1))
         return false;
     }
   }
@@ -146,8 +125,7 @@ bool collect_appearance_names(const PdfObject& page, const PdfObject& resources,
       for (const auto& stream : streams) {
         if (!stream.is_stream() || stream.get("Resources").is_dictionary()) continue;
         if (stream.is_indirect() && !forms.insert(stream.id()).second) continue;
-        if (!collect_names(read_content_names(stream.stream_data()), resources, names, forms, 1))
-          return false;
+        if (!collect_names(read_drawn_names(stream.stream_data()), resources, names, forms, 1)) return false;
       }
     }
   }
@@ -161,7 +139,7 @@ void keep_only_drawn_resources(PdfObject page, DrawnNamesCache* cache) {
   IdSet forms;
   try {
     const ContentNames* known = cache ? cache->find(page) : nullptr;
-    if (!collect_names(known ? *known : read_content_names(page_content(page)), resources, names, forms, 0))
+    if (!collect_names(known ? *known : read_drawn_names(page_content(page)), resources, names, forms, 0))
       return;
     if (!collect_appearance_names(page, resources, names, forms)) return;
   } catch (const EngineError&) {
@@ -284,7 +262,7 @@ void DrawnNamesCache::start(Contents contents) {
   pending_ = std::async(std::launch::async, [contents = std::move(contents)] {
     Parsed parsed(contents.size());
     for_each_in_parallel(contents.size(), [&](std::size_t i) {
-      parsed[i] = {contents[i].first, read_content_names(contents[i].second)};
+      parsed[i] = {contents[i].first, read_drawn_names(contents[i].second)};
     });
     return parsed;
   });

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf_engine/organize/drawn_names.h"
 #include "pdf_engine/pdf/pdf_document.h"
 
 namespace rz::engine {
@@ -39,15 +40,6 @@ class ResourceUse {
   std::size_t pages_ = 0;
   Counts dictionaries_;
   Counts named_;
-};
-
-// What one content stream draws with: the XObjects it draws (Do), in the
-// order first drawn, and the fonts it selects (Tf). Not `readable` when the
-// content does not parse completely.
-struct ContentNames {
-  bool readable = false;
-  std::vector<std::string> xobjects;
-  std::set<std::string> fonts;
 };
 
 // What the contents of pages draw with, read ahead for many trimmings to
