@@ -13,7 +13,10 @@
 //     two frames with nothing happening, in the continuous view.
 //
 // Options (environment): ROVOZIROV_BENCH_RUNS, the openings timed on each side
-// (default 7); ROVOZIROV_BENCH_FIRST_PAINT_ONLY=1 stops after the first figure.
+// (default 7); ROVOZIROV_BENCH_FIRST_PAINT_ONLY=1 stops after the first figure;
+// ROVOZIROV_BENCH_PEER_WORKER=started gives the peer a pdf.js worker started
+// beforehand, as ours is with the window (by default pdf.js starts one per
+// document, which its own viewer's time then includes).
 
 import { readdirSync, readFileSync, writeFileSync, mkdtempSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
@@ -29,6 +32,7 @@ const pdfjsDir = join(repo, 'web', 'node_modules', 'pdfjs-dist');
 const PAGES = 1000;
 const RUNS = Math.max(1, Number(process.env.ROVOZIROV_BENCH_RUNS ?? 7));
 const FIRST_PAINT_ONLY = process.env.ROVOZIROV_BENCH_FIRST_PAINT_ONLY === '1';
+const PEER_WORKER_STARTED = process.env.ROVOZIROV_BENCH_PEER_WORKER === 'started';
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => `${value.toFixed(0)} ms`;
@@ -87,11 +91,12 @@ try {
   const viewerScript = moduleAsScript(join(pdfjsDir, 'web', 'pdf_viewer.mjs'), 'pdfjsViewer');
   await browser.execute(pdfjsScript);
   await browser.execute(viewerScript);
-  await browser.execute((worker) => {
+  await browser.execute((worker, started) => {
     window.__benchRead = window.rovozirovBackend.readPdfBytes;
     window.__benchInfo = window.rovozirovBackend.getPdfInfo;
     window.pdfjsLib.GlobalWorkerOptions.workerSrc = new URL(`assets/${worker}`, document.baseURI).href;
-  }, workerName);
+    window.__benchPeerWorker = started ? new window.pdfjsLib.PDFWorker() : undefined;
+  }, workerName, PEER_WORKER_STARTED);
 
   // Ours: the dialog answers, the root reads the file, the viewer paints.
   async function oursOnce() {
@@ -157,6 +162,7 @@ try {
         cMapPacked: true,
         standardFontDataUrl: new URL('pdfjs/standard_fonts/', document.baseURI).href,
         isEvalSupported: false,
+        worker: window.__benchPeerWorker,
       }).promise;
       eventBus.on('pagerendered', (event) => {
         if (event.pageNumber !== 1) return;
@@ -211,7 +217,7 @@ try {
   console.log(`Time to page 1 of ${PAGES} pages (median of ${RUNS}, load ${execFileSync('uptime').toString().trim().replace(/.*load average: /, '')}):`);
   console.log(`  RovoziRov viewer, dialog answer to page painted: ${ms(oursMs)} (spread ${spread(oursTotals)})`);
   for (const o of ours) console.log(`    run: bytes ${ms(o.bytes)}, information ${ms(o.info)}, tab ${ms(o.tab)}, painted ${ms(o.total)}`);
-  console.log(`  pdf.js PDFViewer ${median(peers.map((p) => p.viewerTime)).toFixed(0)} ms + bytes through the bridge ${median(peers.map((p) => p.bridged)).toFixed(0)} ms = ${ms(peerTotal)} (spread ${spread(peerTotals)})`);
+  console.log(`  pdf.js PDFViewer${PEER_WORKER_STARTED ? ' (worker started beforehand)' : ''} ${median(peers.map((p) => p.viewerTime)).toFixed(0)} ms + bytes through the bridge ${median(peers.map((p) => p.bridged)).toFixed(0)} ms = ${ms(peerTotal)} (spread ${spread(peerTotals)})`);
   for (const p of peers) console.log(`    run: bytes ${ms(p.bridged)}, viewer ${ms(p.viewerTime)}, total ${ms(p.bridged + p.viewerTime)}`);
   console.log(`  ratio ${(oursMs / peerTotal).toFixed(2)} (goal: at most 1.25; per-run spread ${(Math.min(...oursTotals) / Math.max(...peerTotals)).toFixed(2)}..${(Math.max(...oursTotals) / Math.min(...peerTotals)).toFixed(2)})`);
   if (!FIRST_PAINT_ONLY) {
