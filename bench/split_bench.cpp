@@ -2,9 +2,10 @@
 // qpdf command line doing the same (qpdf --split-pages). Prints seconds per
 // split and the ratio.
 //
-//   split_bench [pages] [plain|linked] [KEEP_DIR]
-//   (default 4000 linked and outlined; with KEEP_DIR the input and both sets
-//   of parts stay there, for comparing outputs across changes)
+//   split_bench [pages] [plain|linked|labelled] [KEEP_DIR]
+//   (default 4000 linked and outlined; labelled adds page labels, a range
+//   for every ten pages; with KEEP_DIR the input and both sets of parts stay
+//   there, for comparing outputs across changes)
 
 #include <chrono>
 #include <cstdio>
@@ -26,7 +27,9 @@ using rz::pdf::PdfObject;
 
 // Pages of text, each with a small image of its own and a link to the next
 // page, an outline item per ten pages; fonts shared across the document.
-void generate(const std::string& path, int pages, bool plain) {
+// `labelled`: roman numbers for the first ten pages, then "C-1" onwards with
+// a prefix of its own for every ten pages.
+void generate(const std::string& path, int pages, bool plain, bool labelled) {
   auto doc = PdfDocument::create("1.7");
   const PdfObject font = rz::test::add_bench_font(doc);
   std::vector<PdfObject> list;
@@ -65,6 +68,19 @@ void generate(const std::string& path, int pages, bool plain) {
   if (!previous.is_null()) outlines.set("Last", previous);
   outlines.set("Count", PdfObject::integer(count));
   doc.catalog().set("Outlines", outlines);
+  if (labelled) {
+    PdfObject nums = PdfObject::array();
+    for (int p = 0; p < pages; p += 10) {
+      PdfObject label = PdfObject::dictionary();
+      label.set("S", PdfObject::name(p == 0 ? "r" : "D"));
+      if (p > 0) label.set("P", PdfObject::string("C" + std::to_string(p / 10) + "-"));
+      nums.push_back(PdfObject::integer(p));
+      nums.push_back(label);
+    }
+    PdfObject tree = PdfObject::dictionary();
+    tree.set("Nums", nums);
+    doc.catalog().set("PageLabels", tree);
+  }
   doc.set_page_list(list);
   rz::engine::save_document_to_path(doc, path);
 }
@@ -73,13 +89,15 @@ void generate(const std::string& path, int pages, bool plain) {
 
 int main(int argc, char** argv) {
   const int pages = argc > 1 ? std::atoi(argv[1]) : 4000;
-  const bool plain = argc > 2 && std::string(argv[2]) == "plain";
+  const std::string kind = argc > 2 ? argv[2] : "linked";
+  const bool plain = kind == "plain";
+  const bool labelled = kind == "labelled";
   rz::test::TempDir temp;
   const std::filesystem::path keep = argc > 3 ? std::filesystem::path(argv[3]) : temp.path();
   std::filesystem::create_directories(keep);
   const auto file = [&](const std::string& name) { return (keep / name).string(); };
   const std::string input = file("book.pdf");
-  generate(input, pages, plain);
+  generate(input, pages, plain, labelled);
   const std::string engine_dir = file("engine");
   const std::string qpdf_dir = file("qpdf");
   std::filesystem::create_directory(engine_dir);
@@ -95,7 +113,7 @@ int main(int argc, char** argv) {
   });
 
   std::printf("split of %d%s pages into single pages (%.1f MB in, one run each)\n", pages,
-              plain ? " plain" : " linked and outlined",
+              plain ? " plain" : labelled ? " linked, outlined and labelled" : " linked and outlined",
               static_cast<double>(rz::engine::file_size(input)) / 1e6);
   std::printf("engine %.3f s (%zu files)   qpdf --split-pages %.3f s   ratio %.2f\n", engine, written, cli,
               engine / cli);

@@ -407,36 +407,9 @@ TEST(PageEditsRobustness, LoopsAndWrongTypesNeitherHangNorBreakTheFile) {
 namespace rz::engine {
 namespace {
 
+using rz::test::labelled_pdf;
+using rz::test::labels_of;
 using Labels = std::vector<std::string>;
-
-// Pages 1 to 5 numbered i, ii, 1, 2, App-A: roman front matter, a body and an
-// appendix, the body's range in a kid of the number tree.
-rz::test::RawPdf labelled_pdf() {
-  auto pdf = rz::test::simple_pdf(5);
-  pdf.object(1,
-             "<< /Type /Catalog /Pages 2 0 R /PageLabels << /Kids [20 0 R 21 0 R] >> >>");
-  pdf.object(20, "<< /Nums [0 << /S /r >> 2 << /S /D >>] /Limits [0 2] >>");
-  pdf.object(21, "<< /Nums [4 << /P (App-) /S /A >>] /Limits [4 4] >>");
-  pdf.end_revision("/Root 1 0 R");
-  return pdf;
-}
-
-// Each page's label as qpdf works it out: prefix, style and number ("r2" for ii).
-Labels labels_of(const std::string& path) {
-  const auto shown = json::parse(rz::test::run_program({"qpdf", "--json=2", "--json-key=pages", path}).out);
-  Labels labels;
-  for (const auto& page : shown.at("pages")) {
-    const auto& label = page.at("label");
-    if (label.is_null()) {
-      labels.push_back("none");
-      continue;
-    }
-    std::string text = label.contains("/P") ? label.at("/P").get<std::string>().substr(2) : "";
-    if (label.contains("/S")) text += label.at("/S").get<std::string>().substr(1);
-    labels.push_back(text + std::to_string(label.value("/St", 1)));
-  }
-  return labels;
-}
 
 TEST(PageLabels, StayWithThePagesTheyNumber) {
   TempDir dir;

@@ -241,6 +241,9 @@ TEST(Split, EachPartIsWhatExtractingItsPagesAloneWrites) {
       {"looped.pdf",
        nested_outline_pdf(true),
        {{"1", {{1}, {2}, {3}, {4}, {5}, {6}}}, {"5", {{1, 2, 3, 4, 5}, {6}}}}},
+      {"labelled.pdf",
+       rz::test::labelled_pdf(),
+       {{"1", {{1}, {2}, {3}, {4}, {5}}}, {"2", {{1, 2}, {3, 4}, {5}}}, {"3", {{1, 2, 3}, {4, 5}}}}},
   };
   for (const auto& c : cases) {
     const auto input = dir.file(c.name);
@@ -258,6 +261,12 @@ TEST(Split, EachPartIsWhatExtractingItsPagesAloneWrites) {
   // The outline of one part, read back: what stays of the nesting.
   const auto parts = split_document(dir.file("nested.pdf"), dir.path().string(), "every_n", "1");
   EXPECT_EQ(PdfJson(parts[3]).outline(), (std::vector<std::pair<std::string, int>>{{"A", 0}, {"B", 0}}));
+  EXPECT_FALSE(PdfJson(parts[3]).catalog().contains("/PageLabels"));
+  // The labels of parts read back: each range goes with its pages (the body
+  // of i, ii, 1, 2, App-A numbers 1, 2 on its own), not the input's first.
+  const auto labelled = split_document(dir.file("labelled.pdf"), dir.path().string(), "every_n", "2");
+  const std::vector<Texts> labels{{"r1", "r2"}, {"D1", "D2"}, {"App-A1"}};
+  for (std::size_t i = 0; i < labelled.size(); ++i) EXPECT_EQ(rz::test::labels_of(labelled[i]), labels[i]);
 }
 
 TEST(Split, ReadsTheStepStrictly) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 
@@ -15,6 +16,31 @@ std::string checked_pdf(const TempDir& dir, const rz::Bytes& bytes, const std::s
   std::string report;
   EXPECT_TRUE(qpdf_check(path, &report)) << report;
   return path;
+}
+
+RawPdf labelled_pdf() {
+  auto pdf = simple_pdf(5);
+  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R /PageLabels << /Kids [20 0 R 21 0 R] >> >>");
+  pdf.object(20, "<< /Nums [0 << /S /r >> 2 << /S /D >>] /Limits [0 2] >>");
+  pdf.object(21, "<< /Nums [4 << /P (App-) /S /A >>] /Limits [4 4] >>");
+  pdf.end_revision("/Root 1 0 R");
+  return pdf;
+}
+
+std::vector<std::string> labels_of(const std::string& path) {
+  const auto shown = nlohmann::json::parse(run_program({"qpdf", "--json=2", "--json-key=pages", path}).out);
+  std::vector<std::string> labels;
+  for (const auto& page : shown.at("pages")) {
+    const auto& label = page.at("label");
+    if (label.is_null()) {
+      labels.push_back("none");
+      continue;
+    }
+    std::string text = label.contains("/P") ? label.at("/P").get<std::string>().substr(2) : "";
+    if (label.contains("/S")) text += label.at("/S").get<std::string>().substr(1);
+    labels.push_back(text + std::to_string(label.value("/St", 1)));
+  }
+  return labels;
 }
 
 RawPdf linked_pdf() {

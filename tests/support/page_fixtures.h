@@ -23,6 +23,14 @@ RawPdf linked_pdf();
 // of the Dests name tree.
 RawPdf self_linked_pdf(int pages, const std::string& version = "1.7");
 
+// Pages 1 to 5 numbered i, ii, 1, 2, App-A: roman front matter, a body and an
+// appendix, the body's range in a kid of the number tree.
+RawPdf labelled_pdf();
+
+// Each page's label as qpdf works it out: prefix, style and number ("r2" for
+// ii), "none" for a page without one.
+std::vector<std::string> labels_of(const std::string& path);
+
 // Writes `bytes` to `name` in `dir`, expects qpdf --check to accept it, and
 // returns its path.
 std::string checked_pdf(const TempDir& dir, const rz::Bytes& bytes, const std::string& name = "out.pdf");

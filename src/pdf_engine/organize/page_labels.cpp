@@ -4,6 +4,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 namespace rz::engine {
 namespace {
@@ -97,11 +98,13 @@ void PageLabelRanges::write(rz::pdf::PdfDocument& document,
     range[j] = *previous;
   }
 
-  std::vector<std::int64_t> next(starts_);
+  // Only the ranges these pages use are counted: a split writes one small
+  // list after another from the same ranges, and must not pay for them all.
+  std::unordered_map<std::size_t, std::int64_t> next;
   PdfObject nums = PdfObject::array();
   std::int64_t last = 0;
   for (std::size_t j = 0; j < origins.size(); ++j) {
-    const std::int64_t number = next[range[j]]++;
+    const std::int64_t number = next.try_emplace(range[j], starts_[range[j]]).first->second++;
     if (j == 0 || range[j] != range[j - 1] || number != last + 1) {
       PdfObject label = styles_[range[j]].copy();
       if (number != 1) label.set("St", PdfObject::integer(number));

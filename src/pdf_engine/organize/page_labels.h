@@ -31,7 +31,9 @@ class PageLabelRanges {
   // Replaces the document's labels for its page list after an edit:
   // `origins[j]` is the index, in the list read by the constructor, of the
   // page now at j, or none for a page that was not in that list. Does nothing
-  // when the document had no labels.
+  // when the document had no labels. It can be called again for another
+  // list (a split writes each part's from the same reading) and costs what
+  // the list holds, not what the document holds.
   void write(rz::pdf::PdfDocument& document, const std::vector<std::optional<std::size_t>>& origins) const;
 
  private:

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <optional>
 
 #include "pdf_engine/core/document_io.h"
 #include "pdf_engine/core/engine_error.h"
 #include "pdf_engine/core/files.h"
 #include "pdf_engine/core/page_ranges.h"
 #include "pdf_engine/core/unicode.h"
+#include "pdf_engine/organize/page_labels.h"
 #include "pdf_engine/organize/page_tree.h"
 #include "pdf_engine/organize/removed_pages.h"
 
@@ -52,6 +54,9 @@ std::vector<std::string> write_parts(PdfDocument& document, const std::vector<Pa
     save_document_to_path(document, parts.front().output.string());
     return {parts.front().output.string()};
   }
+  // Each part numbers its pages as extracting them alone would; the label
+  // tree is read once here, and each part pays only for its own pages.
+  const PageLabelRanges labels(document);
   write_inherited_attributes_onto_pages(document);
   const std::vector<rz::pdf::PdfObject> all = document.pages();
   PageIndex index(document, all);
@@ -83,12 +88,16 @@ std::vector<std::string> write_parts(PdfDocument& document, const std::vector<Pa
       if (!coming.empty()) index.read_ahead(coming);
     };
     read_next_batch();
+    std::vector<std::optional<std::size_t>> origins;
     for (std::size_t p = 0; p < parts.size(); ++p) {
       const Part& part = parts[p];
       if (p % kPartsAhead == 0) read_next_batch();
       rz::pdf::EditJournal journal;
       const std::vector<rz::pdf::PdfObject> kept = pages_of(part);
       document.set_page_list(kept);
+      origins.assign(part.pages.begin(), part.pages.end());
+      for (auto& origin : origins) *origin -= 1;
+      labels.write(document, origins);
       forget_pages_outside(document, index, kept);
       clean_trailer_before_save(document);
       files.add(part.output.string(), [&](int fd) { document.write_to_fd(fd, options); });
