@@ -14,8 +14,8 @@ import {
   ShieldAlert,
   Trash2,
 } from 'lucide-react';
-import { useEffect, useRef, useState } from 'react';
-import type { ReactNode } from 'react';
+import { memo, useEffect, useMemo, useRef, useState } from 'react';
+import type { MouseEvent as ReactMouseEvent, ReactNode } from 'react';
 import { appStore, useAppStore } from '../state/store';
 import type { CopiedPage, DropOption } from './pageDrag';
 import { orderWithCopyAfter, pasteAction, sidebarDragLabel } from './pageDrag';
@@ -31,6 +31,56 @@ const THUMB_SIZES: { id: ThumbSize; label: string }[] = [
 const PAGE_SIZES = ['A4 (210 × 297 mm)', 'Letter (8.5 × 11 in)', 'Legal (8.5 × 14 in)'];
 /** The menu's top stays this far above the window's bottom edge. */
 const MENU_ROOM = 380;
+
+/** Entries added to a long list per frame once the document is on screen. */
+export const PAGES_LISTED_PER_FRAME = 100;
+
+type EntryLook = 'replace' | 'dragged' | 'target' | 'current' | 'plain';
+
+interface EntryActions {
+  press(page: number, e: ReactMouseEvent): void;
+  menu(page: number, x: number, y: number): void;
+}
+
+interface PageEntryProps {
+  tabId: string;
+  fileName: string;
+  page: number;
+  look: EntryLook;
+  thumbnail: string | undefined;
+  hint: 'before' | 'after' | 'replace' | null;
+  many: boolean;
+  actions: EntryActions;
+}
+
+// An entry renders again only when what it shows changes, so a drag, a page
+// change or a new thumbnail in a long document touches a few entries, not all.
+const PageEntry = memo(function PageEntry({ tabId, fileName, page, look, thumbnail, hint, many, actions }: PageEntryProps) {
+  return (
+    <div className="rz-page-entry" data-testid={`page-entry-${page}`}>
+      {hint === 'before' && <div className="rz-drop-bar" />}
+      <div
+        className={`rz-page-box rz-look-${look}${many ? ' rz-grab' : ''}`}
+        data-thumb-tab-id={tabId}
+        data-thumb-tab-name={fileName}
+        data-thumb-page={page}
+        onMouseDown={(e) => actions.press(page, e)}
+        onContextMenu={(e) => {
+          e.preventDefault();
+          actions.menu(page, e.clientX, e.clientY);
+        }}
+      >
+        {thumbnail ? <img src={thumbnail} alt="" draggable={false} /> : <span className="rz-page-placeholder">Page {page}</span>}
+        {hint === 'replace' && <span className="rz-replace-badge">Replace Page {page}</span>}
+      </div>
+      {hint === 'after' && <div className="rz-drop-bar" />}
+      <div className="rz-page-number">
+        {many && <GripVertical size={11} />}
+        {page}
+      </div>
+    </div>
+  );
+});
 
 interface MenuState {
   page: number;
@@ -106,15 +156,37 @@ export function PagesView(props: PagesViewProps) {
     else handlersRef.current.onTransferPage(action.sourceTabId, action.page, tabId, action.option);
   };
 
+  const latestActions = useRef<EntryActions>({ press: onPress, menu: openMenu });
+  latestActions.current = { press: onPress, menu: openMenu };
+  const actions = useMemo<EntryActions>(
+    () => ({
+      press: (page, e) => latestActions.current.press(page, e),
+      menu: (page, x, y) => latestActions.current.menu(page, x, y),
+    }),
+    [],
+  );
+
+  // A long list fills in over a few frames, so the page the viewer has just
+  // shown stays responsive while the entries below it are made.
+  const [growth, setGrowth] = useState({ tabId, count: PAGES_LISTED_PER_FRAME });
+  const grown = growth.tabId === tabId ? growth.count : PAGES_LISTED_PER_FRAME;
+  const limit = listed ?? numPages;
+  const shownCount = Math.min(limit, Math.max(grown, listed ?? 0));
+  useEffect(() => {
+    if (shownCount >= limit) return undefined;
+    const frame = requestAnimationFrame(() => setGrowth({ tabId, count: shownCount + PAGES_LISTED_PER_FRAME }));
+    return () => cancelAnimationFrame(frame);
+  }, [tabId, shownCount, limit]);
+
   const label = drag ? sidebarDragLabel(drag) : null;
   const many = numPages > 1;
 
   return (
     <div ref={rootRef} className={`rz-thumbs rz-thumbs-${size}`} data-testid="pages-view">
       {many && <div className="rz-thumbs-hint">Drag &amp; drop pages to reorder</div>}
-      {Array.from({ length: Math.min(numPages, listed ?? numPages) }, (_, i) => i + 1).map((page) => {
+      {Array.from({ length: Math.min(numPages, shownCount) }, (_, i) => i + 1).map((page) => {
         const replace = hint?.page === page && hint.position === 'replace';
-        const look = replace
+        const look: EntryLook = replace
           ? 'replace'
           : drag?.dragged === page
             ? 'dragged'
@@ -124,32 +196,17 @@ export function PagesView(props: PagesViewProps) {
                 ? 'current'
                 : 'plain';
         return (
-          <div key={page} className="rz-page-entry" data-testid={`page-entry-${page}`}>
-            {hint?.page === page && hint.position === 'before' && <div className="rz-drop-bar" />}
-            <div
-              className={`rz-page-box rz-look-${look}${many ? ' rz-grab' : ''}`}
-              data-thumb-tab-id={tabId}
-              data-thumb-tab-name={fileName}
-              data-thumb-page={page}
-              onMouseDown={(e) => onPress(page, e)}
-              onContextMenu={(e) => {
-                e.preventDefault();
-                openMenu(page, e.clientX, e.clientY);
-              }}
-            >
-              {thumbnails[page] ? (
-                <img src={thumbnails[page]} alt="" draggable={false} />
-              ) : (
-                <span className="rz-page-placeholder">Page {page}</span>
-              )}
-              {replace && <span className="rz-replace-badge">Replace Page {page}</span>}
-            </div>
-            {hint?.page === page && hint.position === 'after' && <div className="rz-drop-bar" />}
-            <div className="rz-page-number">
-              {many && <GripVertical size={11} />}
-              {page}
-            </div>
-          </div>
+          <PageEntry
+            key={page}
+            tabId={tabId}
+            fileName={fileName}
+            page={page}
+            look={look}
+            thumbnail={thumbnails[page]}
+            hint={hint?.page === page ? hint.position : null}
+            many={many}
+            actions={actions}
+          />
         );
       })}
       {drag && label && (

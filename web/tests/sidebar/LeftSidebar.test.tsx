@@ -1,6 +1,7 @@
 import { act } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { LeftSidebar, PAGES_LISTED_BEFORE_SHOWN } from '../../src/sidebar/LeftSidebar';
+import { PAGES_LISTED_PER_FRAME } from '../../src/sidebar/PagesView';
 import { appStore } from '../../src/state/store';
 import { pdfInfo } from '../support/records';
 import { click, mount, resetAppStore, run } from '../support/mount';
@@ -100,16 +101,26 @@ describe('left sidebar', () => {
     view.unmount();
   });
 
-  it('lists a long document\'s first pages only until the viewer has it on screen', () => {
+  it('lists a long document\'s first pages only until the viewer has it on screen, then fills the list over a few frames', async () => {
     const first = open('long.pdf', 300);
     const second = open('other.pdf', 300);
-    const entries = (shownTabId?: string | null) => {
+    const entries = async (shownTabId?: string | null) => {
       const view = mount(<LeftSidebar thumbnails={{}} outline={[]} shownTabId={shownTabId} {...handlers()} />);
-      const count = view.container.querySelectorAll('[data-thumb-page]').length;
+      const count = () => view.container.querySelectorAll('[data-thumb-page]').length;
+      const atOnce = count();
+      for (let frame = 0; frame < 10; frame++) {
+        await act(() => new Promise<void>((resolve) => requestAnimationFrame(() => resolve())));
+      }
+      const settled = count();
       view.unmount();
-      return count;
+      return [atOnce, settled];
     };
-    expect([entries(null), entries(first), entries(second), entries(undefined)]).toEqual([PAGES_LISTED_BEFORE_SHOWN, PAGES_LISTED_BEFORE_SHOWN, 300, 300]);
+    expect([await entries(null), await entries(first), await entries(second), await entries(undefined)]).toEqual([
+      [PAGES_LISTED_BEFORE_SHOWN, PAGES_LISTED_BEFORE_SHOWN],
+      [PAGES_LISTED_BEFORE_SHOWN, PAGES_LISTED_BEFORE_SHOWN],
+      [PAGES_LISTED_PER_FRAME, 300],
+      [PAGES_LISTED_PER_FRAME, 300],
+    ]);
   });
 });
 
