@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #include "pdf_engine/convert/file_to_pdf.h"
-#include "pdf_engine/convert/office_text.h"
 #include "pdf_engine/convert/working_folder.h"
 #include "pdf_engine/core/engine_error.h"
+#include "pdf_engine/core/unicode.h"
 #include "pdf_engine/organize/merge.h"
 
 namespace rz::engine {

@@ -148,21 +148,6 @@ std::string file_name_text(const std::string& path) {
 
 }  // namespace
 
-std::string utf8_lossy(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (std::size_t pos = 0; pos < bytes.size();) {
-    const std::size_t at = pos;
-    const char32_t c = next_code_point(bytes, pos);
-    if (c == 0xFFFD && bytes.substr(at, 3) != "\xEF\xBF\xBD") {
-      out += "\xEF\xBF\xBD";
-    } else {
-      out.append(bytes.substr(at, pos - at));
-    }
-  }
-  return out;
-}
-
 std::string decode_xml_entities(std::string_view markup) {
   std::string plain;
   plain.reserve(markup.size() / 2);

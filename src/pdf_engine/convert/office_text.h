@@ -34,7 +34,5 @@ bool compare_slide_part_names(std::string_view a, std::string_view b);
 // The slide number of a part name, or 4294967295 when it has none.
 std::uint32_t slide_part_number(std::string_view name);
 
-// `bytes` as UTF-8 with every byte of an invalid sequence replaced by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
 
 }  // namespace rz::engine

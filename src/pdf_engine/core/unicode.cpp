@@ -42,6 +42,21 @@ char32_t next_code_point(std::string_view text, std::size_t& pos) {
   return cp;
 }
 
+std::string utf8_lossy(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    const std::size_t at = pos;
+    const char32_t c = next_code_point(bytes, pos);
+    if (c == 0xFFFD && bytes.substr(at, 3) != "\xEF\xBF\xBD") {
+      out += "\xEF\xBF\xBD";
+    } else {
+      out.append(bytes.substr(at, pos - at));
+    }
+  }
+  return out;
+}
+
 std::string utf16_to_utf8(std::string_view bytes, bool big_endian) {
   std::string out;
   const std::size_t units = bytes.size() / 2;

@@ -17,6 +17,8 @@ std::u32string utf8_to_u32(std::string_view text);
 // True when `bytes` is well-formed UTF-8 throughout.
 bool is_valid_utf8(std::string_view bytes);
 using rz::append_utf8;
+// `bytes` as UTF-8 with every byte of an invalid sequence replaced by U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
 // UTF-16 code units (two bytes each, in the given byte order) as UTF-8; an
 // unpaired surrogate becomes U+FFFD and a final odd byte is dropped.
 std::string utf16_to_utf8(std::string_view bytes, bool big_endian);

@@ -15,12 +15,6 @@ namespace {
 
 using rz::pdf::PdfObject;
 
-std::string decode_utf8_lossy(std::string_view bytes) {
-  std::string out;
-  for (std::size_t pos = 0; pos < bytes.size();) append_utf8(out, next_code_point(bytes, pos));
-  return out;
-}
-
 // The information dictionary, when the trailer's Info names one (by reference
 // or, against the rule but seen in files, held directly).
 PdfObject info_dictionary(const PdfDocument& document) {
@@ -60,7 +54,7 @@ const char* const kProducerLabel = "RovoziRov";
 std::string decode_text_string(std::string_view bytes) {
   if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF')
     return utf16_to_utf8(bytes.substr(2), true);
-  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return decode_utf8_lossy(bytes.substr(3));
+  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return utf8_lossy(bytes.substr(3));
   if (is_valid_utf8(bytes)) return std::string(bytes);
   return rz::pdf::pdf_doc_encoding_to_utf8(bytes);
 }
@@ -83,7 +77,7 @@ std::string info_file_name(std::string_view path) {
       continue;
     }
     if (last.empty() || last == "." || last == "..") return "Untitled.pdf";
-    return decode_utf8_lossy(last);
+    return utf8_lossy(last);
   }
 }
 

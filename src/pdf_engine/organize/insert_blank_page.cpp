@@ -26,9 +26,7 @@ std::uint32_t insert_blank_page(PdfDocument& document, std::uint32_t after_page)
   }
   const PageLabelRanges labels(document);
   const std::size_t at = std::min<std::size_t>(after_page, pages.size());
-  std::vector<std::optional<std::size_t>> origins;
-  for (std::size_t i = 0; i < pages.size(); ++i) origins.emplace_back(i);
-  origins.insert(origins.begin() + static_cast<std::ptrdiff_t>(at), std::nullopt);
+  const auto origins = origins_with_inserted_pages(pages.size(), at, 1);
   pages.insert(pages.begin() + static_cast<std::ptrdiff_t>(at), document.add_object(page));
   replace_page_list(document, pages);
   labels.write(document, origins);

@@ -39,6 +39,21 @@ std::vector<std::pair<std::int64_t, PdfObject>> number_tree_entries(const PdfObj
   return entries;
 }
 
+std::vector<std::optional<std::size_t>> origins_of_page_numbers(const std::vector<std::uint32_t>& numbers) {
+  std::vector<std::optional<std::size_t>> origins;
+  origins.reserve(numbers.size());
+  for (const std::uint32_t number : numbers) origins.emplace_back(static_cast<std::size_t>(number) - 1);
+  return origins;
+}
+
+std::vector<std::optional<std::size_t>> origins_with_inserted_pages(std::size_t size, std::size_t at, std::size_t count) {
+  std::vector<std::optional<std::size_t>> origins;
+  origins.reserve(size + count);
+  for (std::size_t i = 0; i < size; ++i) origins.emplace_back(i);
+  origins.insert(origins.begin() + static_cast<std::ptrdiff_t>(std::min(at, size)), count, std::nullopt);
+  return origins;
+}
+
 PageLabelRanges::PageLabelRanges(const rz::pdf::PdfDocument& document) {
   const PdfObject tree = document.catalog().get("PageLabels");
   if (!tree.is_dictionary()) return;

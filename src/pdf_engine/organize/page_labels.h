@@ -22,6 +22,12 @@ namespace rz::engine {
 // each node is read once and at most 64 levels deep.
 std::vector<std::pair<std::int64_t, rz::pdf::PdfObject>> number_tree_entries(const rz::pdf::PdfObject& root);
 
+// Where each page of an edited list came from, for PageLabelRanges::write:
+// the list given as the 1-based numbers of the pages it takes, in order ...
+std::vector<std::optional<std::size_t>> origins_of_page_numbers(const std::vector<std::uint32_t>& numbers);
+// ... or the `size` pages read with `count` new ones inserted before index `at`.
+std::vector<std::optional<std::size_t>> origins_with_inserted_pages(std::size_t size, std::size_t at, std::size_t count);
+
 class PageLabelRanges {
  public:
   // The labels of `document`'s pages as they are now; holds nothing when the

@@ -32,9 +32,7 @@ std::uint32_t reorder_document_pages(PdfDocument& document, const std::vector<st
     order.push_back(placed.insert(page.id()).second ? page : rz::pdf::duplicate_page(document, page));
   }
   replace_page_list(document, order);
-  std::vector<std::optional<std::size_t>> origins(page_order.begin(), page_order.end());
-  for (auto& origin : origins) *origin -= 1;
-  labels.write(document, origins);
+  labels.write(document, origins_of_page_numbers(page_order));
   return static_cast<std::uint32_t>(order.size());
 }
 

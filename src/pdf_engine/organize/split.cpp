@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
-#include <optional>
 
 #include "pdf_engine/core/document_io.h"
 #include "pdf_engine/core/engine_error.h"
@@ -88,16 +87,13 @@ std::vector<std::string> write_parts(PdfDocument& document, const std::vector<Pa
       if (!coming.empty()) index.read_ahead(coming);
     };
     read_next_batch();
-    std::vector<std::optional<std::size_t>> origins;
     for (std::size_t p = 0; p < parts.size(); ++p) {
       const Part& part = parts[p];
       if (p % kPartsAhead == 0) read_next_batch();
       rz::pdf::EditJournal journal;
       const std::vector<rz::pdf::PdfObject> kept = pages_of(part);
       document.set_page_list(kept);
-      origins.assign(part.pages.begin(), part.pages.end());
-      for (auto& origin : origins) *origin -= 1;
-      labels.write(document, origins);
+      labels.write(document, origins_of_page_numbers(part.pages));
       forget_pages_outside(document, index, kept);
       clean_trailer_before_save(document);
       files.add(part.output.string(), [&](int fd) { document.write_to_fd(fd, options); });

@@ -92,9 +92,7 @@ std::pair<Bytes, std::uint32_t> transfer(PdfDocument& target, PdfDocument& sourc
   auto pages = target.pages();
   const PageLabelRanges labels(target);
   const std::size_t index = at ? std::min<std::size_t>(*at, pages.size()) : pages.size();
-  std::vector<std::optional<std::size_t>> origins;
-  for (std::size_t i = 0; i < pages.size(); ++i) origins.emplace_back(i);
-  origins.insert(origins.begin() + static_cast<std::ptrdiff_t>(index), copies.size(), std::nullopt);
+  const auto origins = origins_with_inserted_pages(pages.size(), index, copies.size());
   pages.insert(pages.begin() + static_cast<std::ptrdiff_t>(index), copies.begin(), copies.end());
   target.set_page_list(pages);
   labels.write(target, origins);
