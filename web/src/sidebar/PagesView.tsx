@@ -171,7 +171,7 @@ export function PagesView(props: PagesViewProps) {
   const [growth, setGrowth] = useState({ tabId, count: PAGES_LISTED_PER_FRAME });
   const grown = growth.tabId === tabId ? growth.count : PAGES_LISTED_PER_FRAME;
   const limit = listed ?? numPages;
-  const shownCount = Math.min(limit, Math.max(grown, listed ?? 0));
+  const shownCount = listed ?? Math.min(numPages, grown);
   useEffect(() => {
     if (shownCount >= limit) return undefined;
     const frame = requestAnimationFrame(() => setGrowth({ tabId, count: shownCount + PAGES_LISTED_PER_FRAME }));
