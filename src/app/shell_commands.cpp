@@ -6,6 +6,7 @@
 #include "app/dialogs.h"
 #include "app/main_window.h"
 #include "app/printing.h"
+#include "platform/file_identity.h"
 
 namespace rz::app {
 namespace {
@@ -45,6 +46,26 @@ void run_dialog(MainWindow& window, const std::string& kind, const json& request
   }
 }
 
+// Which file a path names and which version of it is on disk; null when the
+// path names no file. Reads nothing of the file.
+void answer_file_stat(const std::string& name, const json& args, CommandReply reply) {
+  const auto path = args.find("path");
+  if (path == args.end() || !path->is_string()) {
+    reply.reject("Invalid argument `path` for command `" + name + "`: expected a string");
+    return;
+  }
+  try {
+    const auto identity = rz::platform::file_identity(path->get<std::string>());
+    if (!identity) {
+      reply.resolve("null");
+      return;
+    }
+    reply.resolve(dump(json{{"path", identity->resolved_path}, {"version", identity->version}}));
+  } catch (const std::exception& error) {
+    reply.reject(error.what());
+  }
+}
+
 }  // namespace
 
 std::string shell_command_refused_message(std::string_view name) {
@@ -64,6 +85,8 @@ void run_shell_command(MainWindow& window, const std::string& name, const std::s
     run_dialog(window, "save", args, std::move(reply));
   } else if (name == "plugin:dialog|message") {
     run_dialog(window, "message", args, std::move(reply));
+  } else if (name == "plugin:file|stat") {
+    answer_file_stat(name, args, std::move(reply));
   } else if (name == "plugin:webview|print") {
     print_page(window, args, std::move(reply));
   } else if (name == "plugin:window|destroy") {

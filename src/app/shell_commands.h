@@ -6,6 +6,7 @@
 //   plugin:window|destroy, plugin:window|set_fullscreen, plugin:window|is_fullscreen
 //   plugin:event|listen, plugin:event|unlisten (the bridge's listen())
 //   plugin:webview|print (printing.h)
+//   plugin:file|stat (platform/file_identity.h: a path's resolved form and version)
 
 #include <string>
 #include <string_view>

@@ -9,6 +9,7 @@ import {
   pickImageFiles,
   pickPdfFiles,
   pickSavePath,
+  statFile,
 } from '../backend';
 import type { UpdateCheckResult } from '../backend/records';
 import { DialogHost } from '../dialogs/DialogHost';
@@ -137,6 +138,7 @@ export function AppRoot() {
         api: backendApi,
         pickPdfFiles,
         pickSavePath,
+        statFile,
         isDesktopShell,
         choosePdfInBrowser: () => pdfInputRef.current?.click(),
         destroyWindow,
@@ -152,7 +154,7 @@ export function AppRoot() {
         isDesktopShell,
         pickSavePath,
         pickImageFiles,
-        openFilePath: commands.openFilePath,
+        openFilePath: commands.openWrittenFile,
         pageCanvas: () => pageCanvasRef.current,
         chooseImageFile: () => imageInputRef.current?.click(),
       }),
@@ -310,7 +312,11 @@ export function AppRoot() {
       </div>
       <StatusBar />
       {/* The tool dialogs, then PresentationMode, before the notices. */}
-      <DialogHost onReloadActive={commands.reloadActive} onOpenFilePath={commands.openFilePath} />
+      <DialogHost
+        onReloadActive={commands.reloadActive}
+        onOpenFilePath={commands.openWrittenFile}
+        onFilesWritten={commands.filesWritten}
+      />
       <PresentationMode />
       <UpdateDialog updateInfo={updateInfo} onClose={() => setUpdateInfo(null)} openLink={openExternalLink} />
       <ConfirmDialog />

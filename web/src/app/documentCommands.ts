@@ -2,12 +2,15 @@
 // not belong to one panel. Built from their dependencies so the tests can
 // hand in a fake back end and fake dialogs.
 import type { BackendApi } from '../backend/api';
+import type { FileVersion } from '../backend/files';
 import type { PdfInfoResult } from '../backend/records';
 import { dirtyTabs } from '../state/selectors';
 import type { AppStore } from '../state/store';
+import { showsFile } from '../state/tabs';
 import type { DocumentTab } from '../state/types';
 import { errorText, isUnwritableTarget } from './errorText';
 import { fileNameOfPath, proposeFileName } from './fileNames';
+import { createFileVersionCommands } from './fileVersions';
 import { runCommand } from './runCommand';
 
 export interface DocumentCommandDeps {
@@ -15,6 +18,8 @@ export interface DocumentCommandDeps {
   api: Pick<BackendApi, 'readPdfBytes' | 'getPdfInfo' | 'createBlankPdf' | 'saveWorkingPdf'>;
   pickPdfFiles(multiple: boolean): Promise<string[] | null>;
   pickSavePath(defaultPath: string, filterName: string, extensions: string[]): Promise<string | null>;
+  /** The file a path names and its version on disk; null when unknown. */
+  statFile(path: string): Promise<FileVersion | null>;
   isDesktopShell(): boolean;
   /** Outside the window: lets the user choose a file through the page's hidden file input. */
   choosePdfInBrowser(): void;
@@ -23,6 +28,14 @@ export interface DocumentCommandDeps {
 
 export interface DocumentCommands {
   openFilePath(path: string): Promise<void>;
+  /**
+   * A tool has just written the PDF at `path`: a tab of that file shows the
+   * new pages (or, holding unsaved work, is left as it is and the user told)
+   * and is made active; otherwise the file opens in a new tab.
+   */
+  openWrittenFile(path: string): Promise<void>;
+  /** A tool has just written these PDFs: tabs of them show the new pages, as for `openWrittenFile`. */
+  filesWritten(paths: string[]): Promise<void>;
   openPdf(): Promise<void>;
   openPickedFile(file: File): Promise<void>;
   reloadActive(path: string): Promise<void>;
@@ -47,11 +60,20 @@ export function createDocumentCommands(deps: DocumentCommandDeps): DocumentComma
     return Promise.all([api.readPdfBytes(path), api.getPdfInfo(path).catch(() => null)]);
   }
 
-  /** Burns the marks in, writes the file, and makes the tab stand for it: clean, with a fresh history. */
+  const files = createFileVersionCommands({ store, statFile: deps.statFile, readDocument });
+
+  /**
+   * Burns the marks in, writes the file, and makes the tab stand for it:
+   * clean, with a fresh history. Other tabs of that file then show it too.
+   */
   async function saveTabTo(tab: DocumentTab, path: string): Promise<void> {
     const saved = await api.saveWorkingPdf(tab.pdfBytes, tab.annotations, path);
-    const metadata = await api.getPdfInfo(path).catch(() => tab.metadata);
-    state().reloadTabBytes(tab.id, path, saved, metadata, true);
+    const [metadata, version] = await Promise.all([
+      api.getPdfInfo(path).catch(() => tab.metadata),
+      deps.statFile(path),
+    ]);
+    state().reloadTabBytes(tab.id, path, saved, metadata, true, version);
+    await files.refreshTabsOfFiles([{ path, version }], tab.id);
   }
 
   async function openFilePath(path: string): Promise<void> {
@@ -63,15 +85,23 @@ export function createDocumentCommands(deps: DocumentCommandDeps): DocumentComma
         // bytes, and the document shows without waiting for it: the engine's
         // reading takes longer than the bytes, and the back end answers its
         // commands in the order asked.
+        // The version is taken before the bytes are read: a change in
+        // between makes a later save ask once too often, never once too few.
+        const version = await deps.statFile(path);
+        const open = state().tabs.find((tab) => showsFile(tab, path, version));
+        if (open) {
+          state().setActiveTab(open.id);
+          return;
+        }
         const reading = api.readPdfBytes(path);
         const information = api.getPdfInfo(path).catch(() => null);
         const bytes = await reading;
         const before = new Set(state().tabs.map((tab) => tab.id));
-        state().openTab(path, fileNameOfPath(path) || 'Document.pdf', bytes, null);
+        state().openTab(path, fileNameOfPath(path) || 'Document.pdf', bytes, null, false, version);
         const opened = state().tabs.find((tab) => !before.has(tab.id));
         if (!opened) return;
         void information.then((metadata) => {
-          if (metadata) state().setTabInformation(opened.id, metadata);
+          if (metadata) state().setTabInformation(opened.id, metadata, bytes);
         });
       },
     });
@@ -102,11 +132,24 @@ export function createDocumentCommands(deps: DocumentCommandDeps): DocumentComma
     }
   }
 
+  async function openWrittenFile(path: string): Promise<void> {
+    const [open] = await files.refreshTabsOfFiles([{ path, version: await deps.statFile(path) }]);
+    if (open) state().setActiveTab(open.id);
+    else await openFilePath(path);
+  }
+
+  async function filesWritten(paths: string[]): Promise<void> {
+    const written = await Promise.all(paths.map(async (path) => ({ path, version: await deps.statFile(path) })));
+    await files.refreshTabsOfFiles(written);
+  }
+
   async function reloadActive(path: string): Promise<void> {
     const tab = state().getActiveTab();
     if (!tab) return;
+    const version = await deps.statFile(path);
     const [bytes, metadata] = await readDocument(path);
-    state().reloadTabBytes(tab.id, path, bytes, metadata, true);
+    state().reloadTabBytes(tab.id, path, bytes, metadata, true, version);
+    await files.refreshTabsOfFiles([{ path, version }], tab.id);
   }
 
   async function newBlankPdf(): Promise<void> {
@@ -157,6 +200,7 @@ export function createDocumentCommands(deps: DocumentCommandDeps): DocumentComma
     }
     state().setBusy('Saving changes to PDF...');
     try {
+      if (!(await files.mayOverwrite(tab, target))) return;
       await saveTabTo(findTab(tab.id) ?? tab, target);
       state().showToast('Changes saved successfully!', 'success');
     } catch (error) {
@@ -191,6 +235,7 @@ export function createDocumentCommands(deps: DocumentCommandDeps): DocumentComma
     }
     if (!path) return;
     const chosen = path;
+    if (!(await files.mayOverwrite(tab, chosen))) return;
     await runCommand(store, {
       busy: 'Saving PDF copy (Save As)...',
       success: 'Saved to new file!',
@@ -208,7 +253,7 @@ export function createDocumentCommands(deps: DocumentCommandDeps): DocumentComma
     };
     try {
       const target = tab.neverSaved ? await pickPdfSavePath(tab.filePath) : tab.filePath;
-      if (!target) return false;
+      if (!target || !(await files.mayOverwrite(tab, target))) return false;
       await saveTabTo(findTab(tabId) ?? tab, target);
       return true;
     } catch (error) {
@@ -291,6 +336,8 @@ export function createDocumentCommands(deps: DocumentCommandDeps): DocumentComma
 
   return {
     openFilePath,
+    openWrittenFile,
+    filesWritten,
     openPdf,
     openPickedFile,
     reloadActive,

@@ -4,6 +4,8 @@ export { backendApi } from './api';
 export type { BackendApi } from './api';
 export { pickFolder, pickImageFiles, pickPdfFiles, pickSavePath, pickSupportedFiles, SUPPORTED_FILE_FILTERS } from './pickers';
 export type { DialogFilter } from './pickers';
+export { statFile } from './files';
+export type { FileVersion } from './files';
 export { withWorkingPdf } from './workingPdf';
 export type { WorkingPdfSource } from './workingPdf';
 export { openExternalLink, USER_GUIDE_ADDRESS } from './links';

@@ -8,7 +8,7 @@ import './fileTools.css';
 
 type SplitMode = 'range' | 'every_n';
 
-export function SplitDialog({ openId, close, onOpenFilePath, onReloadActive }: HostedDialogProps) {
+export function SplitDialog({ openId, close, onOpenFilePath, onReloadActive, onFilesWritten }: HostedDialogProps) {
   const [mode, setMode] = useState<SplitMode>('range');
   const [text, setText] = useState('1-2');
   const pageCount = useAppStore((s) => s.tabs.find((t) => t.id === s.activeTabId)?.numPages ?? 0);
@@ -23,12 +23,13 @@ export function SplitDialog({ openId, close, onOpenFilePath, onReloadActive }: H
     const tab = appStore.getState().getActiveTab();
     if (!tab) return;
     const [chosenMode, rangeOrStep] = [mode, text];
-    await runFileTool(appStore, { onOpenFilePath, onReloadActive }, {
+    await runFileTool(appStore, { onOpenFilePath, onReloadActive, onFilesWritten }, {
       pickOutput: pickFolder,
       busy: 'Splitting PDF...',
       command: (folder) => withWorkingPdf(tab, (input) => backendApi.splitPdf(input, folder, chosenMode, rangeOrStep)),
       success: (paths) => `Created ${paths.length} PDF file(s) in output folder!`,
       failure: 'Split failed: ',
+      written: (paths) => paths,
     });
   };
 

@@ -7,6 +7,8 @@ export interface DialogHostHandlers {
   onReloadActive: (path: string) => Promise<void>;
   /** Opens the file in a tab; shows its own busy message and failure toast. */
   onOpenFilePath: (path: string) => Promise<void>;
+  /** A tool wrote these PDFs: open tabs of them show the new pages (or say why not). */
+  onFilesWritten?: (paths: string[]) => Promise<void>;
   /** Page number to a small JPEG data URL, for the page pickers of some dialogs. */
   thumbnails?: Readonly<Record<number, string>>;
 }

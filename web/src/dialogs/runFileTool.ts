@@ -1,6 +1,7 @@
 // The road every file-writing dialog takes: ask for the output, show a busy
 // message, run the command, report it, close the dialog, then open or reload
-// the written file. The busy message is cleared however it ends.
+// the written file (open tabs of the other files it wrote show them too). The
+// busy message is cleared however it ends.
 import { errorText } from '../app/errorText';
 import type { AppStore } from '../state/store';
 import type { DialogHostHandlers } from './hostTypes';
@@ -17,12 +18,14 @@ export interface FileToolRun<T> {
   onSuccess?: (result: T) => void;
   /** What to do with the written file once the dialog is closed; `output` is that file. */
   then?: 'open' | 'reload';
+  /** The PDFs written besides one opened or reloaded (the parts of a split). */
+  written?: (result: T) => string[];
 }
 
 /** Answers true when the command succeeded and the follow-up step finished. */
 export async function runFileTool<T>(
   store: AppStore,
-  host: Pick<DialogHostHandlers, 'onOpenFilePath' | 'onReloadActive'>,
+  host: Pick<DialogHostHandlers, 'onOpenFilePath' | 'onReloadActive' | 'onFilesWritten'>,
   run: FileToolRun<T>,
 ): Promise<boolean> {
   // Outside the desktop window the picker itself fails: that too ends the run quietly.
@@ -35,6 +38,7 @@ export async function runFileTool<T>(
     state.showToast(run.success(result), 'success');
     run.onSuccess?.(result);
     state.setActiveModal(null);
+    if (run.written) await host.onFilesWritten?.(run.written(result));
     if (run.then === 'open') await host.onOpenFilePath(output);
     else if (run.then === 'reload') await host.onReloadActive(output);
     return true;

@@ -5,6 +5,7 @@
 // HISTORY_EFFECTS.
 import { useStore } from 'zustand';
 import { createStore, type StoreApi } from 'zustand/vanilla';
+import type { FileVersion } from '../backend/files';
 import type { AnnotationItem, PdfInfoResult } from '../backend/records';
 import { sameAnnotations } from './history';
 import { selectActiveTab, selectCanRedo, selectCanUndo } from './selectors';
@@ -23,9 +24,11 @@ import {
   recordChange,
   reloadTab,
   remapAnnotations,
+  showsFile,
   stepTab,
   withInformation,
   withoutTab,
+  withPageCount,
 } from './tabs';
 import { TOOL_DEFAULT_COLORS, toolOpensFormatTab, kindSelectsOnAdd } from './tools';
 import type {
@@ -82,21 +85,40 @@ export interface AppFields {
 
 export interface AppActions {
   getActiveTab(): DocumentTab | null;
-  openTab(filePath: string, fileName: string, pdfBytes: Uint8Array, metadata: PdfInfoResult | null, isDirty?: boolean): void;
+  /**
+   * A new tab, or, for a clean document whose file is open already (by its
+   * path or, given `fileVersion`, by its resolved path), that tab made active.
+   */
+  openTab(
+    filePath: string,
+    fileName: string,
+    pdfBytes: Uint8Array,
+    metadata: PdfInfoResult | null,
+    isDirty?: boolean,
+    fileVersion?: FileVersion | null,
+  ): void;
   reloadTabBytes(
     tabId: string,
     filePath: string,
     pdfBytes: Uint8Array,
     metadata: PdfInfoResult | null,
     resetAnnotations?: boolean,
+    fileVersion?: FileVersion | null,
   ): void;
-  /** The file's information for a tab opened without it; records no step. */
-  setTabInformation(tabId: string, metadata: PdfInfoResult): void;
+  /**
+   * The file's information for a tab opened from `pdfBytes` without it
+   * (the tab's bytes when not given); records no step.
+   */
+  setTabInformation(tabId: string, metadata: PdfInfoResult, pdfBytes?: Uint8Array): void;
   closeTab(tabId: string): void;
   setActiveTab(tabId: string): void;
   setSplitTabId(tabId: string | null): void;
   setCurrentPage(page: number): void;
-  setNumPages(tabId: string, count: number): void;
+  /**
+   * The page count of `pdfBytes` (the tab's bytes when not given), counted by
+   * the viewer: it corrects the tab and every snapshot holding those bytes.
+   */
+  setNumPages(tabId: string, count: number, pdfBytes?: Uint8Array): void;
   setZoom(zoom: number): void;
   setSearchQuery(text: string): void;
   setRibbonTab(id: RibbonTabId): void;
@@ -219,6 +241,8 @@ export function createAppStore(options: AppStoreOptions = {}): AppStore {
         const annotations = change(tab.annotations);
         return sameAnnotations(annotations, tab.annotations) ? tab : recordChange(tab, { annotations });
       });
+    // The byte arrays whose pages the viewer has counted.
+    const countedPages = new WeakSet<Uint8Array>();
     const patchMark = (annotations: AnnotationItem[], id: string, partial: Partial<AnnotationItem>) =>
       annotations.map((annotation) => (annotation.id === id ? { ...annotation, ...partial, id } : annotation));
 
@@ -256,25 +280,29 @@ export function createAppStore(options: AppStoreOptions = {}): AppStore {
 
       getActiveTab: () => selectActiveTab(get()),
 
-      openTab: (filePath, fileName, pdfBytes, metadata, isDirty = false) => {
+      openTab: (filePath, fileName, pdfBytes, metadata, isDirty = false, fileVersion = null) => {
         if (!isDirty) {
-          const open = get().tabs.find((tab) => tab.filePath === filePath);
+          const open = get().tabs.find((tab) => showsFile(tab, filePath, fileVersion));
           if (open) {
             get().setActiveTab(open.id);
             return;
           }
         }
-        const tab = createTab({ id: newId(), filePath, fileName, pdfBytes, metadata, isDirty });
+        const tab = createTab({ id: newId(), filePath, fileName, pdfBytes, metadata, isDirty, fileVersion });
         set((state) => ({
           tabs: [...state.tabs, tab],
           ...activate(state, tab.id),
         }));
       },
 
-      reloadTabBytes: (tabId, filePath, pdfBytes, metadata, resetAnnotations = true) =>
-        updateTab(tabId, (tab) => reloadTab(tab, filePath, pdfBytes, metadata, resetAnnotations)),
+      reloadTabBytes: (tabId, filePath, pdfBytes, metadata, resetAnnotations = true, fileVersion = null) =>
+        updateTab(tabId, (tab) => reloadTab(tab, filePath, pdfBytes, metadata, resetAnnotations, fileVersion)),
 
-      setTabInformation: (tabId, metadata) => updateTab(tabId, (tab) => withInformation(tab, metadata)),
+      setTabInformation: (tabId, metadata, pdfBytes) =>
+        updateTab(tabId, (tab) => {
+          const bytes = pdfBytes ?? tab.pdfBytes;
+          return withInformation(tab, metadata, bytes, countedPages.has(bytes));
+        }),
 
       closeTab: (tabId) => set((state) => withoutTab(state, tabId)),
 
@@ -286,8 +314,12 @@ export function createAppStore(options: AppStoreOptions = {}): AppStore {
           const currentPage = clampPage(page, tab.numPages);
           return currentPage === tab.currentPage ? tab : { ...tab, currentPage };
         }),
-      setNumPages: (tabId, numPages) =>
-        updateTab(tabId, (tab) => (tab.numPages === numPages ? tab : { ...tab, numPages })),
+      setNumPages: (tabId, numPages, pdfBytes) =>
+        updateTab(tabId, (tab) => {
+          const bytes = pdfBytes ?? tab.pdfBytes;
+          countedPages.add(bytes);
+          return withPageCount(tab, bytes, numPages);
+        }),
       setZoom: (zoom) =>
         updateActiveTab((tab) => {
           const next = clampZoom(zoom);

@@ -1,5 +1,6 @@
 // Pure helpers on open documents. The store's actions are thin wrappers
 // around these, so every rule about tabs and their history is tested here.
+import type { FileVersion } from '../backend/files';
 import type { AnnotationItem, PdfInfoResult } from '../backend/records';
 import { isAtSavedEntry, pushHistoryEntry, sameAnnotations, startHistory, stepIndex } from './history';
 import type { DocumentTab, HistoryEntry, MarkRemap } from './types';
@@ -40,6 +41,7 @@ export interface NewTabInput {
   metadata: PdfInfoResult | null;
   /** True for a document that has never been saved (an OCR result). */
   isDirty: boolean;
+  fileVersion?: FileVersion | null;
 }
 
 export function createTab(input: NewTabInput): DocumentTab {
@@ -55,6 +57,7 @@ export function createTab(input: NewTabInput): DocumentTab {
     filePath: input.filePath,
     fileName: input.fileName,
     metadata: input.metadata,
+    fileVersion: input.fileVersion ?? null,
     zoom: NEW_TAB_ZOOM,
     isDirty: input.isDirty,
     neverSaved: input.isDirty,
@@ -66,18 +69,37 @@ export function createTab(input: NewTabInput): DocumentTab {
 }
 
 /**
- * The file's information, read after its tab opened. Its page count stands
- * only while the tab has no count of its own yet: the viewer's, once given,
- * is the count of the pages it shows.
+ * The page count of one version of the document, written into the tab when
+ * it shows that version and into every snapshot holding those bytes: a count
+ * belongs to the bytes, so an undo back to them brings the right one back.
+ * A snapshot's current page stays within its count.
  */
-export function withInformation(tab: DocumentTab, metadata: PdfInfoResult): DocumentTab {
-  const counted = tab.metadata !== null || tab.numPages !== 1;
-  return {
-    ...tab,
-    metadata,
-    fileName: metadata.fileName || tab.fileName,
-    numPages: counted ? tab.numPages : metadata.pageCount,
-  };
+export function withPageCount(tab: DocumentTab, pdfBytes: Uint8Array, count: number): DocumentTab {
+  if (!Number.isInteger(count) || count < 1) return tab;
+  let history = tab.history;
+  tab.history.forEach((entry, index) => {
+    if (entry.pdfBytes !== pdfBytes || entry.numPages === count) return;
+    if (history === tab.history) history = tab.history.slice();
+    history[index] = { ...entry, numPages: count, currentPage: clampPage(entry.currentPage, count) };
+  });
+  const showsThem = tab.pdfBytes === pdfBytes && tab.numPages !== count;
+  if (history === tab.history && !showsThem) return tab;
+  return { ...tab, history, numPages: showsThem ? count : tab.numPages };
+}
+
+/**
+ * The file's information, read after its tab opened from `pdfBytes`. Its page
+ * count stands for those bytes unless `counted` (the viewer has counted the
+ * pages of those very bytes, which is the count of what it shows).
+ */
+export function withInformation(
+  tab: DocumentTab,
+  metadata: PdfInfoResult,
+  pdfBytes: Uint8Array,
+  counted: boolean,
+): DocumentTab {
+  const informed = { ...tab, metadata, fileName: metadata.fileName || tab.fileName };
+  return counted ? informed : withPageCount(informed, pdfBytes, metadata.pageCount);
 }
 
 /** The tab now stands for the file just written or read: clean, with a fresh history. */
@@ -87,6 +109,7 @@ export function reloadTab(
   pdfBytes: Uint8Array,
   metadata: PdfInfoResult | null,
   resetAnnotations: boolean,
+  fileVersion: FileVersion | null = null,
 ): DocumentTab {
   const numPages = metadata ? metadata.pageCount : tab.numPages;
   const next = {
@@ -101,11 +124,20 @@ export function reloadTab(
     filePath,
     fileName: metadata?.fileName || tab.fileName,
     metadata,
+    fileVersion,
     isDirty: false,
     neverSaved: false,
     revision: tab.revision + 1,
     ...startHistory(snapshot(next), true),
   };
+}
+
+/**
+ * Whether the tab stands for the file at `path`: the same path as written,
+ * or the same file once links, "." and ".." are resolved.
+ */
+export function showsFile(tab: DocumentTab, path: string, version: FileVersion | null): boolean {
+  return tab.filePath === path || (version !== null && tab.fileVersion?.path === version.path);
 }
 
 export interface DocumentChange {

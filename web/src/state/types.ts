@@ -1,5 +1,6 @@
 // The records the application store holds. Documents, marks and history live
 // only in memory; see settings.ts for what is kept between runs.
+import type { FileVersion } from '../backend/files';
 import type { AnnotationItem, PdfInfoResult } from '../backend/records';
 
 export type ToolId =
@@ -82,6 +83,12 @@ export interface DocumentTab {
   pdfBytes: Uint8Array;
   /** Read from the saved file; null when not read. */
   metadata: PdfInfoResult | null;
+  /**
+   * The file the tab stands for, as it was on disk when last read or
+   * written: its resolved path tells one file however its path is written,
+   * its version tells whether someone wrote it since. Null when not known.
+   */
+  fileVersion: FileVersion | null;
   currentPage: number;
   numPages: number;
   zoom: number;

@@ -47,7 +47,7 @@ export function PageViewer(props: PageViewerProps) {
   const opened = useOpenDocument(
     hasTab ? { id: tabId, revision, pdfBytes, filePath } : null,
     {
-      setNumPages: (id, count) => appStore.getState().setNumPages(id, count),
+      setNumPages: (id, count, bytes) => appStore.getState().setNumPages(id, count, bytes),
       showError: (message) => appStore.getState().showToast(message, 'error'),
       onThumbnailsReady: props.onThumbnailsReady,
       onOutlineReady: props.onOutlineReady,

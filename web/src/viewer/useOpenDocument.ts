@@ -26,7 +26,8 @@ export interface OpenDocumentTab {
 }
 
 export interface OpenDocumentCallbacks {
-  setNumPages(tabId: string, count: number): void;
+  /** The page count of the bytes opened for the tab. */
+  setNumPages(tabId: string, count: number, pdfBytes: Uint8Array): void;
   showError(message: string): void;
   onThumbnailsReady?(thumbnails: ThumbnailMap): void;
   onOutlineReady?(outline: OutlineEntry[]): void;
@@ -148,7 +149,7 @@ export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocu
         setDoc(loaded);
         setDocTabId(opening.id);
         setFirstPageSize({ width: size.width, height: size.height });
-        report.setNumPages(opening.id, loaded.numPages);
+        report.setNumPages(opening.id, loaded.numPages, opening.pdfBytes);
         setScannedShown(false);
         setScannedCheckedFor(null);
         setDocReadyVersion((v) => v + 1);

@@ -87,7 +87,7 @@ describe('AppRoot', () => {
     expect(state().busyMessage).toBe('Saving changes to PDF...');
     expect(pressKey({ key: 's', ctrlKey: true }).defaultPrevented).toBe(true);
     expect(pressKey({ key: 'S', ctrlKey: true, shiftKey: true }).defaultPrevented).toBe(true);
-    expect(calls.map((c) => c.cmd)).toEqual(['save_working_pdf']);
+    await vi.waitFor(() => expect(calls.map((c) => c.cmd)).toEqual(['save_working_pdf']));
     finishSave(new Uint8Array([1, 2]));
     await vi.waitFor(() => expect(state().busyMessage).toBeNull());
     expect(state().getActiveTab()!.isDirty).toBe(false);

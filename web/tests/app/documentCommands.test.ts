@@ -2,15 +2,27 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { AnnotationItem } from '../../src/backend/records';
 import { createDocumentCommands, UNWRITABLE_TOAST, type DocumentCommandDeps } from '../../src/app/documentCommands';
 import { proposeFileName } from '../../src/app/fileNames';
+import { CHANGED_ON_DISK_TITLE, NOT_RELOADED_TITLE } from '../../src/app/fileVersions';
 import { createAppStore, type AppStore } from '../../src/state/store';
 import { selectCanUndo } from '../../src/state/selectors';
 import { pdfInfo } from '../support/records';
 
 const mark = (id: string): AnnotationItem => ({ id, page: 1, kind: 'highlight', x: 0, y: 0, width: 0.1, height: 0.1, color: '#FFEB3B' });
 
-/** A back end of files in memory; a path in `failWrite` rejects writes with its text. */
+/**
+ * A back end of files in memory; a path in `failWrite` rejects writes with
+ * its text. `aliases` are other paths of a file (a link, a path through
+ * ".."); each byte array put into `files` is a new version of its file.
+ */
 function fakeWorld() {
   const files = new Map<string, Uint8Array>();
+  const aliases = new Map<string, string>();
+  const versionIds = new Map<Uint8Array, number>();
+  const real = (path: string) => aliases.get(path) ?? path;
+  const versionOf = (contents: Uint8Array) => {
+    if (!versionIds.has(contents)) versionIds.set(contents, versionIds.size + 1);
+    return String(versionIds.get(contents));
+  };
   const failWrite = new Map<string, string>();
   const failRead = new Set<string>();
   const busyLog: Array<string | null> = [];
@@ -23,11 +35,11 @@ function fakeWorld() {
     },
     api: {
       readPdfBytes: vi.fn(async (path: string) => {
-        if (failRead.has(path) || !files.has(path)) throw 'No such file or directory (os error 2)';
-        return files.get(path)!;
+        if (failRead.has(path) || !files.has(real(path))) throw 'No such file or directory (os error 2)';
+        return files.get(real(path))!;
       }),
       getPdfInfo: vi.fn(async (path: string) => {
-        if (!files.has(path)) throw 'I/O error: No such file or directory (os error 2)';
+        if (!files.has(real(path))) throw 'I/O error: No such file or directory (os error 2)';
         return pdfInfo(path, 3, 2048);
       }),
       createBlankPdf: vi.fn(async (path: string) => {
@@ -38,7 +50,7 @@ function fakeWorld() {
         const failure = failWrite.get(path);
         if (failure) throw failure;
         const saved = new Uint8Array([...bytes, annotations.length]);
-        files.set(path, saved);
+        files.set(real(path), saved);
         return saved;
       }),
     },
@@ -46,6 +58,10 @@ function fakeWorld() {
     pickSavePath: vi.fn(async (defaultPath: string) => {
       saveRequests.push(defaultPath);
       return savePicks.length > 0 ? savePicks.shift()! : null;
+    }),
+    statFile: vi.fn(async (path: string) => {
+      const contents = files.get(real(path));
+      return contents ? { path: real(path), version: versionOf(contents) } : null;
     }),
     isDesktopShell: () => true,
     choosePdfInBrowser: vi.fn(),
@@ -56,7 +72,7 @@ function fakeWorld() {
     if (state.busyMessage !== previous.busyMessage) busyLog.push(state.busyMessage);
   });
   const commands = createDocumentCommands(deps);
-  return { files, failWrite, failRead, busyLog, savePicks, saveRequests, deps, store, commands };
+  return { files, aliases, failWrite, failRead, busyLog, savePicks, saveRequests, deps, store, commands };
 }
 
 let world: ReturnType<typeof fakeWorld>;
@@ -394,5 +410,149 @@ describe('closing the window', () => {
     world.commands.requestCloseWindow();
     expect(state().dialog).toBeNull();
     expect(world.deps.destroyWindow).not.toHaveBeenCalled();
+  });
+});
+
+describe('one file, one tab', () => {
+  const tabOf = (name: string) => state().tabs.find((tab) => tab.fileName === name)!;
+  /** What the confirm dialog does with a press of its confirm button or of Cancel. */
+  async function answerDialog(confirm: boolean) {
+    const dialog = state().dialog!;
+    state().closeDialog();
+    if (confirm) await dialog.onConfirm?.();
+  }
+
+  it.each([['/d/sub/../same.pdf'], ['/d/link-to-same.pdf']])(
+    'opening %s while same.pdf is open brings its tab forward, unread, with its unsaved work',
+    async (other) => {
+      world.aliases.set(other, '/d/same.pdf');
+      await openFiles('/d/same.pdf', '/d/b.pdf');
+      state().setActiveTab(tabOf('same.pdf').id);
+      state().addAnnotation(mark('m1'));
+      state().setActiveTab(tabOf('b.pdf').id);
+      vi.mocked(world.deps.api.readPdfBytes).mockClear();
+
+      await world.commands.openFilePath(other);
+      expect(names()).toEqual(['same.pdf', 'b.pdf']);
+      expect(state().getActiveTab()).toMatchObject({ fileName: 'same.pdf', annotations: [mark('m1')], isDirty: true });
+      expect(world.deps.api.readPdfBytes).not.toHaveBeenCalled();
+      // Through the tool road too: the written file is the open one.
+      await world.commands.openWrittenFile(other);
+      expect(names()).toEqual(['same.pdf', 'b.pdf']);
+    },
+  );
+
+  it('a tool written over an open clean document shows its new pages in that tab, and a save no longer asks', async () => {
+    await openFiles('/d/five.pdf', '/d/b.pdf');
+    const five = tabOf('five.pdf');
+    const combined = new Uint8Array([7, 7, 7]);
+    world.files.set('/d/five.pdf', combined);
+    await world.commands.openWrittenFile('/d/five.pdf');
+    expect(names()).toEqual(['five.pdf', 'b.pdf']);
+    expect(state().getActiveTab()).toMatchObject({
+      id: five.id,
+      pdfBytes: combined,
+      isDirty: false,
+      historyIndex: 0,
+      revision: five.revision + 1,
+    });
+    expect(state().dialog).toBeNull();
+
+    state().addAnnotation(mark('m1'));
+    await world.commands.saveDocument();
+    expect(state().dialog).toBeNull();
+    expect(world.files.get('/d/five.pdf')).toEqual(new Uint8Array([7, 7, 7, 1]));
+  });
+
+  it('a tool written over a document with unsaved changes leaves them and says so; its save then asks', async () => {
+    await openFiles('/d/five.pdf');
+    state().addAnnotation(mark('m1'));
+    const before = state().getActiveTab()!;
+    await openFiles('/d/b.pdf');
+    world.files.set('/d/five.pdf', new Uint8Array([7, 7, 7]));
+    await world.commands.openWrittenFile('/d/five.pdf');
+    expect(state().getActiveTab()).toMatchObject({ id: before.id, pdfBytes: before.pdfBytes, annotations: [mark('m1')], isDirty: true });
+    expect(state().dialog).toMatchObject({ title: NOT_RELOADED_TITLE, variant: 'info', hideCancel: true });
+    expect(state().dialog!.message).toContain('"five.pdf" was changed on disk, but its tab has unsaved changes');
+    await answerDialog(true);
+
+    const saving = world.commands.saveDocument();
+    await vi.waitFor(() => expect(state().dialog?.title).toBe(CHANGED_ON_DISK_TITLE));
+    await answerDialog(false);
+    await saving;
+    expect(world.files.get('/d/five.pdf')).toEqual(new Uint8Array([7, 7, 7]));
+  });
+
+  it('split parts written over open documents: clean tabs show them, those with unsaved changes are named in one notice', async () => {
+    await openFiles('/d/p1.pdf', '/d/p2.pdf', '/d/p3.pdf');
+    for (const name of ['p2.pdf', 'p3.pdf']) {
+      state().setActiveTab(tabOf(name).id);
+      state().addAnnotation(mark(name));
+    }
+    const parts = [1, 2, 3].map((n) => new Uint8Array([n, n]));
+    parts.forEach((part, i) => world.files.set(`/d/p${i + 1}.pdf`, part));
+    world.files.set('/d/p4.pdf', new Uint8Array([4]));
+    await world.commands.filesWritten(['/d/p1.pdf', '/d/p2.pdf', '/d/p3.pdf', '/d/p4.pdf']);
+    expect(names()).toEqual(['p1.pdf', 'p2.pdf', 'p3.pdf']);
+    expect(state().getActiveTab()!.fileName).toBe('p3.pdf');
+    expect(tabOf('p1.pdf')).toMatchObject({ pdfBytes: parts[0], isDirty: false });
+    expect(tabOf('p2.pdf')).toMatchObject({ pdfBytes: new Uint8Array([1, 2, 3]), isDirty: true });
+    expect(state().dialog).toMatchObject({ title: NOT_RELOADED_TITLE, details: ['p2.pdf', 'p3.pdf'] });
+  });
+
+  it('a tool output reloading the active tab also refreshes another tab of that file', async () => {
+    await openFiles('/d/out.pdf', '/d/source.pdf');
+    world.files.set('/d/out.pdf', new Uint8Array([4, 4]));
+    await world.commands.reloadActive('/d/out.pdf');
+    expect(state().tabs.map((tab) => [tab.fileName, [...tab.pdfBytes]])).toEqual([
+      ['out.pdf', [4, 4]],
+      ['out.pdf', [4, 4]],
+    ]);
+  });
+
+  it.each([
+    ['Overwrite writes the file', true],
+    ['Cancel writes nothing and keeps the changes', false],
+  ])('saving over a file changed on disk since it was opened asks first: %s', async (_, overwrite) => {
+    await openFiles('/d/a.pdf');
+    state().addAnnotation(mark('m1'));
+    const theirs = new Uint8Array([9, 9]);
+    world.files.set('/d/a.pdf', theirs);
+
+    const saving = world.commands.saveDocument();
+    await vi.waitFor(() => expect(state().dialog).not.toBeNull());
+    expect(state().dialog).toMatchObject({ title: CHANGED_ON_DISK_TITLE, variant: 'warning', confirmLabel: 'Overwrite' });
+    expect(state().dialog!.message).toBe(
+      '"a.pdf" was changed on disk after it was opened or last saved here. Saving now replaces that version with this document.',
+    );
+    expect(world.deps.api.saveWorkingPdf).not.toHaveBeenCalled();
+    await answerDialog(overwrite);
+    await saving;
+    if (overwrite) {
+      expect(world.files.get('/d/a.pdf')).toEqual(new Uint8Array([1, 2, 3, 1]));
+      expect(state().getActiveTab()!.isDirty).toBe(false);
+      // What was just written is the version the tab knows now.
+      state().addAnnotation(mark('m2'));
+      await world.commands.saveDocument();
+      expect(state().dialog).toBeNull();
+    } else {
+      expect(world.files.get('/d/a.pdf')).toBe(theirs);
+      expect(state().getActiveTab()).toMatchObject({ isDirty: true, annotations: [mark('m1')] });
+    }
+    expect(state().busyMessage).toBeNull();
+  });
+
+  it('closing with Save over a file changed on disk asks too, and Cancel keeps the tab', async () => {
+    await openFiles('/d/a.pdf');
+    state().addAnnotation(mark('m1'));
+    world.files.set('/d/a.pdf', new Uint8Array([9]));
+    world.commands.requestCloseTab(state().activeTabId!);
+    const closing = state().dialog!.onConfirm!();
+    await vi.waitFor(() => expect(state().dialog?.title).toBe(CHANGED_ON_DISK_TITLE));
+    await answerDialog(false);
+    await closing;
+    expect(names()).toEqual(['a.pdf']);
+    expect(world.files.get('/d/a.pdf')).toEqual(new Uint8Array([9]));
+    expect(state().busyMessage).toBeNull();
   });
 });

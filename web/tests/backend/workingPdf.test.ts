@@ -50,6 +50,20 @@ describe('withWorkingPdf', () => {
     ]);
   });
 
+  it.each([
+    ['still the version the tab read', '3', ['plugin:file|stat'], '/d/a.pdf'],
+    ['written since by another program', '4', ['plugin:file|stat', 'prepare_working_pdf_temp', 'remove_temp_file'], WORKING],
+  ])('a clean tab whose file is %s runs on that file only then', async (_label, versionNow, commands, used) => {
+    const calls = installFakeBridge((cmd) => {
+      if (cmd === 'plugin:file|stat') return { path: '/d/a.pdf', version: versionNow };
+      return cmd === 'prepare_working_pdf_temp' ? WORKING : null;
+    });
+    const seen: string[] = [];
+    await withWorkingPdf(tab({ fileVersion: { path: '/d/a.pdf', version: '3' } }), async (path) => void seen.push(path));
+    expect(seen).toEqual([used]);
+    expect(calls.map((c) => c.cmd)).toEqual(commands);
+  });
+
   it('removes the working copy when the tool fails, and passes the failure on', async () => {
     const calls = installFakeBridge((cmd) => (cmd === 'prepare_working_pdf_temp' ? WORKING : null));
     await expect(

@@ -66,6 +66,23 @@ describe('opening and closing tabs', () => {
     expect(active().isDirty).toBe(true);
   });
 
+  it('knows a file by its resolved path however the path is written', () => {
+    const same = { path: '/docs/same.pdf', version: '1' };
+    state().openTab('/docs/same.pdf', 'same.pdf', bytes(1), info(2), false, same);
+    const first = active();
+    openDoc('/docs/b.pdf');
+    state().openTab('/docs/sub/../same.pdf', 'same.pdf', bytes(2), info(2), false, same);
+    expect(state().tabs).toHaveLength(2);
+    expect(active().id).toBe(first.id);
+    // Another file of the same name elsewhere is another document.
+    state().openTab('/other/same.pdf', 'same.pdf', bytes(3), info(2), false, { path: '/other/same.pdf', version: '1' });
+    expect(state().tabs).toHaveLength(3);
+    // Reloading takes the version read or written with the bytes.
+    const reloaded = { path: '/docs/same.pdf', version: '2' };
+    state().reloadTabBytes(first.id, '/docs/same.pdf', bytes(4), info(2), true, reloaded);
+    expect(state().tabs[0].fileVersion).toEqual(reloaded);
+  });
+
   it('gives an unsaved document (an OCR result) a tab of its own every time', () => {
     openDoc('/docs/a_ocr.pdf', 2, true);
     openDoc('/docs/a_ocr.pdf', 2, true);
@@ -327,6 +344,63 @@ describe('undo history', () => {
       expect(after.history).toBe(tab.history);
       expect(Math.abs(after.historyIndex - tab.historyIndex)).toBe(1);
     }
+  });
+});
+
+describe('page counts belong to the bytes', () => {
+  /** A tab opened before its information arrived: one page, as far as anyone knows yet. */
+  function openUncounted() {
+    const opened = bytes(7);
+    state().openTab('/docs/four.pdf', 'four.pdf', opened, null);
+    return { tab: active(), opened };
+  }
+
+  it.each([
+    ['the viewer counts them', (id: string, opened: Uint8Array) => state().setNumPages(id, 4, opened)],
+    ['the information arrives', (id: string, opened: Uint8Array) => state().setTabInformation(id, info(4), opened)],
+  ])('a mark, then undo, keeps all pages when %s before the mark', (_, count) => {
+    const { tab, opened } = openUncounted();
+    count(tab.id, opened);
+    state().addAnnotation(mark('m1'));
+    state().undo();
+    expect(active()).toMatchObject({ numPages: 4, historyIndex: 0, isDirty: false });
+    state().redo();
+    expect(active().numPages).toBe(4);
+  });
+
+  it('a count arriving after later steps corrects every snapshot of those bytes, and only those', () => {
+    const { tab, opened } = openUncounted();
+    state().addAnnotation(mark('m1'));
+    state().setCurrentPage(1);
+    // A page edit made while the count was still unknown.
+    state().pushWorkingPdf(bytes(8), 2, 2);
+    state().setTabInformation(tab.id, info(4), opened);
+    expect(active().history.map((entry) => entry.numPages)).toEqual([4, 4, 2]);
+    expect(active().numPages).toBe(2);
+    state().undo();
+    expect(active().numPages).toBe(4);
+    state().undo();
+    expect(active()).toMatchObject({ numPages: 4, historyIndex: 0 });
+  });
+
+  it('the viewer\'s count of the bytes stands over the information read from the file', () => {
+    const { tab, opened } = openUncounted();
+    state().setNumPages(tab.id, 4, opened);
+    state().setTabInformation(tab.id, info(5), opened);
+    state().addAnnotation(mark('m1'));
+    state().undo();
+    expect(active()).toMatchObject({ numPages: 4, metadata: info(5) });
+  });
+
+  it('a count of bytes the tab no longer shows leaves the tab\'s own count alone', () => {
+    const { tab, opened } = openUncounted();
+    state().setNumPages(tab.id, 4, opened);
+    state().pushWorkingPdf(bytes(9), 3);
+    // A late answer of the viewer for the bytes it was showing before the edit.
+    state().setNumPages(tab.id, 6, opened);
+    expect(active().numPages).toBe(3);
+    state().undo();
+    expect(active().numPages).toBe(6);
   });
 });
 
