@@ -78,6 +78,8 @@ describe('AppRoot', () => {
     const calls = installFakeBridge((cmd) => {
       if (cmd === 'save_working_pdf') return new Promise<Uint8Array>((resolve) => (finishSave = resolve));
       if (cmd === 'get_pdf_info') throw 'no info';
+      // The start-up update check, should a slow run reach its time.
+      if (cmd === 'check_app_update') return { online: false, hasUpdate: false };
       return null;
     });
     const { unmount } = mount(<AppRoot />);
@@ -87,7 +89,8 @@ describe('AppRoot', () => {
     expect(state().busyMessage).toBe('Saving changes to PDF...');
     expect(pressKey({ key: 's', ctrlKey: true }).defaultPrevented).toBe(true);
     expect(pressKey({ key: 'S', ctrlKey: true, shiftKey: true }).defaultPrevented).toBe(true);
-    await vi.waitFor(() => expect(calls.map((c) => c.cmd)).toEqual(['save_working_pdf']));
+    const commands = () => calls.map((c) => c.cmd).filter((cmd) => cmd !== 'check_app_update');
+    await vi.waitFor(() => expect(commands()).toEqual(['save_working_pdf']));
     finishSave(new Uint8Array([1, 2]));
     await vi.waitFor(() => expect(state().busyMessage).toBeNull());
     expect(state().getActiveTab()!.isDirty).toBe(false);
