@@ -97,7 +97,9 @@ TEST_F(FileConversion, EachKindTakesItsOwnRoute) {
       {{"data.csv", "name,value\nalpha,1\n"}, "name,value\nalpha,1"},
       {{"notes.md", "# Title\n\nBody text\n"}, "# Title\nBody text"},
       {{"README", "no extension here"}, "no extension here"},
-      {{"letter.rtf", "{\\rtf1 Hello RTF}"}, "{\\rtf1 Hello RTF}"},
+      // Its text, not its markup.
+      {{"letter.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Hello \\'e9 RTF\\par Next}"},
+       "Hello \xC3\xA9 RTF\nNext"},
       {{"latin.txt", "caf\xE9 ok"}, "caf? ok"},
   };
   std::uint32_t index = 0;
@@ -112,7 +114,9 @@ TEST_F(FileConversion, EachKindTakesItsOwnRoute) {
     EXPECT_EQ(r.pdf_path, work.file(std::to_string(index) + "/" + stem + ".pdf"));
     EXPECT_TRUE(r.created);
     EXPECT_TRUE(rz::test::qpdf_check(r.pdf_path));
-    EXPECT_NE(rz::test::pdftotext(r.pdf_path).find(c.text), std::string::npos) << rz::test::pdftotext(r.pdf_path);
+    const std::string text = rz::test::pdftotext(r.pdf_path);
+    EXPECT_NE(text.find(c.text), std::string::npos) << text;
+    EXPECT_EQ(text.find('\\'), std::string::npos) << text;
     ++index;
   }
 
@@ -300,17 +304,21 @@ TEST_F(FileConversion, LibreOfficePastItsDeadlineIsStoppedWithEverythingItStarte
   ScopedEnv timeout("ROVOZIROV_CHILD_TIMEOUT_S", "3");
   ScopedEnv path("PATH", bin + ":/usr/bin:/bin");
 
-  const std::string docx = write_input(dir_, {"report.docx", "", rz::test::docx_members({"Fallback words"})});
+  // Whatever the kind, the deadline is the answer: no page of fallback text
+  // stands in for a document LibreOffice did not finish.
   const std::string out = dir_.file("combined.pdf");
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(combine_files_to_pdf({docx}, out), 1u);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-  EXPECT_NE(rz::test::pdftotext(out).find("Fallback words"), std::string::npos);
-
-  const std::string doc = write_input(dir_, {"old.doc", rz::test::compound_file({"WordDocument"})});
-  EXPECT_EQ(engine_error_of([&] { combine_files_to_pdf({doc}, out); }),
-            "Invalid operation: Failed to convert 'old.doc': Invalid operation: LibreOffice did not finish within 3 "
-            "seconds");
+  const Input inputs[] = {{"report.docx", "", rz::test::docx_members({"Fallback words"})},
+                          {"old.doc", rz::test::compound_file({"WordDocument"})},
+                          {"letter.rtf", "{\\rtf1 Fallback words}"}};
+  for (const Input& input : inputs) {
+    const std::string path = write_input(dir_, input);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(engine_error_of([&] { combine_files_to_pdf({path}, out); }),
+              "Invalid operation: Failed to convert '" + input.name +
+                  "': Invalid operation: LibreOffice did not finish within 3 seconds");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_FALSE(fs::exists(out));
+  }
 
   std::ifstream list(pids);
   int count = 0;
@@ -321,7 +329,25 @@ TEST_F(FileConversion, LibreOfficePastItsDeadlineIsStoppedWithEverythingItStarte
     const char state = paren == std::string::npos ? 'X' : text[paren + 2];
     EXPECT_TRUE(state == 'Z' || state == 'X') << "process " << pid << " still runs";
   }
-  EXPECT_EQ(count, 4);  // two stand-ins and their two children
+  EXPECT_EQ(count, 6);  // three stand-ins and their three children
+  EXPECT_TRUE(watched_.tmp_empty());
+}
+
+// A pipe where a file should be answers at once, whatever route its name
+// chooses: no reader and no program waits for a writer that never comes.
+TEST_F(FileConversion, APipeIsRefusedAtOnceOnEveryRoute) {
+  const std::string out = dir_.file("combined.pdf");
+  for (const char* name : {"in.pdf", "in.png", "in.docx", "in.xlsx", "in.doc", "in.rtf", "in.html", "in.txt", "in"}) {
+    SCOPED_TRACE(name);
+    const std::string fifo = dir_.file(name);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto start = std::chrono::steady_clock::now();
+    const std::string error = engine_error_of([&] { combine_files_to_pdf({fifo}, out); });
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_NE(error.find("I/O error: Not a regular file"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(out));
+    fs::remove(fifo);
+  }
   EXPECT_TRUE(watched_.tmp_empty());
 }
 

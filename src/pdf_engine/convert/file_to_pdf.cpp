@@ -13,6 +13,7 @@
 #include "pdf_engine/convert/compound_file.h"
 #include "pdf_engine/convert/helper_programs.h"
 #include "pdf_engine/convert/office_text.h"
+#include "pdf_engine/convert/rtf_text.h"
 #include "pdf_engine/convert/working_folder.h"
 #include "pdf_engine/core/engine_error.h"
 #include "pdf_engine/core/files.h"
@@ -40,14 +41,31 @@ Route route_of(std::string_view ext) {
 // The Office Open XML kinds, which have a text route of their own.
 bool is_package_kind(std::string_view ext) { return ext == "docx" || ext == "xlsx" || ext == "pptx"; }
 
+// Refuses anything but a regular file before a program or a reader opens it:
+// a pipe would hold the conversion (or the program it starts) until its
+// deadline, a device may never end.
+void require_regular_input(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) throw EngineError::io_errno(errno);
+  if (S_ISDIR(st.st_mode)) throw EngineError::io_errno(EISDIR);
+  if (!S_ISREG(st.st_mode)) throw EngineError::io(kNotARegularFileMessage);
+}
+
 std::string read_head(const std::string& path, std::size_t limit) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking: a file swapped for a pipe since it was checked is refused
+  // below rather than waited on.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) throw EngineError::io_errno(errno);
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
     ::close(fd);
     throw EngineError::io_errno(err);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    if (S_ISDIR(st.st_mode)) throw EngineError::io_errno(EISDIR);
+    throw EngineError::io(kNotARegularFileMessage);
   }
   std::string head(limit, '\0');
   std::size_t got = 0;
@@ -88,6 +106,15 @@ std::string read_text_input(const std::string& path, std::string_view ext) {
   const std::size_t probe = std::min(text.size(), kBinaryProbeBytes);
   if (probe && std::memchr(text.data(), 0, probe)) throw EngineError::invalid(unsupported_text(ext));
   return utf8_lossy(text);
+}
+
+// An RTF file's bytes as they are: eight-bit characters in it belong to the
+// document's code page, not to UTF-8.
+std::string read_rtf_input(const std::string& path) {
+  if (file_size(path) > kTextInputLimit) throw EngineError::invalid("The file is too large to convert as text");
+  const Bytes bytes = read_whole_file(path);
+  if (bytes.size() > kTextInputLimit) throw EngineError::invalid("The file is too large to convert as text");
+  return std::string(bytes.begin(), bytes.end());
 }
 
 void write_text_pdf(const std::vector<std::string>& pages, const std::string& output) {
@@ -140,6 +167,7 @@ ConversionResult convert_file_to_pdf(const std::string& input, const std::string
   const std::string ext = lowercase_extension(input);
   const Route route = route_of(ext);
   if (route == Route::Pdf) return {input, false};
+  require_regular_input(input);
 
   const std::string out_folder = working_folder + "/" + std::to_string(index);
   if (::mkdir(out_folder.c_str(), 0700) != 0) throw EngineError::io_errno(errno);
@@ -159,16 +187,19 @@ ConversionResult convert_file_to_pdf(const std::string& input, const std::string
       }
       const LibreOfficeRun run = run_libreoffice(absolute_input_path(input), out_folder, working_folder, "pdf");
       if (run.status == LibreOfficeRun::Status::Converted) return {run.output_path, true};
+      // A run stopped at its deadline is a failure to report, not a reason to
+      // stand in a page of whatever text the package lets us read.
+      if (run.status == LibreOfficeRun::Status::TimedOut) throw EngineError::invalid(libreoffice_failure_text(run, ext));
       if (is_package_kind(ext)) {
         write_text_pdf(read_office_text(input, ext), output);
         return {output, true};
       }
       if (ext != "rtf") throw EngineError::invalid(libreoffice_failure_text(run, ext));
-      break;  // RTF is text: its plain-text route follows
+      write_text_pdf(paginate_text(rtf_plain_text(read_rtf_input(input))), output);
+      return {output, true};
     }
 
     case Route::Html:
-      file_size(input);  // a missing file fails here, before a browser is started for it
       if (print_html_with_browser(absolute_input_path(input), output, working_folder)) return {output, true};
       write_text_pdf(paginate_text(decode_xml_entities(read_text_input(input, ext))), output);
       return {output, true};

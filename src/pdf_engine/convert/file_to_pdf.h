@@ -1,8 +1,10 @@
 #pragma once
 // One input of a combine turned into a PDF, chosen by its extension: PDFs as
 // they are, images as image pages, office documents through LibreOffice (a
-// .docx, .xlsx or .pptx falls back to a page of its text), HTML printed by
-// Chromium (else its text), anything else as plain text.
+// .docx, .xlsx or .pptx falls back to a page of its text, an .rtf to its text
+// without markup; a LibreOffice stopped at its deadline is an error), HTML
+// printed by Chromium (else its text), anything else as plain text. Only
+// regular files are converted: a pipe or a device is refused at once.
 
 #include <cstdint>
 #include <string>
