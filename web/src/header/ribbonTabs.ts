@@ -94,6 +94,7 @@ import {
   ZoomOut,
   type LucideIcon,
 } from 'lucide-react';
+import { USER_GUIDE_ADDRESS } from '../backend/links';
 import type { AppActions } from '../state/store';
 import type { ModalId, RibbonTabId, SidebarMode, ToolId } from '../state/types';
 import { FAVORITE_TOOLS, pinnedFavorites } from './favorites';
@@ -713,7 +714,10 @@ function helpTab(ctx: RibbonContext): RibbonGroup[] {
   const always = { enabled: true };
   return [
     group('help-help', 'Help', [
-      button('user-guide', 'User Guide', BookOpen, ctx.jobs.openUserGuide, always),
+      button('user-guide', 'User Guide', BookOpen, ctx.jobs.openUserGuide, {
+        ...always,
+        tooltip: 'Buka User Guide di browser (' + USER_GUIDE_ADDRESS + ')',
+      }),
       button('tour', 'Product Tour', Compass, ctx.jobs.productTour, always),
     ]),
     group('help-product', 'Product', [

@@ -257,3 +257,17 @@ describe('favourite tools', () => {
     expect(state().activeModal).toBe('ocr');
   });
 });
+
+describe('tooltips', () => {
+  it('the Help tab says where the guide opens and where updates come from', () => {
+    const h = header();
+    h.openTab('help');
+    for (const [id, tooltip] of [
+      ['help-user-guide', 'Buka User Guide di browser (https://rovozirov.app/user-guide)'],
+      ['help-updates', 'Periksa pembaruan versi terbaru dari server VPS'],
+      ['help-tour', 'Product Tour'],
+    ]) {
+      expect(h.byId(id)!.getAttribute('title'), id).toBe(tooltip);
+    }
+  });
+});
