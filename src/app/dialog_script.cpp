@@ -5,7 +5,8 @@
 
 namespace rz::app {
 
-nlohmann::json DialogScript::answer(const std::string& kind, const nlohmann::json& request) const {
+nlohmann::json DialogScript::answer(const std::string& kind, const nlohmann::json& request,
+                                    const nlohmann::json& noted) const {
   nlohmann::json script;
   std::ifstream in(path_, std::ios::binary);
   if (in) {
@@ -15,7 +16,9 @@ nlohmann::json DialogScript::answer(const std::string& kind, const nlohmann::jso
   if (!script.is_object()) return nullptr;
   if (const auto record = script.find("record"); record != script.end() && record->is_string()) {
     std::ofstream log(record->get<std::string>(), std::ios::binary | std::ios::app);
-    log << nlohmann::json{{"kind", kind}, {"request", request}}.dump() << '\n';
+    nlohmann::json line{{"kind", kind}, {"request", request}};
+    if (noted.is_object()) line.update(noted);
+    log << line.dump() << '\n';
   }
   const auto found = script.find(kind);
   return found == script.end() ? nlohmann::json(nullptr) : *found;

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "app/save_folder.h"
+
 namespace rz::app {
 namespace {
 
@@ -59,6 +61,7 @@ struct FileDialog {
   GtkFileChooserNative* native;
   DialogDone done;
   bool multiple;
+  bool save;
 };
 
 void on_file_response(GtkNativeDialog* dialog, gint response, gpointer data) {
@@ -75,6 +78,7 @@ void on_file_response(GtkNativeDialog* dialog, gint response, gpointer data) {
       if (answer.empty()) answer = nullptr;
     } else if (char* name = gtk_file_chooser_get_filename(chooser)) {
       answer = to_text(name);
+      if (pending->save) remember_save_folder(answer.get<std::string>());
     }
   }
   DialogDone done = std::move(pending->done);
@@ -82,8 +86,8 @@ void on_file_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   done(std::move(answer));
 }
 
-void run_file_dialog(GtkFileChooserNative* native, DialogDone done, bool multiple) {
-  auto* pending = new FileDialog{native, std::move(done), multiple};
+void run_file_dialog(GtkFileChooserNative* native, DialogDone done, bool multiple, bool save = false) {
+  auto* pending = new FileDialog{native, std::move(done), multiple, save};
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
   g_signal_connect(native, "response", G_CALLBACK(on_file_response), pending);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
@@ -139,18 +143,10 @@ void show_save_dialog(GtkWindow* parent, const json& options, DialogDone done) {
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   add_filters(chooser, options);
-  const std::string start = text_option(options, "defaultPath");
-  if (!start.empty()) {
-    // A bare name is proposed in the dialog's current folder; a path also
-    // opens its folder when that exists.
-    const std::string folder = to_text(g_path_get_dirname(start.c_str()));
-    const std::string name = to_text(g_path_get_basename(start.c_str()));
-    if (start.find('/') != std::string::npos && g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR)) {
-      gtk_file_chooser_set_current_folder(chooser, folder.c_str());
-    }
-    if (!name.empty() && name != "/" && name != ".") gtk_file_chooser_set_current_name(chooser, name.c_str());
-  }
-  run_file_dialog(native, std::move(done), false);
+  const SaveProposal proposal = propose_save(text_option(options, "defaultPath"));
+  gtk_file_chooser_set_current_folder(chooser, proposal.folder.c_str());
+  if (!proposal.name.empty()) gtk_file_chooser_set_current_name(chooser, proposal.name.c_str());
+  run_file_dialog(native, std::move(done), false, true);
 }
 
 void show_message_dialog(GtkWindow* parent, const json& args, DialogDone done) {

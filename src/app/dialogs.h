@@ -16,7 +16,8 @@ using DialogDone = std::function<void(nlohmann::json answer)>;
 void show_open_dialog(GtkWindow* parent, const nlohmann::json& options, DialogDone done);
 
 // options: {defaultPath?, filters?, title?}. Asks before replacing a file.
-// Answers null (cancelled) or the path.
+// Opens where `propose_save` says (save_folder.h) and remembers the folder
+// chosen. Answers null (cancelled) or the path.
 void show_save_dialog(GtkWindow* parent, const nlohmann::json& options, DialogDone done);
 
 // args: {message, title?, kind?: "info" | "warning" | "error", buttons?: "Ok" | "OkCancel"}

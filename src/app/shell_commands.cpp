@@ -6,6 +6,7 @@
 #include "app/dialogs.h"
 #include "app/main_window.h"
 #include "app/printing.h"
+#include "app/save_folder.h"
 #include "platform/file_identity.h"
 
 namespace rz::app {
@@ -30,9 +31,24 @@ json options_of(const json& args) {
   return found == args.end() ? json::object() : *found;
 }
 
+std::string default_path_of(const json& request) {
+  const json options = options_of(request);
+  if (!options.is_object()) return {};
+  const auto found = options.find("defaultPath");
+  return found != options.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
 void run_dialog(MainWindow& window, const std::string& kind, const json& request, CommandReply reply) {
   if (const auto& script = window.dialog_script()) {
-    json answer = script->answer(kind, request);
+    json answer;
+    if (kind == "save") {
+      // Recorded as the chooser would open, so the tests see the folder too.
+      const SaveProposal proposal = propose_save(default_path_of(request));
+      answer = script->answer(kind, request, {{"proposedPath", proposal.path()}});
+      if (answer.is_string()) remember_save_folder(answer.get<std::string>());
+    } else {
+      answer = script->answer(kind, request);
+    }
     if (kind == "message" && !answer.is_string()) answer = "Cancel";
     reply.resolve(dump(answer));
     return;

@@ -1,8 +1,9 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { AppRoot } from './app/AppRoot';
-import { backendApi } from './backend';
+import { backendApi, folderOfPath, setSaveFolderSource } from './backend';
 import type { BackendApi } from './backend';
+import { selectActiveTab } from './state/selectors';
 import { appStore, type AppStore } from './state/store';
 import { applyTheme } from './state/theme';
 import { configurePdfJs, sharedPdfWorker } from './viewer/pdfjs';
@@ -19,6 +20,9 @@ declare global {
 
 window.rovozirovBackend = backendApi;
 window.rovozirovStore = appStore;
+
+// Save dialogs open in the folder of the document being worked on.
+setSaveFolderSource(() => folderOfPath(selectActiveTab(appStore.getState())?.filePath ?? ''));
 
 // Before the first paint, so a light-theme user never sees a dark flash.
 applyTheme(appStore.getState().darkMode);

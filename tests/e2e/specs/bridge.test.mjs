@@ -260,7 +260,12 @@ describe('dialogs', () => {
       await invoke(app.browser, 'plugin:dialog|save', { options: { defaultPath: 'x_copy.pdf', filters } }),
       { ok: true, value: '/docs/out.pdf' },
     );
-    const requests = readFileSync(record, 'utf8').trim().split('\n').map((line) => JSON.parse(line));
+    // (Where the save dialog would open is the subject of saveFolders.test.mjs.)
+    const requests = readFileSync(record, 'utf8')
+      .trim()
+      .split('\n')
+      .map((line) => JSON.parse(line))
+      .map(({ proposedPath, ...request }) => request);
     assert.deepEqual(requests, [
       { kind: 'open', request: { options: { multiple: true, filters } } },
       { kind: 'save', request: { options: { defaultPath: 'x_copy.pdf', filters } } },

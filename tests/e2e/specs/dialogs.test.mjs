@@ -107,6 +107,13 @@ test('saving over an existing file asks before answering', async () => {
   assert.deepEqual(await waitForAnswer(), { value: join(work, 'existing.pdf') });
 });
 
+test('a bare name is proposed in the folder saved to last, not the working folder', async () => {
+  // The tests above saved into the work folder.
+  await startCommand('plugin:dialog|save', { options: { title: 'Save bare', defaultPath: 'bare.pdf' } });
+  await typeInto(app.display, 'Save bare', '\n');
+  assert.deepEqual(await waitForAnswer(), { value: join(work, 'bare.pdf') });
+});
+
 for (const [kind, args, title, dismissed] of cases) {
   test(`${kind} dialog "${title}" answers ${JSON.stringify(dismissed)} when dismissed`, async () => {
     const { browser } = app;

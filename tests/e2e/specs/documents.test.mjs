@@ -174,7 +174,7 @@ test('Ctrl+Shift+S proposes the _copy name and the tab becomes the copy', async 
   assert.equal(await waitForToast(browser, 'Saved', since), 'Saved to new file!');
   await shot('documents-toast.png');
   await waitIdle();
-  assert.equal(requests('save').at(-1).request.options.defaultPath, 'three_copy.pdf');
+  assert.equal(requests('save').at(-1).request.options.defaultPath, file('three_copy.pdf'));
   assert.equal(checkedPageCount(file('three_copy.pdf')), 3);
   assert.deepEqual(await chipNames(browser), ['three_copy.pdf', 'one.pdf', 'ten.pdf']);
 });
@@ -233,7 +233,7 @@ test('a document whose folder cannot be written is saved under a new name', asyn
     answer({ save: null });
     await (await chip(browser, 'report.pdf')).$('[data-testid="tab-close"]').click();
     await clickTestId('confirm-ok');
-    await browser.waitUntil(async () => requests('save').at(-1)?.request.options.defaultPath === 'report_edited.pdf', {
+    await browser.waitUntil(async () => requests('save').at(-1)?.request.options.defaultPath === join(locked, 'report_edited.pdf'), {
       timeout: 60000,
       timeoutMsg: 'no save dialog proposing report_edited.pdf',
     });

@@ -136,7 +136,7 @@ test('PDF/A: the copy is offered under _PDFA2b and the tab stays as it was', asy
   app.dialogScript({ save: copy, record });
   await runExport(browser, 'exportPdfA', 'PDF/A-2b');
   assert.equal(await waitForToast(browser, 'Saved archival', since), 'Saved archival PDF/A-2b PDF!');
-  assert.equal(saveRequests().at(-1).request.options.defaultPath, 'mixed_PDFA2b.pdf');
+  assert.equal(saveRequests().at(-1).request.options.defaultPath, join(work, 'mixed_PDFA2b.pdf'));
   assert.equal(checkedPageCount(copy), 3);
   // The mark is burned into the copy.
   assert.ok(sheetSummary(copy, 2).highlight > 50);
@@ -160,7 +160,7 @@ test('page PNG: the picture has the pixel size of the viewer canvas', async () =
   app.dialogScript({ save: png, record });
   await runExport(browser, 'exportPagePng');
   assert.equal(await waitForToast(browser, 'Page 2 exported', since), 'Page 2 exported as PNG!');
-  assert.equal(saveRequests().at(-1).request.options.defaultPath, 'mixed_page2.png');
+  assert.equal(saveRequests().at(-1).request.options.defaultPath, join(work, 'mixed_page2.png'));
   const header = readFileSync(png);
   assert.equal(header.subarray(1, 4).toString('latin1'), 'PNG');
   assert.deepEqual({ width: header.readUInt32BE(16), height: header.readUInt32BE(20) }, canvas);
@@ -178,7 +178,7 @@ test('Rich Text: the image page is read by OCR, and LibreOffice reads every page
   await browser.$('[data-testid="toast"]').waitForDisplayed();
   await screenshot(browser, 'exports-rtf-toast');
   assert.equal(toast, 'Exported 3 page(s) to Rich Text (.rtf) (1 image page(s) read via OCR)!');
-  assert.equal(saveRequests().at(-1).request.options.defaultPath, 'report.rtf');
+  assert.equal(saveRequests().at(-1).request.options.defaultPath, join(work, 'report.rtf'));
   assert.match(readFileSync(rtf, 'latin1'), /^\{\\rtf1\\ansi\\ansicpg1252\\deff0/);
 
   const text = officeText(rtf);
@@ -194,7 +194,7 @@ test('plain text: a "=== Page N ===" block per page', async () => {
   app.dialogScript({ save: txt, record });
   await runExport(browser, 'exportText');
   assert.equal(await waitForToast(browser, 'Exported', since), 'Exported 3 page(s) to .txt (1 image page(s) read via OCR)!');
-  assert.equal(saveRequests().at(-1).request.options.defaultPath, 'report.txt');
+  assert.equal(saveRequests().at(-1).request.options.defaultPath, join(work, 'report.txt'));
   const blocks = readFileSync(txt, 'utf8').split('\n\n');
   assert.equal(blocks.length, 3);
   assert.match(blocks[0], /^=== Page 1 ===\nBraces \{kept\} and back\\slash C:\\temp\\notes$/);
@@ -216,7 +216,7 @@ test('images to PDF: the chosen pictures become a document that opens in a new t
   assert.equal(await waitForToast(browser, 'Created', since), 'Created 3-page PDF from images!');
   await waitInPage(browser, 'the new tab', () => window.rovozirovStore.getState().getActiveTab()?.fileName === 'images_combined.pdf');
   assert.equal((await activeTab(browser)).numPages, 3);
-  assert.equal(saveRequests().at(-1).request.options.defaultPath, 'images_combined.pdf');
+  assert.equal(saveRequests().at(-1).request.options.defaultPath, join(work, 'images_combined.pdf'));
   assert.equal(checkedPageCount(output), 3);
   await screenshot(browser, 'exports-images-to-pdf');
 });

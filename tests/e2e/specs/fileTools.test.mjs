@@ -160,7 +160,7 @@ test('combine: a PDF and a picture are converted into one file of 3 + 1 pages', 
   answer({ save: file('combined.pdf') });
   await click(browser, 'merge-start');
   assert.equal(await waitForToast(browser, 'Created', since), 'Created PDF (4 page(s)) from 2 file(s)!');
-  assert.equal(recordedRequests(record).filter((r) => r.kind === 'save').at(-1).request.options.defaultPath, 'combined.pdf');
+  assert.equal(recordedRequests(record).filter((r) => r.kind === 'save').at(-1).request.options.defaultPath, file('combined.pdf'));
   assert.equal(checkedPageCount(file('combined.pdf')), 4);
   await waitForActivePath(file('combined.pdf'));
 });
@@ -223,7 +223,7 @@ test('watermark: a range of pages is stamped and the tab shows the written file'
   await click(browser, 'watermark-start');
   assert.equal(await waitForToast(browser, 'Watermark', since), 'Watermark applied to 2 page(s)!');
   await assertTabShows(file('stamp_watermarked.pdf'));
-  assert.equal(recordedRequests(record).at(-1).request.options.defaultPath, 'stamp_watermarked.pdf');
+  assert.equal(recordedRequests(record).at(-1).request.options.defaultPath, file('stamp_watermarked.pdf'));
   const pages = [1, 2, 3].map((page) => pdfText(file('stamp_watermarked.pdf'), page).includes('CONFIDENTIAL'));
   assert.deepEqual(pages, [false, true, true]);
   assert.deepEqual(readdirSync(temp).filter((name) => name.endsWith('.pdf')), []);

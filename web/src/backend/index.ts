@@ -2,7 +2,16 @@ export { invoke, isDesktopShell, listenShellEvent, NO_SHELL_MESSAGE } from './br
 export type { ShellBridge } from './bridge';
 export { backendApi } from './api';
 export type { BackendApi } from './api';
-export { pickFolder, pickImageFiles, pickPdfFiles, pickSavePath, pickSupportedFiles, SUPPORTED_FILE_FILTERS } from './pickers';
+export {
+  folderOfPath,
+  pickFolder,
+  pickImageFiles,
+  pickPdfFiles,
+  pickSavePath,
+  pickSupportedFiles,
+  setSaveFolderSource,
+  SUPPORTED_FILE_FILTERS,
+} from './pickers';
 export type { DialogFilter } from './pickers';
 export { statFile } from './files';
 export type { FileVersion } from './files';

@@ -75,12 +75,36 @@ export async function pickFolder(): Promise<string | null> {
   return typeof answer === 'string' ? answer : null;
 }
 
+/** The folder of an absolute path ("/" for a file at the root); null for a bare name. */
+export function folderOfPath(path: string): string | null {
+  if (!path.startsWith('/')) return null;
+  return path.slice(0, Math.max(1, path.lastIndexOf('/')));
+}
+
+/** A bare name placed in `folder`; a path, an empty name or no folder leave it as it is. */
+export function placeInFolder(name: string, folder: string | null): string {
+  if (!folder || name === '' || /[/\\]/.test(name)) return name;
+  return folder.endsWith('/') ? folder + name : `${folder}/${name}`;
+}
+
+// The folder of the active document, given by the root. A bare default name
+// is proposed there, as desktop applications do; without one the window's
+// dialog layer puts it in the last folder saved to.
+let documentFolder: () => string | null = () => null;
+
+export function setSaveFolderSource(source: () => string | null): void {
+  documentFolder = source;
+}
+
 export async function pickSavePath(
   defaultPath: string,
   filterName: string,
   extensions: string[],
 ): Promise<string | null> {
-  const options: SaveDialogOptions = { defaultPath, filters: [{ name: filterName, extensions }] };
+  const options: SaveDialogOptions = {
+    defaultPath: placeInFolder(defaultPath, documentFolder()),
+    filters: [{ name: filterName, extensions }],
+  };
   const answer = await invoke('plugin:dialog|save', { options });
   return typeof answer === 'string' ? answer : null;
 }

@@ -1,16 +1,21 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { NO_SHELL_MESSAGE } from '../../src/backend/bridge';
 import {
+  folderOfPath,
   pickFolder,
   pickImageFiles,
   pickPdfFiles,
   pickSavePath,
   pickSupportedFiles,
+  setSaveFolderSource,
   SUPPORTED_FILE_FILTERS,
 } from '../../src/backend/pickers';
 import { installFakeBridge, removeFakeBridge } from '../support/fakeBridge';
 
-afterEach(removeFakeBridge);
+afterEach(() => {
+  removeFakeBridge();
+  setSaveFolderSource(() => null);
+});
 
 describe('file pickers', () => {
   it.each([
@@ -83,6 +88,28 @@ describe('file pickers', () => {
         args: { options: { defaultPath: 'report_copy.pdf', filters: [{ name: 'PDF', extensions: ['pdf'] }] } },
       },
     ]);
+  });
+
+  it.each([
+    ['a bare name goes into the document folder', '/home/u/docs', 'report_copy.pdf', '/home/u/docs/report_copy.pdf'],
+    ['at the root', '/', 'a.pdf', '/a.pdf'],
+    ['a path stays where it points', '/home/u/docs', '/tmp/x.pdf', '/tmp/x.pdf'],
+    ['no document folder leaves the name to the window', null, 'combined.pdf', 'combined.pdf'],
+    ['an empty name stays empty', '/home/u', '', ''],
+  ])('save dialog: %s', async (_label, folder, name, proposed) => {
+    const calls = installFakeBridge(() => null);
+    setSaveFolderSource(() => folder);
+    await pickSavePath(name, 'PDF', ['pdf']);
+    expect((calls[0].args as { options: { defaultPath: string } }).options.defaultPath).toBe(proposed);
+  });
+
+  it.each([
+    ['/home/u/docs/report.pdf', '/home/u/docs'],
+    ['/report.pdf', '/'],
+    ['report.pdf', null],
+    ['', null],
+  ])('the folder of %j is %j', (path, folder) => {
+    expect(folderOfPath(path)).toBe(folder);
   });
 
   it('gives no save path for a cancelled save dialog', async () => {
