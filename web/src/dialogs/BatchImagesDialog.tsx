@@ -76,7 +76,7 @@ export function BatchImagesDialog({ openId, close }: HostedDialogProps) {
 
   return (
     <ToolDialogFrame title="Convert PDF → Images (.ZIP)" icon={<Images size={16} />} onClose={close} testId="batch-images-dialog">
-      <div className="rz-ft-grid2">
+      <div className="rz-ft-grid2 rz-ft-grid-fit">
         <div>
           <label className="rz-dialog-label" htmlFor="rz-images-format">
             Image Format

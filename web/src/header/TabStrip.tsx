@@ -1,4 +1,5 @@
 import { Columns2, FileText, Plus, X } from 'lucide-react';
+import { useLayoutEffect, useRef } from 'react';
 import { useAppStoreRecords } from '../state/hooks';
 import { useAppStore } from '../state/store';
 
@@ -16,6 +17,15 @@ interface Chip {
 const chipsOf = (state: { tabs: Chip[] }): Chip[] =>
   state.tabs.map((tab) => ({ id: tab.id, fileName: tab.fileName, isDirty: tab.isDirty }));
 
+/** The strip's scroll position that shows the whole chip, moving as little as possible. */
+export function revealChip(scroller: HTMLElement, chip: HTMLElement): void {
+  const view = scroller.getBoundingClientRect();
+  const box = chip.getBoundingClientRect();
+  // Whole pixels, rounded outwards: the scroll position is a whole number.
+  if (box.left < view.left) scroller.scrollLeft -= Math.ceil(view.left - box.left);
+  else if (box.right > view.right) scroller.scrollLeft += Math.ceil(Math.min(box.right - view.right, box.left - view.left));
+}
+
 /** One chip per open document, the open button, and the side-by-side switch. */
 export function TabStrip({ onOpenPdf, onRequestCloseTab }: TabStripProps) {
   const chips = useAppStoreRecords(chipsOf);
@@ -24,6 +34,15 @@ export function TabStrip({ onOpenPdf, onRequestCloseTab }: TabStripProps) {
   const hoveredDropTabId = useAppStore((s) => s.hoveredDropTabId);
   const setActiveTab = useAppStore((s) => s.setActiveTab);
   const setSplitTabId = useAppStore((s) => s.setSplitTabId);
+  const scrollerRef = useRef<HTMLDivElement>(null);
+
+  // The active document's chip is always in view, also when it was opened or
+  // chosen elsewhere while the strip was scrolled away from it.
+  useLayoutEffect(() => {
+    const scroller = scrollerRef.current;
+    const chip = [...(scroller?.querySelectorAll<HTMLElement>('[data-tab-id]') ?? [])].find((c) => c.dataset.tabId === activeTabId);
+    if (scroller && chip) revealChip(scroller, chip);
+  }, [activeTabId, chips.length]);
 
   const toggleSplit = () => {
     if (splitTabId !== null) setSplitTabId(null);
@@ -32,7 +51,7 @@ export function TabStrip({ onOpenPdf, onRequestCloseTab }: TabStripProps) {
 
   return (
     <div className="rz-tabstrip" data-testid="tab-strip">
-      <div className="rz-tabstrip-scroll">
+      <div className="rz-tabstrip-scroll" ref={scrollerRef}>
         {chips.map((chip) => {
           const isDrop = hoveredDropTabId === chip.id && chip.id !== activeTabId;
           const look = isDrop ? 'drop' : chip.id === activeTabId ? 'active' : chip.id === splitTabId ? 'split' : 'plain';

@@ -273,14 +273,17 @@ function SearchView({ search: state }: { search: ReturnType<typeof useSearchStat
           onChange={(e) => setQuery(e.target.value)}
           data-testid="sidebar-search-input"
         />
-        <button type="submit" className="rz-button rz-button-primary" disabled={searching}>
-          Go
-        </button>
+        {/* The box has the panel's whole width, so its placeholder shows whole. */}
+        <div className="rz-sidebar-search-row">
+          <label className="rz-sidebar-search-case">
+            <input type="checkbox" checked={caseSensitive} onChange={(e) => setCaseSensitive(e.target.checked)} />
+            Case sensitive
+          </label>
+          <button type="submit" className="rz-button rz-button-primary" disabled={searching}>
+            Go
+          </button>
+        </div>
       </form>
-      <label className="rz-sidebar-search-case">
-        <input type="checkbox" checked={caseSensitive} onChange={(e) => setCaseSensitive(e.target.checked)} />
-        Case sensitive
-      </label>
       {listed &&
         (searching ? (
           <p className="rz-sidebar-empty">Searching entire document...</p>

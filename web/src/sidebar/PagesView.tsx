@@ -14,7 +14,7 @@ import {
   ShieldAlert,
   Trash2,
 } from 'lucide-react';
-import { memo, useEffect, useMemo, useRef, useState } from 'react';
+import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { MouseEvent as ReactMouseEvent, ReactNode } from 'react';
 import { appStore, useAppStore } from '../state/store';
 import type { CopiedPage, DropOption } from './pageDrag';
@@ -31,6 +31,8 @@ const THUMB_SIZES: { id: ThumbSize; label: string }[] = [
 const PAGE_SIZES = ['A4 (210 × 297 mm)', 'Letter (8.5 × 11 in)', 'Legal (8.5 × 14 in)'];
 /** The menu's top stays this far above the window's bottom edge. */
 const MENU_ROOM = 380;
+/** Room kept between a menu taller than that and the window's bottom edge. */
+const MENU_MARGIN = 8;
 
 /** Entries added to a long list per frame once the document is on screen. */
 export const PAGES_LISTED_PER_FRAME = 100;
@@ -134,6 +136,15 @@ export function PagesView(props: PagesViewProps) {
       window.removeEventListener('scroll', onScroll, true);
       window.removeEventListener('wheel', onScroll, true);
     };
+  }, [menu]);
+
+  // The menu's own height decides at last (fonts differ from the room the
+  // rule above assumes), so its bottom never reaches the window's edge.
+  useLayoutEffect(() => {
+    const height = menuRef.current?.offsetHeight ?? 0;
+    if (!menu || menu.y + height <= window.innerHeight - MENU_MARGIN) return;
+    const y = Math.max(0, window.innerHeight - MENU_MARGIN - height);
+    if (y !== menu.y) setMenu({ ...menu, y });
   }, [menu]);
 
   const openMenu = (page: number, x: number, y: number) => {

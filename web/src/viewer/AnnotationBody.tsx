@@ -1,9 +1,9 @@
 // How each kind of mark looks on the page before it is drawn into the page
 // content. Sizes that follow the page scale with the zoom.
-import type { CSSProperties } from 'react';
+import { useLayoutEffect, useRef, useState, type CSSProperties } from 'react';
 import type { AnnotationItem } from '../backend/records';
 import { fontCssStack } from '../text/fonts';
-import { stampLettering } from './stampLayout';
+import { shrunkStampSize, stampLettering } from './stampLayout';
 
 interface BodyProps {
   annotation: AnnotationItem;
@@ -48,18 +48,8 @@ export function AnnotationBody({ annotation: a, zoom, boxWidth, boxHeight }: Bod
       return <div className="rz-mark-note">{a.text}</div>;
     case 'text':
       return <div className="rz-mark-text" style={textStyle(a, zoom)}>{a.text}</div>;
-    case 'stamp': {
-      const lettering = stampLettering(boxWidth, boxHeight, a.text);
-      return (
-        <div
-          className="rz-mark-stamp"
-          title="Double-click to edit stamp text, drag corner to resize"
-          style={{ color: a.color, borderColor: a.color, borderWidth: lettering.borderWidth, fontSize: lettering.fontSize }}
-        >
-          {a.text || 'APPROVED'}
-        </div>
-      );
-    }
+    case 'stamp':
+      return <StampFace annotation={a} boxWidth={boxWidth} boxHeight={boxHeight} />;
     case 'checkmark':
     case 'cross':
       return (
@@ -124,5 +114,35 @@ export function InkLayer({
       )}
       {stroke && stroke.points.length >= 2 && <polyline points={line(stroke.points)} stroke={stroke.color} strokeWidth={stroke.strokeWidth} />}
     </svg>
+  );
+}
+
+/** A stamp's word, made smaller where the face is wider than its size rule assumes. */
+function StampFace({ annotation: a, boxWidth, boxHeight }: Omit<BodyProps, 'zoom'>) {
+  const lettering = stampLettering(boxWidth, boxHeight, a.text);
+  // The fitting starts again from the rule's size whenever that or the word changes.
+  const key = `${lettering.fontSize}|${a.text ?? ''}`;
+  const [fit, setFit] = useState({ key, size: lettering.fontSize });
+  const fontSize = fit.key === key ? fit.size : lettering.fontSize;
+  const faceRef = useRef<HTMLDivElement>(null);
+  const wordRef = useRef<HTMLSpanElement>(null);
+  useLayoutEffect(() => {
+    const face = faceRef.current;
+    const word = wordRef.current;
+    if (!face || !word) return;
+    const next = shrunkStampSize(fontSize, word.getBoundingClientRect().width, face.clientWidth);
+    if (next !== fontSize) setFit({ key, size: next });
+  });
+  return (
+    <div
+      ref={faceRef}
+      className="rz-mark-stamp"
+      title="Double-click to edit stamp text, drag corner to resize"
+      style={{ color: a.color, borderColor: a.color, borderWidth: lettering.borderWidth, fontSize }}
+    >
+      <span ref={wordRef} data-testid="stamp-word">
+        {a.text || 'APPROVED'}
+      </span>
+    </div>
   );
 }

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { TabStrip } from '../../src/header/TabStrip';
+import { revealChip, TabStrip } from '../../src/header/TabStrip';
 import { appStore } from '../../src/state/store';
 import { click, mount, resetAppStore, run } from '../support/mount';
 
@@ -91,5 +91,22 @@ describe('TabStrip', () => {
     const ids = s.chips().map((c) => c.dataset.tabId);
     expect(s.chips().map((c) => c.dataset.tabName)).toEqual(['r.pdf', 'r.pdf']);
     expect(new Set(ids).size).toBe(2);
+  });
+});
+
+describe('revealChip', () => {
+  const boxed = (left: number, width: number) =>
+    ({ getBoundingClientRect: () => ({ left, right: left + width }) }) as unknown as HTMLElement;
+
+  it.each([
+    ['inside the view: stays', 150, 100, 500],
+    ['cut at the left: shows its left edge', 60, 100, 460],
+    ['past the right: shows its right edge', 550, 100, 550],
+    ['wider than the view: shows its left edge', 520, 600, 920],
+  ])('%s', (_label, chipLeft, chipWidth, scrollLeft) => {
+    // The view spans 100..600 on screen and is scrolled by 500.
+    const scroller = { ...boxed(100, 500), scrollLeft: 500 } as unknown as HTMLElement;
+    revealChip(scroller, boxed(chipLeft, chipWidth));
+    expect(scroller.scrollLeft).toBe(scrollLeft);
   });
 });
