@@ -24,6 +24,7 @@ const presentation = tokens("[data-theme='light'] [data-presentation='true']");
 const keptText = tokens("[data-theme='light'] [data-presentation='true'],\n[data-theme='light'] .rz-keep-dark");
 const solid = tokens('.rz-on-solid');
 const primary = tokens('.rz-button-primary');
+const danger = tokens('.rz-button-danger');
 
 // Text tokens that follow the theme everywhere, presentation mode included.
 const FOLLOW_THEME = new Set(['--rz-text-emerald', '--rz-text-emerald-200', '--rz-success-text-soft', '--rz-text-amber', '--rz-text-amber-200', '--rz-text-sky']);
@@ -73,10 +74,13 @@ describe('theme tokens', () => {
     }
   });
 
-  it('writes a primary button in white, hovered or not', () => {
-    expect(/\.rz-button-primary \{[^}]*\bcolor: #ffffff;/.test(css)).toBe(true);
-    expect(primary.get('--rz-text-200')).toBe('#ffffff');
-    expect(primary.get('--rz-text-hover')).toBe('#ffffff');
+  it.each([
+    ['primary', primary],
+    ['danger', danger],
+  ])('writes a solid %s button in white, hovered or not', (kind, button) => {
+    expect(new RegExp(`\\.rz-button-${kind} \\{[^}]*\\bcolor: #ffffff;`).test(css)).toBe(true);
+    expect(button.get('--rz-text-200')).toBe('#ffffff');
+    expect(button.get('--rz-text-hover')).toBe('#ffffff');
   });
 
   it('keeps every text token white on solid coloured controls', () => {
