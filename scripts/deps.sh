@@ -13,16 +13,21 @@ PACKAGES=(
   libqpdf-dev libpoppler-cpp-dev nlohmann-json3-dev libzip-dev zlib1g-dev libssl-dev
   libjpeg-dev libpng-dev libgif-dev libwebp-dev libbrotli-dev libcurl4-openssl-dev
   libtesseract-dev tesseract-ocr-eng tesseract-ocr-ind
+  # text outside WinAnsi: HarfBuzz reads and subsets the faces embedded for it
+  # (DejaVu, and Droid Sans Fallback for Chinese, Japanese and Korean)
+  libharfbuzz-dev fonts-dejavu-core fonts-droid-fallback
   # desktop shell (xdg-open hands web links to the user's browser)
   libgtk-3-dev libwebkit2gtk-4.1-dev xdg-utils
-  # the emoji some labels of the page carry (the OCR engine cards, the comparison file entry)
-  fonts-noto-color-emoji
+  # the emoji some labels of the page carry (the OCR engine cards, the comparison file entry);
+  # Liberation Sans gives notes and text fields on screen Helvetica's widths, so
+  # they wrap as they are burned in
+  fonts-noto-color-emoji fonts-liberation2
   # interface build
   nodejs npm
   # tests and benchmarks: second readers, the OCR command line, the window under a
   # virtual display, office round trips, archive and XML checks
   libgtest-dev libgmock-dev libpugixml-dev qpdf poppler-utils tesseract-ocr libxml2-utils unzip zip
-  xvfb xauth webkit2gtk-driver fonts-dejavu-core
+  xvfb xauth webkit2gtk-driver
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui libreoffice-draw-nogui
   chromium
 )

@@ -103,9 +103,15 @@ TEST(BurnFrame, UprightBoxCarriesTheSeenBoxOntoThePage) {
       EXPECT_NEAR(got.x, want.x, 1e-3);
       EXPECT_NEAR(got.y, want.y, 1e-3);
     }
-    // The floor is the page's bottom edge as seen: 0.4 of the seen height below the box.
+    // The page's edges as seen: the floor 0.4 of the seen height below the
+    // box, the ceiling 0.2 above it, the left edge 0.1 of the seen width to
+    // its left and the right edge 0.6 to its right.
     const float seen_height = (frame.rotation % 180) ? 600.0f : 800.0f;
+    const float seen_width = (frame.rotation % 180) ? 800.0f : 600.0f;
     EXPECT_NEAR(box.y - box.floor, 0.4f * seen_height, 1e-3);
+    EXPECT_NEAR(box.ceiling - (box.y + box.h), 0.2f * seen_height, 1e-2);
+    EXPECT_NEAR(box.x - box.left, 0.1f * seen_width, 1e-2);
+    EXPECT_NEAR(box.right - (box.x + box.w), 0.6f * seen_width, 1e-2);
   }
 }
 

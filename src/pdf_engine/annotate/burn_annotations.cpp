@@ -60,6 +60,7 @@ std::uint64_t paint_annotations(rz::pdf::PdfDocument& document, const Annotation
     if (number == 0 || number > pages.size()) continue;
     paint_page(state, pages[number - 1], items);
   }
+  state.fonts.finish();
   return state.drawn;
 }
 

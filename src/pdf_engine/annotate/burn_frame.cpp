@@ -64,7 +64,8 @@ UprightBox upright_box(const PageFrame& frame, const MappedRect& r, float box_bo
   const float seen_height = (frame.rotation == 90 || frame.rotation == 270) ? frame.width : frame.height;
   const float below = (1 - box_bottom) * seen_height;
   if (frame.rotation == 0) {
-    box = {r.llx, r.lly, r.pw, r.ph, frame.box.y0, false, {1, 0, 0, 1, 0, 0}};
+    box = {r.llx, r.lly, r.pw, r.ph, frame.box.y0, frame.box.y1, frame.box.x0, frame.box.x1, false,
+           {1, 0, 0, 1, 0, 0}};
     return box;
   }
   box.turned = true;
@@ -90,6 +91,21 @@ UprightBox upright_box(const PageFrame& frame, const MappedRect& r, float box_bo
       box.matrix[0] = 0, box.matrix[1] = -1, box.matrix[2] = 1, box.matrix[3] = 0;
       box.matrix[4] = r.llx, box.matrix[5] = r.lly + r.ph;
       break;
+  }
+  // The page box's corners carried back into local space (the matrix only
+  // turns, so its inverse is its transpose).
+  const float* m = box.matrix;
+  box.left = box.right = box.ceiling = 0;
+  bool first = true;
+  for (const float px : {frame.box.x0, frame.box.x1}) {
+    for (const float py : {frame.box.y0, frame.box.y1}) {
+      const float u = m[0] * (px - m[4]) + m[1] * (py - m[5]);
+      const float v = m[2] * (px - m[4]) + m[3] * (py - m[5]);
+      box.left = first ? u : std::min(box.left, u);
+      box.right = first ? u : std::max(box.right, u);
+      box.ceiling = first ? v : std::max(box.ceiling, v);
+      first = false;
+    }
   }
   return box;
 }

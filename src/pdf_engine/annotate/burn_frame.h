@@ -44,6 +44,8 @@ struct UprightBox {
   float x = 0, y = 0, w = 0, h = 0;
   // The lowest local y still on the page (the page's visible bottom edge).
   float floor = 0;
+  // The page's other visible edges in local space: top, left and right.
+  float ceiling = 0, left = 0, right = 0;
   bool turned = false;
   float matrix[6] = {1, 0, 0, 1, 0, 0};
 };

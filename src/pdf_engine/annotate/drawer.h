@@ -12,6 +12,7 @@
 
 #include "payload/records/annotation.h"
 #include "pdf_engine/annotate/burn_frame.h"
+#include "pdf_engine/core/embedded_fonts.h"
 #include "pdf_engine/core/text_encoding.h"
 #include "pdf_engine/pdf/pdf_document.h"
 
@@ -19,8 +20,10 @@ namespace rz::engine {
 
 // What lives for one burn-in call.
 struct BurnState {
-  explicit BurnState(rz::pdf::PdfDocument& doc) : document(doc) {}
+  explicit BurnState(rz::pdf::PdfDocument& doc) : document(doc), fonts(doc) {}
   rz::pdf::PdfDocument& document;
+  // Written out once every page is drawn.
+  EmbeddedFonts fonts;
   std::uint64_t drawn = 0;
   // Numbers the QuorvaImg names of the pictures drawn in this call.
   std::uint32_t image_counter = 1;

@@ -1,5 +1,4 @@
-// Stamps, sticky notes, dates and text fields: a box and one line of text,
-// drawn upright as the user sees the page.
+// Stamps and dates: one line of text, drawn upright as the user sees the page.
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -66,23 +65,6 @@ DrawOutcome draw_stamp(DrawContext& c) {
   return DrawOutcome::Drawn;
 }
 
-DrawOutcome draw_note(DrawContext& c) {
-  const std::string label = c.item.text ? *c.item.text : std::string("Note");
-  const UprightBox b = seen_box(c);
-  const float bw = std::max(b.w, 120.0f);
-  const float bh = std::max(b.h, 36.0f);
-  // The note hangs down from the mark's top edge, pushed up to stay on the page.
-  const float by = std::max(b.y + b.h - bh, b.floor);
-  std::string& out = c.frame.content;
-  open_upright(out, b);
-  append_template(out,
-                  "q 1.0 0.96 0.65 rg 0.85 0.65 0.10 RG 1 w {:.2} {:.2} {:.2} {:.2} re B 0.15 0.15 0.15 rg "
-                  "BT /QuorvaF1 9 Tf {:.2} {:.2} Td ({}) Tj ET Q\n",
-                  {b.x, by, bw, bh, b.x + 6.0f, by + bh - 14.0f, encode_pdf_text(label)});
-  close_upright(out, b);
-  return DrawOutcome::Drawn;
-}
-
 DrawOutcome draw_date(DrawContext& c) {
   const std::string label = c.item.text ? *c.item.text : local_date_text();
   const float size = number_or(c.item.font_size, 12.0f);
@@ -92,23 +74,6 @@ DrawOutcome draw_date(DrawContext& c) {
   open_upright(out, b);
   append_template(out, "q {:.3} {:.3} {:.3} rg BT /QuorvaF1 {:.1} Tf {:.2} {:.2} Td ({}) Tj ET Q\n",
                   {c.color.r, c.color.g, c.color.b, size, b.x, ty, encode_pdf_text(label)});
-  close_upright(out, b);
-  return DrawOutcome::Drawn;
-}
-
-DrawOutcome draw_textfield(DrawContext& c) {
-  const std::string label = c.item.text ? *c.item.text : std::string();
-  const float size = number_or(c.item.font_size, 11.0f);
-  const UprightBox b = seen_box(c);
-  const float tx = b.x + 5.0f;
-  const float ty = b.y + (b.h - size) * 0.5f + 2.0f;
-  std::string& out = c.frame.content;
-  open_upright(out, b);
-  append_template(
-      out,
-      "q 0.96 0.98 1.0 rg 0.25 0.45 0.78 RG 1 w {:.2} {:.2} {:.2} {:.2} re B {:.3} {:.3} {:.3} rg "
-      "BT /QuorvaF1 {:.1} Tf {:.2} {:.2} Td ({}) Tj ET Q\n",
-      {b.x, b.y, b.w, b.h, c.color.r, c.color.g, c.color.b, size, tx, ty, encode_pdf_text(label)});
   close_upright(out, b);
   return DrawOutcome::Drawn;
 }

@@ -7,8 +7,7 @@
 #include "pdf_engine/annotate/annotation_resources.h"
 #include "pdf_engine/annotate/content_template.h"
 #include "pdf_engine/annotate/drawer.h"
-#include "pdf_engine/core/font_metrics.h"
-#include "pdf_engine/core/line_wrap.h"
+#include "pdf_engine/annotate/mark_text.h"
 #include "pdf_engine/core/unicode.h"
 #include "pdf_engine/redact/text_erase.h"
 
@@ -22,23 +21,7 @@ bool flag(const std::optional<bool>& value) {
 }  // namespace
 
 std::vector<std::string> wrap_text_lines(std::string_view text, std::string_view face, float size, float width) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = text.find('\n', start);
-    const std::string_view paragraph =
-        trim_unicode_white_space(text.substr(start, end == std::string_view::npos ? text.npos : end - start));
-    if (paragraph.empty()) {
-      lines.emplace_back();
-    } else {
-      for (std::string& line : fill_lines(split_words(paragraph), face, size, width, false)) {
-        lines.push_back(std::move(line));
-      }
-    }
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
-  return lines;
+  return wrap_mark_text(text, MarkFont{std::string(face), {}}, size, width, false);
 }
 
 DrawOutcome draw_text(DrawContext& c) {
@@ -73,21 +56,19 @@ DrawOutcome draw_text(DrawContext& c) {
   const UprightBox b = seen_box(c);
   const bool bold = flag(item.bold), italic = flag(item.italic);
   const std::string family = item.font_family.value_or("Helvetica");
-  const std::string face = standard_face(family, bold, italic);
-  const std::vector<std::string> lines = wrap_text_lines(text, face, size, b.w);
-
-  const std::string font = annotation_font_resource(c.state.document, c.frame.page, family, bold, italic);
+  const MarkFont font = mark_font(standard_face(family, bold, italic),
+                                  annotation_font_resource(c.state.document, c.frame.page, family, bold, italic), text);
+  const std::vector<std::string> lines = wrap_mark_text(text, font, size, b.w, false);
   const std::string align = item.text_align.value_or("left");
   open_upright(out, b);
   append_template(out, "{:.3} {:.3} {:.3} rg ", {c.color.r, c.color.g, c.color.b});
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string encoded = encode_pdf_text(lines[i]);
     const float y = b.y + b.h - size - static_cast<float>(i) * size * 1.25f;
-    const float est = static_cast<float>(standard_text_width(face, lines[i])) * size;
+    const float est = static_cast<float>(mark_text_width(font, lines[i])) * size;
     float x = b.x;
     if (align == "right") x = b.x + std::max(b.w - est, 0.0f);
     if (align == "center") x = b.x + std::max(b.w - est, 0.0f) * 0.5f;
-    append_template(out, "BT /{} {:.1} Tf {:.2} {:.2} Td ({}) Tj ET ", {font, size, x, y, encoded});
+    append_mark_line(c, font, size, x, y, lines[i], italic);
     if (flag(item.underline) && !lines[i].empty()) {
       append_template(
           out, "{:.3} {:.3} {:.3} RG 0.9 w {:.2} {:.2} m {:.2} {:.2} l S ",

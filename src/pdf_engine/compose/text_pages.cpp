@@ -1,6 +1,9 @@
 #include "pdf_engine/compose/text_pages.h"
 
+#include <set>
+
 #include "pdf_engine/core/document_io.h"
+#include "pdf_engine/core/embedded_fonts.h"
 #include "pdf_engine/core/line_wrap.h"
 #include "pdf_engine/core/text_encoding.h"
 #include "pdf_engine/core/unicode.h"
@@ -18,11 +21,26 @@ bool blank(std::string_view line) {
   return trim_unicode_white_space(line).empty();
 }
 
-// The page text's content: "BT /F1 11 Tf 14 TL 45 795 Td (first) Tj T* (next) Tj ... ET\n".
-std::string page_content(const std::vector<std::string>& lines, std::size_t begin, std::size_t end) {
+// The page text's content: "BT /F1 11 Tf 14 TL 45 795 Td (first) Tj T* (next) Tj ... ET\n". A line
+// holding characters WinAnsi lacks is shown from the Unicode faces instead,
+// and the next line in Helvetica selects F1 again; `faces` collects the faces
+// the page draws from.
+std::string page_content(const std::vector<std::string>& lines, std::size_t begin, std::size_t end,
+                         EmbeddedFonts& fonts, std::set<UnicodeFace>& faces) {
   std::string content = "BT /F1 11 Tf 14 TL 45 795 Td ";
+  bool helvetica = true;
   for (std::size_t i = begin; i < end; ++i) {
     if (i != begin) content += "T* ";
+    if (needs_unicode_font(lines[i], UnicodeFace::Sans)) {
+      content += show_unicode_text(fonts, UnicodeFace::Sans, lines[i], "11", [&](UnicodeFace face) {
+        faces.insert(face);
+        return embedded_font_name(face);
+      });
+      helvetica = false;
+      continue;
+    }
+    if (!helvetica) content += "/F1 11 Tf ";
+    helvetica = true;
     content += '(';
     content += encode_pdf_text(lines[i]);
     content += ") Tj ";
@@ -34,7 +52,8 @@ std::string page_content(const std::vector<std::string>& lines, std::size_t begi
 }  // namespace
 
 std::vector<std::string> wrap_line(std::string_view line) {
-  std::vector<std::string> lines = fill_lines(split_words(line), "Helvetica", kFontSize, kLineWidth, true);
+  std::vector<std::string> lines =
+      fill_lines(split_words(line), text_measure("Helvetica", kFontSize, line), kLineWidth, true);
   if (lines.empty()) lines.emplace_back();
   return lines;
 }
@@ -87,11 +106,15 @@ Bytes build_text_pages_pdf(const std::vector<std::string>& page_texts) {
   font.set("BaseFont", PdfObject::name("Helvetica"));
   font.set("Encoding", PdfObject::name("WinAnsiEncoding"));
   font = document.add_object(font);
+  EmbeddedFonts embedded(document);
 
   std::vector<PdfObject> pages;
-  auto add_page = [&](std::string content) {
+  auto add_page = [&](const std::vector<std::string>& lines, std::size_t begin, std::size_t end) {
+    std::set<UnicodeFace> faces;
+    std::string content = page_content(lines, begin, end, embedded, faces);
     PdfObject fonts = PdfObject::dictionary();
     fonts.set("F1", font);
+    for (const UnicodeFace face : faces) fonts.set(embedded_font_name(face), embedded.font(face));
     PdfObject resources = PdfObject::dictionary();
     resources.set("Font", fonts);
     PdfObject page = PdfObject::dictionary();
@@ -106,11 +129,12 @@ Bytes build_text_pages_pdf(const std::vector<std::string>& page_texts) {
   const std::vector<std::string> texts = page_texts.empty() ? std::vector<std::string>{""} : page_texts;
   for (const std::string& text : texts) {
     const std::vector<std::string> lines = wrapped_text_lines(text);
-    if (lines.empty()) add_page(page_content(lines, 0, 0));
+    if (lines.empty()) add_page(lines, 0, 0);
     for (std::size_t begin = 0; begin < lines.size(); begin += kPdfPageLines) {
-      add_page(page_content(lines, begin, std::min(lines.size(), begin + kPdfPageLines)));
+      add_page(lines, begin, std::min(lines.size(), begin + kPdfPageLines));
     }
   }
+  embedded.finish();
   document.set_page_list(pages);
   return save_document_to_bytes(document);
 }

@@ -13,7 +13,8 @@
 namespace rz::engine {
 
 // Words (split at runs of Unicode white space) joined by single spaces into
-// lines that fit between the page's margins in 11-point Helvetica; a word too
+// lines that fit between the page's margins in 11-point Helvetica (or the
+// Unicode faces, for a line that needs them); a word too
 // wide for a line is cut between characters, so nothing runs off the page.
 // Never empty: a line without words gives one empty line.
 std::vector<std::string> wrap_line(std::string_view line);
@@ -31,7 +32,8 @@ std::vector<std::string> chunk_lines(const std::vector<std::string>& lines, std:
 std::vector<std::string> paginate_text(std::string_view text);
 
 // A PDF with each page text starting a new page (an empty list: one empty
-// page). Characters outside WinAnsi are drawn as "?".
+// page). A line with characters outside WinAnsi is set in the embedded
+// Unicode faces (see embedded_fonts.h); "?" only for what they lack too.
 Bytes build_text_pages_pdf(const std::vector<std::string>& page_texts);
 
 }  // namespace rz::engine

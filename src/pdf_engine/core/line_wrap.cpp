@@ -1,6 +1,7 @@
 #include "pdf_engine/core/line_wrap.h"
 
 #include "pdf_engine/core/font_metrics.h"
+#include "pdf_engine/core/unicode_font.h"
 #include "pdf_engine/core/unicode.h"
 
 namespace rz::engine {
@@ -25,7 +26,23 @@ std::vector<std::string_view> split_words(std::string_view text) {
 
 std::vector<std::string> fill_lines(const std::vector<std::string_view>& words, std::string_view face, double size,
                                     double width, bool break_long_words) {
-  const auto measure = [&](std::string_view text) { return standard_text_width(face, text) * size; };
+  return fill_lines(
+      words, [&](std::string_view text) { return standard_text_width(face, text) * size; }, width,
+      break_long_words);
+}
+
+TextMeasure text_measure(std::string_view standard_face, double size, std::string_view text) {
+  const UnicodeFace primary = unicode_face_for(standard_face);
+  if (needs_unicode_font(text, primary)) {
+    return [primary, size](std::string_view piece) { return unicode_text_width(primary, piece) * size; };
+  }
+  return [face = std::string(standard_face), size](std::string_view piece) {
+    return standard_text_width(face, piece) * size;
+  };
+}
+
+std::vector<std::string> fill_lines(const std::vector<std::string_view>& words, const TextMeasure& measure,
+                                    double width, bool break_long_words) {
   const double space = measure(" ");
   std::vector<std::string> lines;
   std::string line;

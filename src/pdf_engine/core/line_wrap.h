@@ -2,6 +2,7 @@
 // Filling words into lines by the widths a standard face really has, so what
 // is set stays inside the width it was set for.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,5 +19,18 @@ std::vector<std::string_view> split_words(std::string_view text);
 // least); without it, it stands alone unbroken. No words: no lines.
 std::vector<std::string> fill_lines(const std::vector<std::string_view>& words, std::string_view face, double size,
                                     double width, bool break_long_words);
+
+// The advance of a piece of text in points.
+using TextMeasure = std::function<double(std::string_view)>;
+
+// The same, with each piece measured by `measure`.
+std::vector<std::string> fill_lines(const std::vector<std::string_view>& words, const TextMeasure& measure,
+                                    double width, bool break_long_words);
+
+// How text that will be drawn as `text` is measured at `size` points: by the
+// standard face's widths, or by the Unicode faces standing in for it when
+// the text needs them (see needs_unicode_font). Decided once for the whole
+// text, so every piece of it is measured in the font it is drawn in.
+TextMeasure text_measure(std::string_view standard_face, double size, std::string_view text);
 
 }  // namespace rz::engine

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "pdf_engine/core/document_io.h"
+#include "pdf_engine/core/embedded_fonts.h"
 #include "pdf_engine/core/numbers.h"
 #include "pdf_engine/core/page_attributes.h"
 #include "pdf_engine/core/page_content.h"
@@ -42,15 +43,30 @@ bool blank_encoded(const std::string& text) {
   return text.find_first_not_of(' ') == std::string::npos;
 }
 
-std::string page_layer(const std::vector<payload::OcrLineBox>& boxes, const PageBox& crop, int rotation) {
+// A line of recognised text that WinAnsi cannot hold is laid in the Unicode
+// faces, which `fonts` then embeds and `page` names in its resources.
+std::string page_layer(const std::vector<payload::OcrLineBox>& boxes, const PageBox& crop, int rotation,
+                       EmbeddedFonts& fonts, PdfObject& page) {
   const float w = std::max(std::fabs(crop.x1 - crop.x0), 1.0f);
   const float h = std::max(std::fabs(crop.y1 - crop.y0), 1.0f);
   std::string content = "q BT 3 Tr ";
   for (const payload::OcrLineBox& box : boxes) {
-    const std::string text = encode_pdf_text(box.text);
-    if (blank_encoded(text)) continue;
+    const bool unicode = needs_unicode_font(box.text, UnicodeFace::Sans);
+    const std::string text = unicode ? std::string() : encode_pdf_text(box.text);
+    if (!unicode && blank_encoded(text)) continue;
     const LinePlacement line = place_line(box, crop.x0, crop.y0, w, h, rotation);
     const float size = std::min(std::max(line.size_base * 0.92f, 6.0f), 42.0f);
+    if (unicode) {
+      content += line.direction;
+      content += ' ';
+      append_fixed(content, line.x, 2);
+      content += ' ';
+      append_fixed(content, line.y, 2);
+      content += " Tm ";
+      content += show_unicode_text(fonts, UnicodeFace::Sans, box.text, format_fixed(size, 1),
+                                   [&](UnicodeFace face) { return embedded_font_resource(fonts, page, face); });
+      continue;
+    }
     content += "/QuorvaF1 ";
     append_fixed(content, size, 1);
     content += " Tf ";
@@ -72,6 +88,7 @@ std::string page_layer(const std::vector<payload::OcrLineBox>& boxes, const Page
 Bytes add_ocr_text_layer(Bytes pdf,
                          const std::vector<payload::OcrPageBoxes>& page_boxes) {
   PdfDocument document = load_document(std::move(pdf));
+  EmbeddedFonts fonts(document);
   const std::vector<PdfObject> pages = document.pages();
   for (const payload::OcrPageBoxes& pair : page_boxes) {
     if (pair.page == 0 || pair.page > pages.size() || pair.boxes.empty()) continue;
@@ -79,8 +96,9 @@ Bytes add_ocr_text_layer(Bytes pdf,
     const PageBox crop = page_crop_box(page);
     const int rotation = page_rotation(page);
     add_helvetica_font_resource(document, page);
-    append_page_content(document, page, page_layer(pair.boxes, crop, rotation));
+    append_page_content(document, page, page_layer(pair.boxes, crop, rotation, fonts, page));
   }
+  fonts.finish();
   return save_document_to_bytes(document);
 }
 

@@ -13,7 +13,8 @@
 namespace rz::engine {
 
 // Loads the document, and for each pair in order appends one content stream
-// to its page holding its lines in QuorvaF1. Boxes are fractions of the page
+// to its page holding its lines in QuorvaF1 (a line with characters WinAnsi
+// lacks: in the embedded Unicode faces). Boxes are fractions of the page
 // as shown (after its Rotate; x from the left, y from the top); each line's
 // baseline runs along the bottom of its box in the direction the text is
 // read on the shown page. Pairs naming no page, or without boxes, add

@@ -26,6 +26,14 @@ export function textStyle(a: AnnotationItem, zoom: number): CSSProperties {
   };
 }
 
+/**
+ * Notes and text fields are burned into the page in Helvetica at these sizes
+ * and wrapped the same way, so the box shows the lines the saved page will.
+ */
+function boxedTextStyle(fontSize: number, zoom: number, padY: number, padX: number): CSSProperties {
+  return { fontFamily: fontCssStack('Helvetica'), fontSize: fontSize * zoom, padding: `${padY * zoom}px ${padX * zoom}px` };
+}
+
 export function AnnotationBody({ annotation: a, zoom, boxWidth, boxHeight }: BodyProps) {
   switch (a.kind) {
     case 'highlight':
@@ -45,7 +53,7 @@ export function AnnotationBody({ annotation: a, zoom, boxWidth, boxHeight }: Bod
         </div>
       );
     case 'note':
-      return <div className="rz-mark-note">{a.text}</div>;
+      return <div className="rz-mark-note" style={boxedTextStyle(11, zoom, 4, 6)}>{a.text}</div>;
     case 'text':
       return <div className="rz-mark-text" style={textStyle(a, zoom)}>{a.text}</div>;
     case 'stamp':
@@ -71,7 +79,7 @@ export function AnnotationBody({ annotation: a, zoom, boxWidth, boxHeight }: Bod
       );
     case 'textfield':
       return (
-        <div className="rz-mark-textfield" style={{ color: a.color, fontSize: (a.fontSize || 11) * zoom }}>
+        <div className="rz-mark-textfield" style={{ ...boxedTextStyle(a.fontSize || 11, zoom, 0, 4), color: a.color }}>
           {a.text}
         </div>
       );
