@@ -14,8 +14,8 @@ PACKAGES=(
   libjpeg-dev libpng-dev libgif-dev libwebp-dev libbrotli-dev libcurl4-openssl-dev
   libtesseract-dev tesseract-ocr-eng tesseract-ocr-ind
   # text outside WinAnsi: HarfBuzz reads and subsets the faces embedded for it
-  # (DejaVu, and Droid Sans Fallback for Chinese, Japanese and Korean)
-  libharfbuzz-dev fonts-dejavu-core fonts-droid-fallback
+  # (DejaVu, and WenQuanYi Micro Hei for Chinese, Japanese and Korean)
+  libharfbuzz-dev fonts-dejavu-core fonts-wqy-microhei
   # desktop shell (xdg-open hands web links to the user's browser)
   libgtk-3-dev libwebkit2gtk-4.1-dev xdg-utils
   # the emoji some labels of the page carry (the OCR engine cards, the comparison file entry);

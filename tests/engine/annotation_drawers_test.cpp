@@ -141,25 +141,35 @@ TEST(AnnotationDrawers, StampSizesItsWordToTheBox) {
 TEST(AnnotationDrawers, NoteKeepsItsMinimumSizeAndStaysOnThePage) {
   Drawing d;
   auto a = item("note");
+  // 11-point text inside the window's padding, the first baseline where the window draws it.
   EXPECT_EQ(d.draw(a, {100, 200, 50, 10}),
             "q 1.0 0.96 0.65 rg 0.85 0.65 0.10 RG 1 w 100.00 174.00 120.00 36.00 re B 0.15 0.15 0.15 rg "
-            "BT /QuorvaF1 9 Tf 106.00 196.00 Td (Note) Tj ET Q\n");
-  // Near the bottom of the page the box is pushed up to the page's edge.
+            "BT /QuorvaF1 11.0 Tf 107.00 194.04 Td (Note) Tj ET Q\n");
+  // Near the bottom of the page the box is pushed up to the page's edge,
+  // near its right edge to the left.
   EXPECT_NE(d.draw(a, {100, 5, 50, 10}).find("100.00 0.00 120.00 36.00 re"), std::string::npos);
+  EXPECT_NE(d.draw(a, {550, 200, 50, 10}).find("480.00 174.00 120.00 36.00 re"), std::string::npos);
 }
 
-TEST(AnnotationDrawers, DatesAndTextFieldsWriteOneLine) {
+TEST(AnnotationDrawers, DatesWriteOneLineAndTextFieldsWrapInTheirBox) {
   Drawing d;
   auto date = item("date", "#000000");
   date.text = "2024-05-06";
   EXPECT_EQ(d.draw(date, kRect),
             "q 0.000 0.000 0.000 rg BT /QuorvaF1 12.0 Tf 100.00 206.00 Td (2024-05-06) Tj ET Q\n");
   auto field = item("textfield", "#000000");
-  field.text = "two\nlines (x)";
+  field.text = "one line";
   field.font_size = 10;
   EXPECT_EQ(d.draw(field, kRect),
             "q 0.96 0.98 1.0 rg 0.25 0.45 0.78 RG 1 w 100.00 200.00 50.00 20.00 re B 0.000 0.000 0.000 rg "
-            "BT /QuorvaF1 10.0 Tf 105.00 207.00 Td (two lines \\(x\\)) Tj ET Q\n");
+            "BT /QuorvaF1 10.0 Tf 105.00 207.00 Td (one line) Tj ET Q\n");
+  // A typed line break starts a line; the box grows down from its top edge
+  // to hold both, and they sit centred in it.
+  field.text = "two\nlines (x)";
+  EXPECT_EQ(d.draw(field, kRect),
+            "q 0.96 0.98 1.0 rg 0.25 0.45 0.78 RG 1 w 100.00 193.00 50.00 27.00 re B 0.000 0.000 0.000 rg "
+            "BT /QuorvaF1 10.0 Tf 105.00 209.75 Td (two) Tj ET BT /QuorvaF1 10.0 Tf 105.00 197.25 Td "
+            "(lines \\(x\\)) Tj ET Q\n");
 }
 
 TEST(AnnotationDrawers, DateWithoutTextIsToday) {

@@ -139,11 +139,11 @@ Shown shown(const std::string& content) {
   if (std::regex_search(content, m, box)) {
     for (int i = 1; i <= 4; ++i) s.box.push_back(std::stof(m[i]));
   }
-  static const std::regex line("Tf ([-0-9.]+) ([-0-9.]+) Td \\(([^)]*)\\) Tj");
+  static const std::regex line("Tf ([-0-9.]+) ([-0-9.]+) Td \\(((?:[^\\\\)]|\\\\.)*)\\) Tj");
   for (auto it = std::sregex_iterator(content.begin(), content.end(), line); it != std::sregex_iterator(); ++it) {
     s.x = std::stof((*it)[1]);
     s.baselines.push_back(std::stof((*it)[2]));
-    s.lines.push_back((*it)[3]);
+    s.lines.push_back(std::regex_replace((*it)[3].str(), std::regex("\\\\(.)"), "$1"));
   }
   return s;
 }

@@ -188,8 +188,8 @@ TEST(UnicodeText, BurnedNotesFieldsAndTextInGreekReadBack) {
 
   // A second burn on the same page draws other letters: it embeds a face of
   // its own under a new name, and the first one's text still reads back.
-  const Bytes twice = burn_annotations(once, {mark("note", 0.5f, 0.7f, 0.3f, 0.1f, "Ψ ω ξ")});
-  EXPECT_NE(read_back(twice).text.find("Ψ ω ξ"), std::string::npos);
+  const Bytes twice = burn_annotations(once, {mark("note", 0.5f, 0.7f, 0.3f, 0.1f, "Ψυχή ωραία ξένη")});
+  EXPECT_NE(read_back(twice).text.find("Ψυχή ωραία ξένη"), std::string::npos);
   EXPECT_NE(read_back(twice).text.find(kGreek.substr(0, kGreek.find(','))), std::string::npos);
   PdfDocument document = load_document_bytes(twice);
   const auto fonts = document.pages()[0].get("Resources").get("Font");

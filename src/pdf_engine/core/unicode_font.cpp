@@ -15,7 +15,7 @@
 #define ROVOZIROV_DEJAVU_DIR "/usr/share/fonts/truetype/dejavu"
 #endif
 #ifndef ROVOZIROV_FALLBACK_FONT
-#define ROVOZIROV_FALLBACK_FONT "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"
+#define ROVOZIROV_FALLBACK_FONT "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
 #endif
 
 namespace rz::engine {
@@ -117,6 +117,8 @@ std::optional<UnicodeGlyph> glyph_in(UnicodeFace which, char32_t code_point) {
 }
 
 std::optional<UnicodeGlyph> covered_glyph(UnicodeFace primary, char32_t code_point) {
+  // Bytes that could not be read as text stay the "?" they always were.
+  if (code_point == 0xFFFD) return std::nullopt;
   if (auto glyph = glyph_in(primary, code_point)) return glyph;
   if (primary != UnicodeFace::Fallback) return glyph_in(UnicodeFace::Fallback, code_point);
   return std::nullopt;

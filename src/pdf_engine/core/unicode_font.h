@@ -1,7 +1,8 @@
 #pragma once
 // The TrueType faces that draw text the WinAnsi standard fonts cannot show
 // (Greek, Cyrillic, CJK ...): DejaVu in sans, serif and monospace, regular and
-// bold, with Droid Sans Fallback behind each for the characters DejaVu lacks.
+// bold, with WenQuanYi Micro Hei behind each for the characters DejaVu lacks
+// (Chinese, Japanese, Korean).
 // Faces are read once from the system's font files and shared by all threads;
 // a face whose file is missing simply has no glyphs.
 
@@ -31,8 +32,9 @@ struct UnicodeGlyph {
 };
 
 // The glyph of `code_point` from `primary`, else from the fallback face. Tabs
-// and line breaks are drawn as spaces; a character neither face holds is drawn
-// as the primary face's "?". Nothing when `primary` cannot be read.
+// and line breaks are drawn as spaces; a character neither face holds, and the
+// replacement character that stands for unreadable bytes, are drawn as the
+// primary face's "?". Nothing when `primary` cannot be read.
 std::optional<UnicodeGlyph> unicode_glyph(UnicodeFace primary, char32_t code_point);
 
 // Whether some character of `utf8` lies outside WinAnsi and one of the faces
