@@ -173,8 +173,15 @@ TEST(UnicodeText, BurnedNotesFieldsAndTextInGreekReadBack) {
   text.bold = true;
   text.italic = true;
   text.font_family = "Georgia";
-  const Bytes once = burn_annotations(blank_page(), {note, field, text});
+  auto stamp = mark("stamp", 0.1f, 0.7f, 0.4f, 0.06f, "έγκριση");
+  auto date = mark("date", 0.6f, 0.7f, 0.3f, 0.03f, "1 мая 2024");
+  auto redact = mark("redact", 0.1f, 0.8f, 0.4f, 0.04f, "ΑΠΟΡΡΗΤΟ");
+  const Bytes once = burn_annotations(blank_page(), {note, field, text, stamp, date, redact});
   const ReadBack back = read_back(once);
+  // Stamps are upper-cased; dates and redaction labels drawn as given.
+  for (const char* label : {"ΈΓΚΡΙΣΗ", "1 мая 2024", "ΑΠΟΡΡΗΤΟ"}) {
+    EXPECT_NE(back.text.find(label), std::string::npos) << label << " in " << back.text;
+  }
   for (const std::string& typed : {kGreek, kRussian, "Ελληνικά " + kCjk}) {
     // Wrapped lines come back with a space where they broke.
     for (const std::string& word : {typed.substr(0, typed.find(' ')), typed.substr(typed.rfind(' ') + 1)}) {
@@ -182,8 +189,9 @@ TEST(UnicodeText, BurnedNotesFieldsAndTextInGreekReadBack) {
     }
   }
   EXPECT_NE(back.text.find(kGreek.substr(0, kGreek.find(','))), std::string::npos);
-  // Sans for the note and the field, bold serif for the text, the fallback for its CJK.
-  expect_embedded_subsets(back.fonts, 3);
+  // Sans for the note, the field, the date and the label, bold serif for the
+  // text, the fallback for its CJK, bold sans for the stamp.
+  expect_embedded_subsets(back.fonts, 4);
   EXPECT_NE(back.fonts.find("DejaVuSerif-Bold"), std::string::npos);
 
   // A second burn on the same page draws other letters: it embeds a face of

@@ -6,6 +6,7 @@
 #include "pdf_engine/annotate/annotation_resources.h"
 #include "pdf_engine/annotate/content_template.h"
 #include "pdf_engine/annotate/drawer.h"
+#include "pdf_engine/annotate/mark_text.h"
 #include "pdf_engine/core/unicode.h"
 #include "pdf_engine/core/upper_case.h"
 
@@ -56,11 +57,10 @@ DrawOutcome draw_stamp(DrawContext& c) {
   const float ty = b.y + (b.h - 0.72f * size) * 0.5f;
   std::string& out = c.frame.content;
   open_upright(out, b);
-  append_template(out,
-                  "q {:.3} {:.3} {:.3} RG {:.2} w {:.2} {:.2} {:.2} {:.2} re S {:.3} {:.3} {:.3} rg "
-                  "BT /{} {:.1} Tf {:.2} {:.2} Td ({}) Tj ET Q\n",
-                  {c.color.r, c.color.g, c.color.b, lw, b.x, b.y, b.w, b.h, c.color.r, c.color.g, c.color.b,
-                   font, size, tx, ty, encode_pdf_text(label_utf8)});
+  append_template(out, "q {:.3} {:.3} {:.3} RG {:.2} w {:.2} {:.2} {:.2} {:.2} re S {:.3} {:.3} {:.3} rg ",
+                  {c.color.r, c.color.g, c.color.b, lw, b.x, b.y, b.w, b.h, c.color.r, c.color.g, c.color.b});
+  append_mark_line(c, mark_font("Helvetica-Bold", font, label_utf8), size, tx, ty, label_utf8);
+  out += "Q\n";
   close_upright(out, b);
   return DrawOutcome::Drawn;
 }
@@ -72,8 +72,9 @@ DrawOutcome draw_date(DrawContext& c) {
   const float ty = b.y + (b.h - size) * 0.5f + 2.0f;
   std::string& out = c.frame.content;
   open_upright(out, b);
-  append_template(out, "q {:.3} {:.3} {:.3} rg BT /QuorvaF1 {:.1} Tf {:.2} {:.2} Td ({}) Tj ET Q\n",
-                  {c.color.r, c.color.g, c.color.b, size, b.x, ty, encode_pdf_text(label)});
+  append_template(out, "q {:.3} {:.3} {:.3} rg ", {c.color.r, c.color.g, c.color.b});
+  append_mark_line(c, mark_font("Helvetica", "QuorvaF1", label), size, b.x, ty, label);
+  out += "Q\n";
   close_upright(out, b);
   return DrawOutcome::Drawn;
 }

@@ -7,6 +7,7 @@
 
 #include "pdf_engine/annotate/content_template.h"
 #include "pdf_engine/annotate/drawer.h"
+#include "pdf_engine/annotate/mark_text.h"
 #include "pdf_engine/core/unicode.h"
 #include "pdf_engine/redact/text_erase.h"
 
@@ -27,9 +28,9 @@ DrawOutcome draw_redact(DrawContext& c) {
     const float size = std::min(std::max(b.h * 0.55f, 7.0f), 14.0f);
     const double grey = (c.color.r + c.color.g + c.color.b > 1.8f) ? 0.1 : 1.0;
     open_upright(out, b);
-    append_template(
-        out, "{:.2} {:.2} {:.2} rg BT /QuorvaF1 {:.1} Tf {:.2} {:.2} Td ({}) Tj ET ",
-        {grey, grey, grey, size, b.x + 4.0f, b.y + (b.h - size) * 0.5f + 1.5f, encode_pdf_text(label)});
+    append_template(out, "{:.2} {:.2} {:.2} rg ", {grey, grey, grey});
+    append_mark_line(c, mark_font("Helvetica", "QuorvaF1", label), size, b.x + 4.0f,
+                     b.y + (b.h - size) * 0.5f + 1.5f, label);
     close_upright(out, b);
   }
   out += "Q\n";

@@ -24,13 +24,6 @@ std::vector<std::string_view> split_words(std::string_view text) {
   return words;
 }
 
-std::vector<std::string> fill_lines(const std::vector<std::string_view>& words, std::string_view face, double size,
-                                    double width, bool break_long_words) {
-  return fill_lines(
-      words, [&](std::string_view text) { return standard_text_width(face, text) * size; }, width,
-      break_long_words);
-}
-
 TextMeasure text_measure(std::string_view standard_face, double size, std::string_view text) {
   const UnicodeFace primary = unicode_face_for(standard_face);
   if (needs_unicode_font(text, primary)) {

@@ -1,5 +1,5 @@
 #pragma once
-// Filling words into lines by the widths a standard face really has, so what
+// Filling words into lines by the widths of the font they are set in, so what
 // is set stays inside the width it was set for.
 
 #include <functional>
@@ -12,18 +12,14 @@ namespace rz::engine {
 // The words of a text: maximal runs without Unicode white space.
 std::vector<std::string_view> split_words(std::string_view text);
 
-// Lines of whole words, each word joining the line after one space while the
-// line set in `face` at `size` points stays within `width` points. A word
-// wider than that starts a line of its own and, with `break_long_words`, is
-// cut between characters so no piece is wider (a piece holds one character at
-// least); without it, it stands alone unbroken. No words: no lines.
-std::vector<std::string> fill_lines(const std::vector<std::string_view>& words, std::string_view face, double size,
-                                    double width, bool break_long_words);
-
 // The advance of a piece of text in points.
 using TextMeasure = std::function<double(std::string_view)>;
 
-// The same, with each piece measured by `measure`.
+// Lines of whole words, each word joining the line after one space while the
+// line as `measure` gives it stays within `width` points. A word wider than
+// that starts a line of its own and, with `break_long_words`, is cut between
+// characters so no piece is wider (a piece holds one character at least);
+// without it, it stands alone unbroken. No words: no lines.
 std::vector<std::string> fill_lines(const std::vector<std::string_view>& words, const TextMeasure& measure,
                                     double width, bool break_long_words);
 

@@ -120,6 +120,12 @@ std::optional<UnicodeGlyph> covered_glyph(UnicodeFace primary, char32_t code_poi
   // Bytes that could not be read as text stay the "?" they always were.
   if (code_point == 0xFFFD) return std::nullopt;
   if (auto glyph = glyph_in(primary, code_point)) return glyph;
+  // DejaVu Sans holds more scripts than the serif and monospace faces.
+  const bool bold = primary == UnicodeFace::SerifBold || primary == UnicodeFace::MonoBold;
+  const UnicodeFace sans = bold ? UnicodeFace::SansBold : UnicodeFace::Sans;
+  if (primary != sans && primary != UnicodeFace::SansBold && primary != UnicodeFace::Fallback) {
+    if (auto glyph = glyph_in(sans, code_point)) return glyph;
+  }
   if (primary != UnicodeFace::Fallback) return glyph_in(UnicodeFace::Fallback, code_point);
   return std::nullopt;
 }

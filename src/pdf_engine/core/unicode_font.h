@@ -31,7 +31,8 @@ struct UnicodeGlyph {
   char32_t code_point = 0;
 };
 
-// The glyph of `code_point` from `primary`, else from the fallback face. Tabs
+// The glyph of `code_point` from `primary`, else from DejaVu Sans (of the same
+// weight), else from the fallback face. Tabs
 // and line breaks are drawn as spaces; a character neither face holds, and the
 // replacement character that stands for unreadable bytes, are drawn as the
 // primary face's "?". Nothing when `primary` cannot be read.
