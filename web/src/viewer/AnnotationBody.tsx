@@ -3,6 +3,7 @@
 import { useLayoutEffect, useRef, useState, type CSSProperties } from 'react';
 import type { AnnotationItem } from '../backend/records';
 import { fontCssStack } from '../text/fonts';
+import { burnedFontStack } from './burnedFont';
 import { shrunkStampSize, stampLettering } from './stampLayout';
 
 interface BodyProps {
@@ -27,11 +28,11 @@ export function textStyle(a: AnnotationItem, zoom: number): CSSProperties {
 }
 
 /**
- * Notes and text fields are burned into the page in Helvetica at these sizes
- * and wrapped the same way, so the box shows the lines the saved page will.
+ * Notes and text fields are burned into the page in this face, size and
+ * padding and wrapped the same way, so the box shows the lines the saved page will.
  */
-function boxedTextStyle(fontSize: number, zoom: number, padY: number, padX: number): CSSProperties {
-  return { fontFamily: fontCssStack('Helvetica'), fontSize: fontSize * zoom, padding: `${padY * zoom}px ${padX * zoom}px` };
+function boxedTextStyle(text: string | undefined, fontSize: number, zoom: number, padY: number, padX: number): CSSProperties {
+  return { fontFamily: burnedFontStack(text), fontSize: fontSize * zoom, padding: `${padY * zoom}px ${padX * zoom}px` };
 }
 
 export function AnnotationBody({ annotation: a, zoom, boxWidth, boxHeight }: BodyProps) {
@@ -53,7 +54,7 @@ export function AnnotationBody({ annotation: a, zoom, boxWidth, boxHeight }: Bod
         </div>
       );
     case 'note':
-      return <div className="rz-mark-note" style={boxedTextStyle(11, zoom, 4, 6)}>{a.text}</div>;
+      return <div className="rz-mark-note" style={boxedTextStyle(a.text, 11, zoom, 4, 6)}>{a.text}</div>;
     case 'text':
       return <div className="rz-mark-text" style={textStyle(a, zoom)}>{a.text}</div>;
     case 'stamp':
@@ -79,7 +80,7 @@ export function AnnotationBody({ annotation: a, zoom, boxWidth, boxHeight }: Bod
       );
     case 'textfield':
       return (
-        <div className="rz-mark-textfield" style={{ ...boxedTextStyle(a.fontSize || 11, zoom, 0, 4), color: a.color }}>
+        <div className="rz-mark-textfield" style={{ ...boxedTextStyle(a.text, a.fontSize || 11, zoom, 0, 4), color: a.color }}>
           {a.text}
         </div>
       );
