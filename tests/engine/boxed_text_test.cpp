@@ -10,6 +10,7 @@
 #include "pdf_engine/annotate/drawer.h"
 #include "pdf_engine/core/document_io.h"
 #include "pdf_engine/core/font_metrics.h"
+#include "support/marks.h"
 #include "support/raw_pdf.h"
 #include "support/tools.h"
 
@@ -25,17 +26,6 @@ Bytes page_pdf(const std::string& entries) {
   pdf.object(3, "<< /Type /Page /Parent 2 0 R " + entries + " >>");
   pdf.end_revision("/Root 1 0 R");
   return pdf.bytes();
-}
-
-AnnotationItem mark(const std::string& kind, float x, float y, float w, float h, const std::string& text) {
-  AnnotationItem a;
-  a.id = kind;
-  a.page = 1;
-  a.kind = kind;
-  a.x = x, a.y = y, a.width = w, a.height = h;
-  a.color = "#000000";
-  a.text = text;
-  return a;
 }
 
 // Words of about 300 characters, as a long note holds them.
@@ -82,11 +72,11 @@ TEST(BoxedText, EveryWordOfALongNoteLandsInsideThePage) {
     AnnotationItem note;
   } cases[] = {
       // As the window places a new note: 0.22 x 0.08 of the page, here near its right edge.
-      {"right edge", "/MediaBox [0 0 595 842]", 595, 842, mark("note", 0.9f, 0.3f, 0.22f, 0.08f, long_note(300))},
+      {"right edge", "/MediaBox [0 0 595 842]", 595, 842, test::text_mark("note", 0.9f, 0.3f, 0.22f, 0.08f, long_note(300))},
       {"turned page", "/MediaBox [0 0 595 842] /Rotate 90", 842, 595,
-       mark("note", 0.85f, 0.85f, 0.22f, 0.08f, long_note(300))},
+       test::text_mark("note", 0.85f, 0.85f, 0.22f, 0.08f, long_note(300))},
       // Taller than the whole page: set smaller, still all on it.
-      {"small page", "/MediaBox [0 0 200 150]", 200, 150, mark("note", 0.5f, 0.5f, 0.5f, 0.2f, long_note(600))},
+      {"small page", "/MediaBox [0 0 200 150]", 200, 150, test::text_mark("note", 0.5f, 0.5f, 0.5f, 0.2f, long_note(600))},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -151,7 +141,7 @@ Shown shown(const std::string& content) {
 TEST(BoxedText, NoteLinesBreakWhereTheWindowBreaksThem) {
   NoteDrawing d;
   // 0.22 of 600 points: 132 wide, 118 of them inside the padding; 11-point Helvetica.
-  const auto note = mark("note", 0.1f, 0.1f, 0.22f, 0.08f, long_note(300));
+  const auto note = test::text_mark("note", 0.1f, 0.1f, 0.22f, 0.08f, long_note(300));
   const Shown s = shown(d.draw(note));
   ASSERT_EQ(s.box.size(), 4u);
   ASSERT_GT(s.lines.size(), 5u);
@@ -174,16 +164,16 @@ TEST(BoxedText, NoteLinesBreakWhereTheWindowBreaksThem) {
   EXPECT_NEAR(s.baselines.front(), 720 - 5 - 10.96, 0.02);
   // Typed line breaks start new lines; a short note keeps the minimum box
   // of 120 x 36 points, and its text fills that box.
-  const Shown two = shown(d.draw(mark("note", 0.1f, 0.1f, 0.05f, 0.01f, "one\ntwo")));
+  const Shown two = shown(d.draw(test::text_mark("note", 0.1f, 0.1f, 0.05f, 0.01f, "one\ntwo")));
   EXPECT_EQ(two.lines, (std::vector<std::string>{"one", "two"}));
   EXPECT_EQ(two.box, (std::vector<float>{60, 681.4f, 120, 38.6f}));
-  const Shown one = shown(d.draw(mark("note", 0.1f, 0.1f, 0.05f, 0.01f, "one")));
+  const Shown one = shown(d.draw(test::text_mark("note", 0.1f, 0.1f, 0.05f, 0.01f, "one")));
   EXPECT_EQ(one.box, (std::vector<float>{60, 684, 120, 36}));
 }
 
 TEST(BoxedText, TextFieldsWrapAndGrowDownwards) {
   NoteDrawing d;
-  auto field = mark("textfield", 0.1f, 0.1f, 0.2f, 0.03f, "one two three four five six seven eight nine ten");
+  auto field = test::text_mark("textfield", 0.1f, 0.1f, 0.2f, 0.03f, "one two three four five six seven eight nine ten");
   field.font_size = 10;
   const Shown s = shown(d.draw(field));
   // 120 points wide: 110 between the paddings.

@@ -13,13 +13,13 @@
 #include "pdf_engine/convert/file_to_pdf.h"
 #include "pdf_engine/core/document_io.h"
 #include "pdf_engine/ocr/ocr_text_layer.h"
+#include "support/marks.h"
 #include "support/raw_pdf.h"
 #include "support/tools.h"
 
 namespace rz::engine {
 namespace {
 
-using payload::AnnotationItem;
 using payload::OcrLineBox;
 using payload::OcrPageBoxes;
 
@@ -70,17 +70,6 @@ void expect_embedded_subsets(const std::string& fonts, int count) {
   EXPECT_EQ(found, count) << fonts;
 }
 
-AnnotationItem mark(const std::string& kind, float x, float y, float w, float h, const std::string& text) {
-  AnnotationItem a;
-  a.id = kind;
-  a.page = 1;
-  a.kind = kind;
-  a.x = x, a.y = y, a.width = w, a.height = h;
-  a.color = "#000000";
-  a.text = text;
-  return a;
-}
-
 // A digest of the bytes with the file identifier left out: the writer makes
 // a new one for every save.
 std::uint64_t fnv(const Bytes& bytes) {
@@ -95,10 +84,10 @@ TEST(UnicodeText, LatinOutputsAreByteForByteAsBefore) {
   const std::string latin = "Caf\xC3\xA9 cr\xC3\xA8me \xE2\x82\xAC 5 \xE2\x80\x94 \"quoted\" (x) \\ \xC5\x93uvre";
   const Bytes pages = build_text_pages_pdf({latin + "\n" + latin + " and more words to wrap the line " + latin});
   const Bytes ocr = add_ocr_text_layer(blank_page(), {OcrPageBoxes{1, {OcrLineBox{latin, 0.1f, 0.1f, 0.5f, 0.03f}}}});
-  auto text = mark("text", 0.1f, 0.5f, 0.4f, 0.1f, latin);
+  auto text = test::text_mark("text", 0.1f, 0.5f, 0.4f, 0.1f, latin);
   text.bold = true;
   text.italic = true;
-  auto field = mark("textfield", 0.1f, 0.7f, 0.8f, 0.04f, latin);
+  auto field = test::text_mark("textfield", 0.1f, 0.7f, 0.8f, 0.04f, latin);
   const Bytes burned = burn_annotations(blank_page(), {text, field});
   // A character no face holds keeps the standard font's "?".
   const Bytes unknown = build_text_pages_pdf({"private \xEE\x80\x80 use"});
@@ -167,15 +156,15 @@ TEST(UnicodeText, OcrLayerWithCyrillicReadsBackAndLatinLinesKeepHelvetica) {
 }
 
 TEST(UnicodeText, BurnedNotesFieldsAndTextInGreekReadBack) {
-  auto note = mark("note", 0.1f, 0.1f, 0.3f, 0.1f, kGreek);
-  auto field = mark("textfield", 0.1f, 0.3f, 0.8f, 0.04f, kRussian);
-  auto text = mark("text", 0.1f, 0.5f, 0.8f, 0.1f, "Ελληνικά " + kCjk);
+  auto note = test::text_mark("note", 0.1f, 0.1f, 0.3f, 0.1f, kGreek);
+  auto field = test::text_mark("textfield", 0.1f, 0.3f, 0.8f, 0.04f, kRussian);
+  auto text = test::text_mark("text", 0.1f, 0.5f, 0.8f, 0.1f, "Ελληνικά " + kCjk);
   text.bold = true;
   text.italic = true;
   text.font_family = "Georgia";
-  auto stamp = mark("stamp", 0.1f, 0.7f, 0.4f, 0.06f, "έγκριση");
-  auto date = mark("date", 0.6f, 0.7f, 0.3f, 0.03f, "1 мая 2024");
-  auto redact = mark("redact", 0.1f, 0.8f, 0.4f, 0.04f, "ΑΠΟΡΡΗΤΟ");
+  auto stamp = test::text_mark("stamp", 0.1f, 0.7f, 0.4f, 0.06f, "έγκριση");
+  auto date = test::text_mark("date", 0.6f, 0.7f, 0.3f, 0.03f, "1 мая 2024");
+  auto redact = test::text_mark("redact", 0.1f, 0.8f, 0.4f, 0.04f, "ΑΠΟΡΡΗΤΟ");
   const Bytes once = burn_annotations(blank_page(), {note, field, text, stamp, date, redact});
   const ReadBack back = read_back(once);
   // Stamps are upper-cased; dates and redaction labels drawn as given.
@@ -196,7 +185,7 @@ TEST(UnicodeText, BurnedNotesFieldsAndTextInGreekReadBack) {
 
   // A second burn on the same page draws other letters: it embeds a face of
   // its own under a new name, and the first one's text still reads back.
-  const Bytes twice = burn_annotations(once, {mark("note", 0.5f, 0.7f, 0.3f, 0.1f, "Ψυχή ωραία ξένη")});
+  const Bytes twice = burn_annotations(once, {test::text_mark("note", 0.5f, 0.7f, 0.3f, 0.1f, "Ψυχή ωραία ξένη")});
   EXPECT_NE(read_back(twice).text.find("Ψυχή ωραία ξένη"), std::string::npos);
   EXPECT_NE(read_back(twice).text.find(kGreek.substr(0, kGreek.find(','))), std::string::npos);
   PdfDocument document = load_document_bytes(twice);

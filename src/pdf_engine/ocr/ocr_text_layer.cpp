@@ -56,28 +56,27 @@ std::string page_layer(const std::vector<payload::OcrLineBox>& boxes, const Page
     if (!unicode && blank_encoded(text)) continue;
     const LinePlacement line = place_line(box, crop.x0, crop.y0, w, h, rotation);
     const float size = std::min(std::max(line.size_base * 0.92f, 6.0f), 42.0f);
-    if (unicode) {
-      content += line.direction;
-      content += ' ';
-      append_fixed(content, line.x, 2);
-      content += ' ';
-      append_fixed(content, line.y, 2);
-      content += " Tm ";
-      content += show_unicode_text(fonts, UnicodeFace::Sans, box.text, format_fixed(size, 1),
-                                   [&](UnicodeFace face) { return embedded_font_resource(fonts, page, face); });
-      continue;
+    // Standard text selects its font before the matrix; Unicode runs each
+    // select theirs after it.
+    if (!unicode) {
+      content += "/QuorvaF1 ";
+      append_fixed(content, size, 1);
+      content += " Tf ";
     }
-    content += "/QuorvaF1 ";
-    append_fixed(content, size, 1);
-    content += " Tf ";
     content += line.direction;
     content += ' ';
     append_fixed(content, line.x, 2);
     content += ' ';
     append_fixed(content, line.y, 2);
-    content += " Tm (";
-    content += text;
-    content += ") Tj ";
+    content += " Tm ";
+    if (unicode) {
+      content += show_unicode_text(fonts, UnicodeFace::Sans, box.text, format_fixed(size, 1),
+                                   [&](UnicodeFace face) { return embedded_font_resource(fonts, page, face); });
+    } else {
+      content += '(';
+      content += text;
+      content += ") Tj ";
+    }
   }
   content += "0 Tr ET Q\n";
   return content;

@@ -281,7 +281,7 @@ test('long notes show every line on screen, break them where the saved page does
     const boxes = [...document.querySelectorAll('.rz-mark-note')].filter((box) => wanted.includes(box.textContent));
     if (boxes.length < wanted.length) return null;
     return boxes.map((box) => {
-      const node = box.firstChild;
+      const node = document.createTreeWalker(box, NodeFilter.SHOW_TEXT).nextNode();
       const range = document.createRange();
       const lines = [];
       let lastTop = null;
