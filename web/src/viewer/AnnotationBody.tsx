@@ -31,7 +31,7 @@ export function textStyle(a: AnnotationItem, zoom: number): CSSProperties {
  * Notes and text fields are burned into the page in this face, size and
  * padding and wrapped the same way, so the box shows the lines the saved page will.
  */
-function boxedTextStyle(text: string | undefined, fontSize: number, zoom: number, padY: number, padX: number): CSSProperties {
+function boxedTextStyle(text: string | null | undefined, fontSize: number, zoom: number, padY: number, padX: number): CSSProperties {
   return { fontFamily: burnedFontStack(text), fontSize: fontSize * zoom, padding: `${padY * zoom}px ${padX * zoom}px` };
 }
 
