@@ -285,20 +285,22 @@ test('long notes show every line on screen, break them where the saved page does
       const range = document.createRange();
       const lines = [];
       let lastTop = null;
+      let lowest = 0;
       for (const word of node.textContent.matchAll(/\S+/g)) {
         range.setStart(node, word.index);
         range.setEnd(node, word.index + word[0].length);
-        const top = range.getClientRects()[0].top;
+        const { top, bottom } = range.getClientRects()[0];
+        lowest = Math.max(lowest, bottom);
         if (lastTop === null || Math.abs(top - lastTop) > 2) lines.push(word[0]);
         else lines[lines.length - 1] += ` ${word[0]}`;
         lastTop = top;
       }
-      return { lines, clipped: box.scrollHeight > box.clientHeight + 1 };
+      return { lines, clipped: lowest > box.getBoundingClientRect().bottom + 0.5 };
     });
   }, texts);
   await shot('viewer-long-notes.png');
   for (const box of shown) {
-    assert.equal(box.clipped, false, 'the box holds every line');
+    assert.equal(box.clipped, false, 'the yellow box holds every line');
     assert.ok(box.lines.length > 4, JSON.stringify(box.lines));
   }
 
