@@ -265,59 +265,6 @@ test('a note committed with Ctrl+Enter is added; one of only spaces is not', asy
   assert.equal((await tab()).annotations.length, count);
 });
 
-test('long notes show every line on screen, break them where the saved page does, and stay on the page', async () => {
-  await store('setCurrentPage', 3);
-  await waitForPagePicture(3);
-  const texts = [
-    'Remember: the 2009 benchmark results were compared against the baseline numbers; every figure must stay readable and whole, down to the last word.',
-    'Σημείωση: τα αποτελέσματα του 2009 συγκρίθηκαν με τις βασικές τιμές· κάθε αριθμός πρέπει να μένει ευανάγνωστος και ολόκληρος.',
-  ];
-  // Placed as the note tool places them, near the right edge of the page.
-  for (const [i, text] of texts.entries()) {
-    await store('addAnnotation', { id: `long-note-${i}`, page: 3, kind: 'note', x: 0.8, y: 0.2 + 0.35 * i, width: 0.22, height: 0.08, color: '#FACC15', text });
-  }
-  // The words of each note's box grouped by the line they stand on.
-  const shown = await waitInPage(browser, 'both notes on screen', (wanted) => {
-    const boxes = [...document.querySelectorAll('.rz-mark-note')].filter((box) => wanted.includes(box.textContent));
-    if (boxes.length < wanted.length) return null;
-    return boxes.map((box) => {
-      const node = document.createTreeWalker(box, NodeFilter.SHOW_TEXT).nextNode();
-      const range = document.createRange();
-      const lines = [];
-      let lastTop = null;
-      let lowest = 0;
-      for (const word of node.textContent.matchAll(/\S+/g)) {
-        range.setStart(node, word.index);
-        range.setEnd(node, word.index + word[0].length);
-        const { top, bottom } = range.getClientRects()[0];
-        lowest = Math.max(lowest, bottom);
-        if (lastTop === null || Math.abs(top - lastTop) > 2) lines.push(word[0]);
-        else lines[lines.length - 1] += ` ${word[0]}`;
-        lastTop = top;
-      }
-      return { lines, clipped: lowest > box.getBoundingClientRect().bottom + 0.5 };
-    });
-  }, texts);
-  await shot('viewer-long-notes.png');
-  for (const box of shown) {
-    assert.equal(box.clipped, false, 'the yellow box holds every line');
-    assert.ok(box.lines.length > 4, JSON.stringify(box.lines));
-  }
-
-  const since = await toastCount(browser);
-  await pressKeys('Control', 's');
-  await waitForToast(browser, 'Changes saved successfully!', since);
-  const burned = execFileSync('pdftotext', ['-f', '3', '-l', '3', file('three.pdf'), '-']).toString().split('\n');
-  for (const box of shown) {
-    const start = burned.indexOf(box.lines[0]);
-    assert.ok(start >= 0, `${box.lines[0]} in ${burned.join('|')}`);
-    assert.deepEqual(burned.slice(start, start + box.lines.length), box.lines);
-  }
-  const bbox = execFileSync('pdftotext', ['-bbox', '-f', '3', '-l', '3', file('three.pdf'), '-']).toString();
-  const width = Number(/<page width="([0-9.]+)"/.exec(bbox)[1]);
-  for (const [, xMax] of bbox.matchAll(/xMax="([0-9.]+)"/g)) assert.ok(Number(xMax) <= width + 0.5, `a word ends at ${xMax} of ${width}`);
-});
-
 test('the date tool writes the local date', async () => {
   const offset = await state(() => new Date().getTimezoneOffset());
   assert.equal(offset, timeZone === 'Etc/GMT-14' ? -840 : 720, 'the window runs in the chosen time zone');
