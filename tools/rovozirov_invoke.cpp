@@ -6,6 +6,7 @@
 // rejection text on stderr and exits 1 (each followed by a newline). "-" reads the arguments from stdin
 // (for arguments too large for a command line); no arguments means {}.
 
+#include <csignal>
 #include <cstdio>
 #include <future>
 #include <string>
@@ -58,6 +59,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s NAME ['JSON-ARGS' | -]\n", argv[0]);
     return 2;
   }
+  // As in the window: a write past a file-size limit fails with EFBIG and
+  // is answered, rather than the signal ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::string args = "{}";
   if (argc == 3) {
     args = argv[2];

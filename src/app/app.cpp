@@ -98,6 +98,10 @@ void quit_on_termination_signals() {
 }  // namespace
 
 int run(int argc, char** argv) {
+  // Past a file-size limit a write then fails with EFBIG, which the command
+  // answers like a full disk, instead of the signal ending the program with
+  // every tab's work.
+  std::signal(SIGXFSZ, SIG_IGN);
   const Options options = parse_options(argc, argv);
   // GTK would otherwise read its own options from the command line.
   int gtk_argc = 1;

@@ -1,7 +1,12 @@
 #include "pdf_engine/core/document_io.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 
@@ -252,6 +257,57 @@ TEST(SaveDocument, AFailedWriteLeavesTheTargetAndNoTemporaryFile) {
   EXPECT_THROW(save_document_to_path(doc, target), EngineError);
   ::chmod(dir.path().c_str(), 0700);
   EXPECT_EQ(rz::test::as_string(rz::test::read_file(target)), "original");
+  EXPECT_EQ(temp_files_in(dir.path()), 0u);
+}
+
+// A write error inside the writer (here EFBIG past a file-size limit, as
+// ENOSPC on a full disk) surfaces from the writer's own pipeline stack, whose
+// destructors finish the output: it must be an error, never the end of the
+// program. Each way of writing is tried in a child process under the limit;
+// once the limit is lifted, the same document saves.
+TEST(SaveDocument, AWriteErrorInsideTheWriterIsAnErrorAndTheDocumentStillSaves) {
+  TempDir dir;
+  const auto target = dir.file("target.pdf");
+  rz::test::write_file(target, std::string("original"));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit small{2048, limit.rlim_max};
+    int status = 0;
+    auto doc = load_document(simple_pdf(40).bytes());
+    rz::pdf::WriteOptions generate;
+    generate.object_streams = rz::pdf::WriteOptions::ObjectStreams::Generate;
+    rz::pdf::WriteOptions encrypted;
+    encrypted.encrypt = rz::pdf::Encryption{"u", "o"};
+    const rz::pdf::WriteOptions ways[] = {{}, generate, encrypted};
+    for (std::size_t i = 0; i < std::size(ways); ++i) {
+      ::setrlimit(RLIMIT_FSIZE, &small);
+      try {
+        save_document_to_path(doc, target, ways[i]);
+        status |= 1;  // saved past the limit
+      } catch (const EngineError& e) {
+        if (e.display() != "I/O error: File too large (os error 27)") status |= 2;
+      }
+      if (temp_files_in(dir.path()) != 0 || rz::test::as_string(rz::test::read_file(target)) != "original")
+        status |= 4;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      save_document_to_path(doc, target);
+    } catch (const EngineError&) {
+      status |= 8;
+    }
+    ::_exit(status);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: saved past the limit, 2: another error, 4: target or temporary file "
+                                       "touched, 8: no save after the limit";
+  EXPECT_TRUE(rz::test::qpdf_check(target));
   EXPECT_EQ(temp_files_in(dir.path()), 0u);
 }
 

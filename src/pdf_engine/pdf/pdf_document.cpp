@@ -5,44 +5,15 @@
 #include <qpdf/QUtil.hh>
 
 #include <charconv>
+#include <new>
 
-#include "pdf_engine/core/files.h"
 #include "pdf_engine/pdf/qpdf_access.h"
+#include "pdf_engine/pdf/write_sinks.h"
 
 namespace rz::pdf {
 namespace {
 
 using rz::engine::EngineError;
-
-// Buffers the writer's many small pieces and hands them to a file descriptor.
-class FdPipeline : public Pipeline {
- public:
-  explicit FdPipeline(int fd) : Pipeline("file", nullptr), fd_(fd) { buffer_.reserve(kChunk); }
-  void write(unsigned char const* data, size_t len) override {
-    buffer_.insert(buffer_.end(), data, data + len);
-    if (buffer_.size() >= kChunk) flush();
-  }
-  void finish() override { flush(); }
-
- private:
-  static constexpr std::size_t kChunk = 1 << 16;
-  void flush() {
-    rz::engine::write_all(fd_, buffer_);
-    buffer_.clear();
-  }
-  int fd_;
-  std::vector<std::uint8_t> buffer_;
-};
-
-class BytesPipeline : public Pipeline {
- public:
-  explicit BytesPipeline(Bytes& out) : Pipeline("memory", nullptr), out_(out) {}
-  void write(unsigned char const* data, size_t len) override { out_.insert(out_.end(), data, data + len); }
-  void finish() override {}
-
- private:
-  Bytes& out_;
-};
 
 // "1.7" -> {1, 7}; anything unreadable counts as 1.0.
 std::pair<int, int> version_parts(std::string_view text) {
@@ -363,6 +334,30 @@ void PdfDocument::check_writable() const {
   if (impl_->structure_only) throw EngineError::pdf("a document opened without its password cannot be written");
 }
 
+namespace {
+
+// Runs the writer over `pipe`; a failure of the sink (`sink_failed` throws
+// it) outranks whatever the writer made of it.
+template <class Pipe, class SinkFailed>
+void run_writer(QPDF& qpdf, Pipe& pipe, const WriteOptions& options, const std::string& version,
+                SinkFailed sink_failed) {
+  try {
+    guarded([&] {
+      ensure_trailer_size(qpdf);
+      QPDFWriter writer(qpdf);
+      writer.setOutputPipeline(&pipe);
+      configure_writer(writer, options, version);
+      writer.write();
+    });
+  } catch (...) {
+    sink_failed();
+    throw;
+  }
+  sink_failed();
+}
+
+}  // namespace
+
 Bytes PdfDocument::write_to_bytes(const WriteOptions& options) const {
   check_writable();
   Bytes out;
@@ -370,12 +365,8 @@ Bytes PdfDocument::write_to_bytes(const WriteOptions& options) const {
   // reallocations (and their moments of double size) of a growing buffer.
   if (impl_->source) out.reserve(impl_->source->size() + impl_->source->size() / 16);
   BytesPipeline pipe(out);
-  guarded([&] {
-    ensure_trailer_size(*impl_->qpdf);
-    QPDFWriter writer(*impl_->qpdf);
-    writer.setOutputPipeline(&pipe);
-    configure_writer(writer, options, version());
-    writer.write();
+  run_writer(*impl_->qpdf, pipe, options, version(), [&] {
+    if (pipe.out_of_memory()) throw std::bad_alloc();
   });
   return out;
 }
@@ -383,12 +374,8 @@ Bytes PdfDocument::write_to_bytes(const WriteOptions& options) const {
 void PdfDocument::write_to_fd(int fd, const WriteOptions& options) const {
   check_writable();
   FdPipeline pipe(fd);
-  guarded([&] {
-    ensure_trailer_size(*impl_->qpdf);
-    QPDFWriter writer(*impl_->qpdf);
-    writer.setOutputPipeline(&pipe);
-    configure_writer(writer, options, version());
-    writer.write();
+  run_writer(*impl_->qpdf, pipe, options, version(), [&] {
+    if (pipe.error() != 0) throw EngineError::io_errno(pipe.error());
   });
 }
 
