@@ -7,13 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
 
 #include "pdf_engine/core/engine_error.h"
+#include "pdf_engine/core/save_target.h"
 #include "support/tools.h"
 
 namespace rz::engine {
@@ -165,6 +168,121 @@ TEST(ReplaceFile, NamesUpToTheFolderLimitSave) {
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     EXPECT_FALSE(entry.path().string().ends_with(".quorva.tmp")) << entry.path();
   }
+}
+
+// Whether `folder` holds a temporary sibling, and their names.
+std::vector<std::string> temporaries_in(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.ends_with(".quorva.tmp")) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A save killed with SIGKILL half-way, in a child process: it leaves its
+// temporary sibling. Answers the child's process id, now gone.
+pid_t killed_save(const std::string& target, bool in_batch) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const auto write = [](int fd) {
+      write_all(fd, bytes_of("half of it"));
+      ::raise(SIGKILL);
+    };
+    if (in_batch) {
+      FileBatch batch;
+      batch.add(target, write);
+    } else {
+      replace_file_atomically(target, write);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  return child;
+}
+
+TEST(ReplaceFile, TheNextSaveRemovesWhatAKilledSaveLeftOfTheSameFile) {
+  TempDir dir;
+  const std::string long_name = std::string(251, 'n') + ".pdf";  // its temporary name is cut to fit
+  for (const bool in_batch : {false, true}) {
+    SCOPED_TRACE(in_batch ? "batch" : "single");
+    for (const std::string& name : {std::string("doc.pdf"), long_name}) {
+      const pid_t dead = killed_save(dir.file(name), in_batch);
+      ASSERT_EQ(temporaries_in(dir.path()).size(), 1u);
+      // Left alone: another process's save still running, the leftover of
+      // another file, names of another shape, and what is not a regular file.
+      const std::string alive = std::to_string(::getppid());
+      const std::vector<std::string> others = {
+          "doc.pdf." + alive + "-3.quorva.tmp",       "other.pdf." + std::to_string(dead) + "-0.quorva.tmp",
+          "doc.pdf.x-1.quorva.tmp",                    "doc.pdf." + std::to_string(dead) + ".quorva.tmp",
+          "doc.pdf." + std::to_string(dead) + "-01.quorva.tmp"};
+      for (const auto& other : others) rz::test::write_file(dir.file(other), std::string("other"));
+      std::filesystem::create_symlink("doc.pdf", dir.file("doc.pdf." + std::to_string(dead) + "-9.quorva.tmp"));
+
+      if (in_batch) {
+        FileBatch batch;
+        batch.add(dir.file(name), [](int fd) { write_all(fd, bytes_of("whole")); });
+        batch.commit();
+      } else {
+        replace_file_atomically(dir.file(name), bytes_of("whole"));
+      }
+      EXPECT_EQ(rz::test::as_string(rz::test::read_file(dir.file(name))), "whole");
+      std::vector<std::string> expected = others;
+      expected.push_back("doc.pdf." + std::to_string(dead) + "-9.quorva.tmp");
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(temporaries_in(dir.path()), expected) << name.size();
+      for (const auto& other : expected) std::filesystem::remove(dir.file(other));
+    }
+  }
+}
+
+// The kernel's protected_symlinks rule, kept by the save itself: it resolves
+// links on its own, so the kernel never sees them followed.
+TEST(ReplaceFile, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to act as a second user";
+  constexpr uid_t kOther = 65534;  // nobody
+  TempDir dir;
+  std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+  const std::string shared = dir.file("shared");
+  std::filesystem::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::string victim = dir.file("victim.pdf");
+  rz::test::write_file(victim, std::string("root's own file"));
+
+  // The other user plants the link.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const bool planted = ::setgid(kOther) == 0 && ::setuid(kOther) == 0 &&
+                         ::symlink(victim.c_str(), (shared + "/export.pdf").c_str()) == 0;
+    ::_exit(planted ? 0 : 1);
+  }
+  int status = -1;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second user could not plant the link";
+
+  const std::string planted = shared + "/export.pdf";
+  expect_io_error([&] { replace_file_atomically(planted, bytes_of("overwritten")); }, kForeignLinkMessage);
+  expect_io_error(
+      [&] {
+        FileBatch batch;
+        batch.add(planted, [](int fd) { write_all(fd, bytes_of("overwritten")); });
+      },
+      kForeignLinkMessage);
+  EXPECT_EQ(rz::test::as_string(rz::test::read_file(victim)), "root's own file");
+  EXPECT_TRUE(std::filesystem::is_symlink(planted));
+  EXPECT_TRUE(temporaries_in(shared).empty());
+
+  // A link of the user's own, or of the folder's owner, is followed there.
+  ASSERT_EQ(::lchown(planted.c_str(), 0, 0), 0);
+  replace_file_atomically(planted, bytes_of("mine"));
+  EXPECT_EQ(rz::test::as_string(rz::test::read_file(victim)), "mine");
+  ASSERT_EQ(::lchown(planted.c_str(), kOther, kOther), 0);
+  ASSERT_EQ(::chown(shared.c_str(), kOther, kOther), 0);
+  replace_file_atomically(planted, bytes_of("the folder's owner"));
+  EXPECT_EQ(rz::test::as_string(rz::test::read_file(victim)), "the folder's owner");
 }
 
 // In a child process: the registry stays closed once the program ends.

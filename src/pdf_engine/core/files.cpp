@@ -9,11 +9,15 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string_view>
 
 #include "pdf_engine/core/engine_error.h"
+#include "pdf_engine/core/save_target.h"
+#include "pdf_engine/core/temp_siblings.h"
 
 namespace rz::engine {
 namespace {
@@ -57,55 +61,23 @@ PendingTemporaries& pending() {
   return *registry;
 }
 
-// The file a save to `target` must replace: a symbolic link is followed
-// (also a dangling one, whose target is then created), so the link stays and
-// the file it names gets the new bytes.
-std::string resolve_save_target(const std::string& target) {
-  std::string path = target;
-  for (int hops = 0;; ++hops) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    if (hops == 40) throw_errno(ELOOP);
-    std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-    if (n < 0) throw_errno(errno);
-    if (static_cast<std::size_t>(n) >= link.size()) throw_errno(ENAMETOOLONG);
-    link.resize(static_cast<std::size_t>(n));
-    if (link.empty()) throw_errno(ENOENT);
-    if (link.front() == '/') {
-      path = link;
-    } else {
-      const auto slash = path.rfind('/');
-      path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + link;
-    }
-  }
-}
-
-// Cuts `name` to at most `limit` bytes without splitting a UTF-8 sequence.
-std::string cut_name(const std::string& name, std::size_t limit) {
-  if (name.size() <= limit) return name;
-  std::size_t end = limit;
-  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
-  return name.substr(0, end);
+bool in_progress(const std::string& temp) {
+  auto& registry = pending();
+  std::lock_guard lock(registry.mutex);
+  return registry.paths.count(temp) != 0;
 }
 
 // A temporary sibling of `target`, created exclusively (a planted link is never
-// followed) and registered as pending. Its name is the target's name with a
-// unique suffix, the name cut short when the folder's name limit needs it.
+// followed) and registered as pending (temp_siblings.h tells its name).
 std::pair<std::string, int> create_temp_sibling(const std::string& target, mode_t mode) {
   static std::atomic<unsigned> counter{0};
-  const auto slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string folder = folder_of(target);
   const std::string name = target.substr(folder.size());
   long name_max = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
   if (name_max <= 0) name_max = 255;
   for (int attempt = 0;; ++attempt) {
-    const std::string suffix =
-        "." + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".quorva.tmp";
-    const std::size_t room = static_cast<std::size_t>(name_max) > suffix.size()
-                                 ? static_cast<std::size_t>(name_max) - suffix.size()
-                                 : 0;
-    const std::string temp = folder + cut_name(name, room) + suffix;
+    const std::string temp = folder + temp_sibling_name(name, ::getpid(), counter.fetch_add(1),
+                                                        static_cast<std::size_t>(name_max));
     auto& registry = pending();
     std::lock_guard lock(registry.mutex);
     if (registry.closed) throw EngineError::io("The program is closing; nothing more is saved");
@@ -181,12 +153,27 @@ void write_all(int fd, std::span<const std::uint8_t> data) {
   }
 }
 
+// What earlier saves killed half-way left in the folders a save writes to,
+// by folder: each folder is read once however many files go there.
+struct Leftovers {
+  std::map<std::string, StaleSiblings> by_folder;
+
+  void remove_for(const std::string& target) {
+    const std::string folder = folder_of(target);
+    auto found = by_folder.find(folder);
+    if (found == by_folder.end()) found = by_folder.emplace(folder, StaleSiblings(folder, in_progress)).first;
+    found->second.remove_for(target.substr(folder.size()));
+  }
+};
+
 namespace {
 
 // Writes the temporary sibling a save to `requested` renames into place, and
 // answers its path and the file it replaces; flushed to disk when `sync`.
+// Leftovers of earlier saves to the same file go first: they hold disk space.
 std::pair<std::string, std::string> write_temp_sibling(const std::string& requested,
-                                                       const std::function<void(int fd)>& write, bool sync) {
+                                                       const std::function<void(int fd)>& write, bool sync,
+                                                       Leftovers& leftovers) {
   check_path(requested);
   std::string target = resolve_save_target(requested);
   struct stat old {};
@@ -194,6 +181,7 @@ std::pair<std::string, std::string> write_temp_sibling(const std::string& reques
   // Renaming over a device or a pipe would replace the node itself.
   if (had_target && S_ISDIR(old.st_mode)) throw_errno(EISDIR);
   if (had_target && !S_ISREG(old.st_mode)) throw EngineError::io(kNotARegularFileMessage);
+  leftovers.remove_for(target);
 
   // A new file gets 0666 less the umask from the kernel itself: the process
   // umask is never read by changing it, which would race with other threads.
@@ -227,9 +215,12 @@ void rename_into_place(const std::string& temp, const std::string& target) {
 }  // namespace
 
 void replace_file_atomically(const std::string& requested, const std::function<void(int fd)>& write) {
-  const auto [temp, target] = write_temp_sibling(requested, write, true);
+  Leftovers leftovers;
+  const auto [temp, target] = write_temp_sibling(requested, write, true, leftovers);
   rename_into_place(temp, target);
 }
+
+FileBatch::FileBatch() : leftovers_(std::make_unique<Leftovers>()) {}
 
 FileBatch::~FileBatch() {
   for (const auto& [temp, target] : pending_) {
@@ -239,7 +230,7 @@ FileBatch::~FileBatch() {
 }
 
 void FileBatch::add(const std::string& target, const std::function<void(int fd)>& write) {
-  pending_.push_back(write_temp_sibling(target, write, false));
+  pending_.push_back(write_temp_sibling(target, write, false, *leftovers_));
 }
 
 void FileBatch::commit() {

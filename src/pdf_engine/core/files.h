@@ -4,6 +4,7 @@
 // form the interface recognises failures by.
 
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
@@ -30,9 +31,13 @@ std::uint64_t file_size(const std::string& path);
 // planted link; a unique name ending in ".quorva.tmp", cut to fit the folder's
 // name limit), is fsynced and renamed over the target, so a failure never
 // leaves a half-written target. A target that is a symbolic link keeps its
-// link: the file it names is replaced, in that file's folder. The old target's
+// link: the file it names is replaced, in that file's folder, unless another
+// user planted the link in a shared sticky folder such as /tmp, which is
+// refused ("... (os error 13)"). The old target's
 // permission bits are kept; a new file gets 0666 less the umask. The temporary
-// file never outlives a failure, nor the program (remove_pending_temporary_files).
+// file never outlives a failure, nor the program (remove_pending_temporary_files);
+// its name holds the process id, so a later save to the same target removes
+// what a process killed during a save left behind.
 void replace_file_atomically(const std::string& target, const std::function<void(int fd)>& write);
 void replace_file_atomically(const std::string& target, std::span<const std::uint8_t> data);
 
@@ -41,9 +46,11 @@ void replace_file_atomically(const std::string& target, std::span<const std::uin
 // writes a file's temporary sibling (a failure leaves the others pending);
 // commit() flushes every pending one and renames them into place, in the
 // order added. Temporary files not committed are removed with the batch.
+struct Leftovers;  // files.cpp
+
 class FileBatch {
  public:
-  FileBatch() = default;
+  FileBatch();
   ~FileBatch();
   FileBatch(const FileBatch&) = delete;
   FileBatch& operator=(const FileBatch&) = delete;
@@ -53,6 +60,7 @@ class FileBatch {
 
  private:
   std::vector<std::pair<std::string, std::string>> pending_;  // temporary file, target
+  std::unique_ptr<Leftovers> leftovers_;
 };
 
 // Removes the temporary files of saves still in progress and refuses new ones;
