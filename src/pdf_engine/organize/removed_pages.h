@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "pdf_engine/organize/destinations.h"  // what callers of the page edits use too
 #include "pdf_engine/organize/resource_trimming.h"
 #include "pdf_engine/pdf/pdf_document.h"
 
@@ -51,17 +52,5 @@ class PageIndex {
 // `index` but these having left.
 void forget_pages_outside(rz::pdf::PdfDocument& document, const PageIndex& index,
                           const std::vector<rz::pdf::PdfObject>& kept);
-
-// Links of `pages` whose destination is a name get the explicit destination
-// the name stands for, since they are about to leave the document whose names
-// they use; links whose name leads nowhere are dropped.
-void make_link_destinations_explicit(rz::pdf::PdfDocument& document,
-                                     const std::vector<rz::pdf::PdfObject>& pages);
-
-// The document's named destinations (the catalog's Dests dictionary and the
-// Dests name tree), each with the explicit destination it stands for, by name
-// in byte order; names that lead to no page are left out.
-std::vector<std::pair<std::string, rz::pdf::PdfObject>> explicit_named_destinations(
-    const rz::pdf::PdfDocument& document);
 
 }  // namespace rz::engine
