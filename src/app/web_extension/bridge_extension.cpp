@@ -200,10 +200,32 @@ void native_invoke(GPtrArray* args, gpointer data) {
   webkit_web_page_send_message_to_view(page, message, nullptr, on_answer, call);
 }
 
+// WebKit gives every frame window.webkit.messageHandlers, and the window is
+// not told which frame a script message comes from; so a frame inside the
+// page loses the way to the window's message channel before its first script
+// runs, and only the top frame's messages can arrive. (window.webkit itself
+// cannot be taken away; the accessor on its prototype, which belongs to the
+// frame alone, can.)
+void close_message_channel(JSCContext* context) {
+  JSCValue* result = jsc_context_evaluate(
+      context, "if (window.webkit) delete Object.getPrototypeOf(window.webkit).messageHandlers;", -1);
+  if (result) g_object_unref(result);
+  if (JSCException* exception = jsc_context_get_exception(context)) {
+    g_warning("cannot close a frame's message channel: %s", jsc_exception_get_message(exception));
+    jsc_context_clear_exception(context);
+  }
+}
+
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
+  if (!webkit_frame_is_main_frame(frame)) {
+    JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+    close_message_channel(context);
+    g_object_unref(context);
+    return;
+  }
   // Only our own page, in the top frame, gets the function.
   const char* uri = webkit_frame_get_uri(frame);
-  if (!webkit_frame_is_main_frame(frame) || !uri || !std::string_view(uri).starts_with(kAppPrefix)) return;
+  if (!uri || !std::string_view(uri).starts_with(kAppPrefix)) return;
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
   JSCValue* function = jsc_value_new_function_variadic(
       context, kNativeInvokeName, G_CALLBACK(native_invoke), new guint64(webkit_web_page_get_id(page)),

@@ -200,6 +200,41 @@ describe('BackendApi', () => {
   });
 });
 
+describe('frames', () => {
+  test('a frame inside the page reaches neither channel to the window; the top frame still does', async () => {
+    const seen = await app.browser.execute(async () => {
+      const made = {
+        blank: () => document.createElement('iframe'),
+        srcdoc: () => {
+          const frame = document.createElement('iframe');
+          frame.srcdoc = '<p>inner</p>';
+          return frame;
+        },
+      };
+      const out = {};
+      for (const [kind, make] of Object.entries(made)) {
+        const frame = make();
+        const loaded = new Promise((resolve) => frame.addEventListener('load', resolve, { once: true }));
+        document.body.append(frame);
+        if (kind !== 'blank') await loaded;
+        const inner = frame.contentWindow;
+        let posted;
+        try {
+          posted = await inner.webkit.messageHandlers.rovozirov.postMessage(['get_pdf_info', '{"path":"/x"}']);
+        } catch (error) {
+          posted = 'refused';
+        }
+        out[kind] = { handlers: typeof inner.webkit.messageHandlers, native: typeof inner.__ROVOZIROV_NATIVE__, api: typeof inner.__ROVOZIROV__, posted };
+        frame.remove();
+      }
+      const top = await window.webkit.messageHandlers.rovozirov.postMessage(['get_pdf_info', '{"path":"/x"}']);
+      return { out, top: top.slice(0, 1) };
+    });
+    const closed = { handlers: 'undefined', native: 'undefined', api: 'undefined', posted: 'refused' };
+    assert.deepEqual(seen, { out: { blank: closed, srcdoc: closed }, top: '0' });
+  });
+});
+
 describe('rejections reach the page as the exact text', () => {
   const cases = [
     ['a synchronous command', 'read_pdf_bytes', () => ({ path: join(work, 'missing.pdf') })],
