@@ -6,7 +6,7 @@ import type { BackendApi } from './backend';
 import { selectActiveTab } from './state/selectors';
 import { appStore, type AppStore } from './state/store';
 import { applyTheme } from './state/theme';
-import { configurePdfJs, sharedPdfWorker } from './viewer/pdfjs';
+import { configurePdfJs, sharedPdfWorker } from './shared/pdfjs';
 import './index.css';
 
 declare global {

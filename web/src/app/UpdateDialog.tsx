@@ -1,8 +1,8 @@
 import { Download, FolderArchive, RefreshCw, Sparkles, X } from 'lucide-react';
 import type { UpdateCheckResult } from '../backend/records';
 import { useAppStore } from '../state/store';
-import { errorText } from './errorText';
-import { formatDownloadSize } from './format';
+import { errorText } from '../shared/errorText';
+import { formatDownloadSize } from '../shared/format';
 
 export interface UpdateDialogProps {
   updateInfo: UpdateCheckResult | null;

@@ -8,10 +8,10 @@ import { dirtyTabs } from '../state/selectors';
 import type { AppStore } from '../state/store';
 import { showsFile } from '../state/tabs';
 import type { DocumentTab } from '../state/types';
-import { errorText, isUnwritableTarget } from './errorText';
-import { fileNameOfPath, proposeFileName } from './fileNames';
+import { errorText, isUnwritableTarget } from '../shared/errorText';
+import { fileNameOfPath, proposeFileName } from '../shared/fileNames';
 import { createFileVersionCommands } from './fileVersions';
-import { runCommand } from './runCommand';
+import { runCommand } from '../shared/runCommand';
 
 export interface DocumentCommandDeps {
   store: AppStore;

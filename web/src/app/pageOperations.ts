@@ -6,9 +6,9 @@ import type { BackendApi } from '../backend/api';
 import { marksByPage, remapAfterDelete, remapAfterInsert, remapForOrder } from '../state/pageRemap';
 import type { AppStore } from '../state/store';
 import type { DocumentTab, MarkRemap } from '../state/types';
-import { errorText } from './errorText';
+import { errorText } from '../shared/errorText';
 import { isUprightMark, quarterTurnOf, turnMark, type PageShape } from './markTurning';
-import { runCommand } from './runCommand';
+import { runCommand } from '../shared/runCommand';
 
 export interface PageOperationDeps {
   store: AppStore;

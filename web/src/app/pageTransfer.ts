@@ -6,7 +6,7 @@ import type { AnnotationItem } from '../backend/records';
 import { marksByPage, remapAfterDelete } from '../state/pageRemap';
 import type { AppStore } from '../state/store';
 import type { DocumentTab, PageDropOption, PageRemap } from '../state/types';
-import { runCommand } from './runCommand';
+import { runCommand } from '../shared/runCommand';
 
 /** Where the page appended as page `total` of the target ends up. */
 export interface Placement {

@@ -4,7 +4,7 @@
 // takes over the buffer) and its document is released in every case.
 import { getDocument } from 'pdfjs-dist';
 import { openRenderedPages, releaseCanvas } from '../exports/pdfPages';
-import { pdfDocumentOptions } from '../viewer/pdfjsAssets';
+import { pdfDocumentOptions } from '../shared/pdfjsAssets';
 import type { PageShape } from './markTurning';
 
 /** The page's size as displayed (its own rotation applied), in points. */

@@ -2,7 +2,7 @@
 // only), and the one the user asks for, which always says how it went.
 import type { UpdateCheckResult } from '../backend/records';
 import type { AppStore } from '../state/store';
-import { errorText } from './errorText';
+import { errorText } from '../shared/errorText';
 
 export const UPDATE_CHECK_DELAY_MS = 2500;
 

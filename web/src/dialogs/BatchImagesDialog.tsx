@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { Images } from 'lucide-react';
 import { backendApi, pickFolder, pickSavePath } from '../backend';
-import { errorText } from '../app/errorText';
+import { errorText } from '../shared/errorText';
 import { appStore, useAppStore } from '../state';
 import type { HostedDialogProps } from './hostTypes';
 import {

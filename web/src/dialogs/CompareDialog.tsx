@@ -1,8 +1,8 @@
 import { useEffect, useRef, useState } from 'react';
 import { GitCompare } from 'lucide-react';
 import { backendApi, pickPdfFiles, pickSavePath } from '../backend';
-import { errorText } from '../app/errorText';
-import { fileNameOfPath } from '../app/fileNames';
+import { errorText } from '../shared/errorText';
+import { fileNameOfPath } from '../shared/fileNames';
 import { appStore, useAppStore } from '../state';
 import { compareReport, comparePageTexts, firstChangedPage } from '../text/diffLines';
 import type { DiffRow, PageDiff } from '../text/diffLines';

@@ -2,7 +2,7 @@ import { useEffect, useState } from 'react';
 import type { ReactNode } from 'react';
 import { CheckCircle2, FileSpreadsheet, FileText, Presentation, Sparkles } from 'lucide-react';
 import { backendApi, pickSavePath } from '../backend';
-import { errorText } from '../app/errorText';
+import { errorText } from '../shared/errorText';
 import { appStore, useAppStore } from '../state';
 import { parseExportPageRange } from '../text/exportPageRange';
 import {

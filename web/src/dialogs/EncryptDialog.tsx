@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { Lock } from 'lucide-react';
 import { backendApi } from '../backend';
-import { proposeFileName } from '../app/fileNames';
+import { proposeFileName } from '../shared/fileNames';
 import { appStore, useAppStore } from '../state';
 import { runDocumentTool } from './documentTool';
 import type { HostedDialogProps } from './hostTypes';

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
-import { errorText } from '../app/errorText';
+import { errorText } from '../shared/errorText';
 import { appStore } from '../state';
 import { readPageTexts } from '../text/pageText';
 import { joinPageTexts, shownText } from './extractedText';

@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { backendApi } from '../backend';
-import { proposeFileName } from '../app/fileNames';
+import { proposeFileName } from '../shared/fileNames';
 import { appStore } from '../state';
 import { runDocumentTool } from './documentTool';
 import type { HostedDialogProps } from './hostTypes';

@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { ArrowDown, ArrowUp, FilePlus2, Files, X } from 'lucide-react';
 import { backendApi, pickSavePath, pickSupportedFiles } from '../backend';
-import { fileNameOfPath } from '../app/fileNames';
+import { fileNameOfPath } from '../shared/fileNames';
 import { appStore, useAppStore } from '../state';
 import type { HostedDialogProps } from './hostTypes';
 import {

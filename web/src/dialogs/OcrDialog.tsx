@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { backendApi, pickSavePath } from '../backend';
-import { errorText } from '../app/errorText';
-import { proposeFileName } from '../app/fileNames';
+import { errorText } from '../shared/errorText';
+import { proposeFileName } from '../shared/fileNames';
 import { appStore, useAppStore } from '../state';
 import type { HostedDialogProps } from './hostTypes';
 import { ocrDependencies } from './ocrEngines';

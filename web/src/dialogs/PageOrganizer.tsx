@@ -1,8 +1,8 @@
 import { useEffect, useRef, useState } from 'react';
 import { Copy, FileOutput, GripVertical, RotateCw, Trash2 } from 'lucide-react';
 import { backendApi } from '../backend';
-import { errorText } from '../app/errorText';
-import { proposeFileName } from '../app/fileNames';
+import { errorText } from '../shared/errorText';
+import { proposeFileName } from '../shared/fileNames';
 import { appStore, marksByPage, remapForOrder, useAppStore } from '../state';
 import { runDocumentTool } from './documentTool';
 import type { HostedDialogProps } from './hostTypes';

@@ -2,7 +2,7 @@
 // on the document's file, or by drawing every page into a JPEG picture and
 // having the back end build a PDF of those pictures.
 import type { AnnotationItem, CompressResult } from '../backend/records';
-import { formatFileSize } from '../app/format';
+import { formatFileSize } from '../shared/format';
 import type { RasterDocument } from './pageRaster';
 
 export type CompressMethod = 'lossless' | 'recommended' | 'extreme';

@@ -1,6 +1,6 @@
 // The combine dialog's list of files: what each entry is, which command the
 // list goes to, and the names and messages of a run.
-import { fileNameOfPath } from '../app/fileNames';
+import { fileNameOfPath } from '../shared/fileNames';
 
 export type BadgeFamily = 'pdf' | 'word' | 'sheet' | 'slides' | 'image' | 'web' | 'other';
 

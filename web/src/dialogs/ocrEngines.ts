@@ -4,7 +4,7 @@
 import { getDocument } from 'pdfjs-dist';
 import { OEM, createWorker } from 'tesseract.js';
 import { backendApi } from '../backend';
-import { pdfDocumentOptions } from '../viewer/pdfjs';
+import { pdfDocumentOptions } from '../shared/pdfjs';
 import { boostContrast } from './boostContrast';
 import { ocrEngineOptions } from './ocrAssets';
 import type { OcrDependencies, OcrDocument } from './ocrRun';

@@ -4,7 +4,7 @@
 import { getDocument } from 'pdfjs-dist';
 import type { PDFDocumentProxy, PDFPageProxy } from 'pdfjs-dist';
 import type { DocxPageInput, PptxSlideInput, XlsxSheetInput } from '../backend/records';
-import { pdfDocumentOptions } from '../viewer/pdfjs';
+import { pdfDocumentOptions } from '../shared/pdfjs';
 import { EXCEL_READING, POWERPOINT_READING, WORD_READING, groupTextLines, readLayoutItems } from '../text/layoutLines';
 import type { ContentItem, ItemReading, LayoutItem } from '../text/layoutLines';
 import { editableSlides, sheetRows, wordBlocks } from '../text/officeLayout';

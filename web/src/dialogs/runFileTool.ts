@@ -2,7 +2,7 @@
 // message, run the command, report it, close the dialog, then open or reload
 // the written file (open tabs of the other files it wrote show them too). The
 // busy message is cleared however it ends.
-import { errorText } from '../app/errorText';
+import { errorText } from '../shared/errorText';
 import type { AppStore } from '../state/store';
 import type { DialogHostHandlers } from './hostTypes';
 

@@ -3,9 +3,9 @@
 // images, and an image to place on the page. Built from their dependencies
 // so the tests can hand in a fake back end, dialogs and pdf.js.
 import type { BackendApi } from '../backend/api';
-import { errorText } from '../app/errorText';
-import { proposeFileName } from '../app/fileNames';
-import { runCommand } from '../app/runCommand';
+import { errorText } from '../shared/errorText';
+import { proposeFileName } from '../shared/fileNames';
+import { runCommand } from '../shared/runCommand';
 import type { AppStore } from '../state/store';
 import type { DocumentTab } from '../state/types';
 import type { PageText } from '../text/pageText';

@@ -1,8 +1,8 @@
 // Pictures of a document's pages drawn by pdf.js, for printing and for
 // reading image pages by OCR. pdf.js reads the bytes as it needs them (see
-// viewer/pdfjs.ts) and its document is released in every case.
+// shared/pdfjs.ts) and its document is released in every case.
 import type { PDFDocumentProxy } from 'pdfjs-dist';
-import { loadPdfBytes } from '../viewer/pdfjs';
+import { loadPdfBytes } from '../shared/pdfjs';
 import type { RenderedPages } from './ocrPages';
 
 /** The canvas for a view of `width` x `height` pixels: fractions dropped, never empty. */

@@ -2,7 +2,7 @@
 // aloud, the page size, repeating a redaction box on every page, copying to
 // the clipboard, e-mail, resetting a page's marks, and the Help tab.
 import type { AnnotationItem, PdfInfoResult } from '../backend/records';
-import { errorText } from '../app/errorText';
+import { errorText } from '../shared/errorText';
 import type { AppStore } from '../state/store';
 import type { PageText } from '../text/pageText';
 import type { RibbonJobs } from './ribbonTabs';

@@ -16,7 +16,7 @@ import {
   SkipForward,
 } from 'lucide-react';
 import { useEffect, useRef, useState, type ReactNode } from 'react';
-import { formatFileSize } from '../app/format';
+import { formatFileSize } from '../shared/format';
 import { selectActiveTab } from '../state/selectors';
 import { useAppStore } from '../state/store';
 import { clampPage, ZOOM_STEP } from '../state/tabs';

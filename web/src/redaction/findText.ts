@@ -6,7 +6,7 @@ import { Util, getDocument } from 'pdfjs-dist';
 import type { TextItem } from '../text/pageText';
 import { WORD_GAP, groupItemsIntoLines, itemRightEdge } from '../text/pageText';
 import { foldCaseKeepingIndex } from '../text/foldCase';
-import { pdfDocumentOptions } from '../viewer/pdfjs';
+import { pdfDocumentOptions } from '../shared/pdfjs';
 
 /** One occurrence found; the box is in page fractions, top-left origin. */
 export interface RedactMatch {

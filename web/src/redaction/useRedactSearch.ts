@@ -1,7 +1,7 @@
 // The search both redaction surfaces run: the matches, the running flag, and
 // the toasts for nothing found and for a failure, in each surface's words.
 import { useState } from 'react';
-import { errorText } from '../app/errorText';
+import { errorText } from '../shared/errorText';
 import { appStore } from '../state/store';
 import { findRedactMatches } from './findText';
 import type { RedactMatch } from './findText';

@@ -20,7 +20,7 @@ import type { DropOption } from '../sidebar/pageDrag';
 import { usePageDrag } from '../sidebar/usePageDrag';
 import { useAppStoreRecords } from '../state/hooks';
 import { appStore, useAppStore } from '../state/store';
-import { openPdfBytes } from '../viewer/pdfjs';
+import { openPdfBytes } from '../shared/pdfjs';
 import { SPLIT_THUMB_LIMIT, splitZoomIn, splitZoomOut } from './splitZoom';
 import './split.css';
 

@@ -1,7 +1,7 @@
 // Values derived from the store, for components to read through
 // `useAppStore(selector)`. Each answers a value that stays the same object
 // while its inputs do, so a component re-renders only on a real change.
-import type { AppState } from './store';
+import type { AppState } from './appState';
 import type { DocumentTab } from './types';
 
 export const selectActiveTab = (state: AppState): DocumentTab | null =>

@@ -1,5 +1,5 @@
 import { getDocument } from 'pdfjs-dist';
-import { pdfDocumentOptions } from '../viewer/pdfjs';
+import { pdfDocumentOptions } from '../shared/pdfjs';
 import { mergeSort } from './mergeSort';
 
 /** One page's text: its lines, and each line's cells where wide gaps split it. */

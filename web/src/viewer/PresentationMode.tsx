@@ -18,7 +18,7 @@ import { backendApi, setWindowFullScreen } from '../backend';
 import { selectActiveTab } from '../state/selectors';
 import { appStore, useAppStore } from '../state/store';
 import { devicePixelRatioOf, drawPage, releaseCanvas } from './pageRendering';
-import { openPdfBytes } from './pdfjs';
+import { openPdfBytes } from '../shared/pdfjs';
 import {
   clickTurn,
   HUD_HIDE_DELAY_MS,

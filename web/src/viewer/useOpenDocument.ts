@@ -6,8 +6,8 @@
 import type { PDFDocumentProxy } from 'pdfjs-dist';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { looksScanned, readOutline, visibleTextLength, type OutlineEntry } from './documentFacts';
-import { errorText } from '../app/errorText';
-import { openPdfBytes } from './pdfjs';
+import { errorText } from '../shared/errorText';
+import { openPdfBytes } from '../shared/pdfjs';
 import { drawPage, releaseCanvas } from './pageRendering';
 import { PRIORITY_BACKGROUND, renderScheduler } from './renderScheduler';
 

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { AnnotationItem } from '../../src/backend/records';
 import { createDocumentCommands, UNWRITABLE_TOAST, type DocumentCommandDeps } from '../../src/app/documentCommands';
-import { proposeFileName } from '../../src/app/fileNames';
+import { proposeFileName } from '../../src/shared/fileNames';
 import { CHANGED_ON_DISK_TITLE, NOT_RELOADED_TITLE } from '../../src/app/fileVersions';
 import { createAppStore, type AppStore } from '../../src/state/store';
 import { selectCanUndo } from '../../src/state/selectors';

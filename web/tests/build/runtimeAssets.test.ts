@@ -4,7 +4,7 @@ import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
 import * as build from '../../build/runtimeAssets';
 import * as ocr from '../../src/dialogs/ocrAssets';
-import { PDFJS_CMAPS_DIR, PDFJS_STANDARD_FONTS_DIR, pdfDocumentOptions } from '../../src/viewer/pdfjsAssets';
+import { PDFJS_CMAPS_DIR, PDFJS_STANDARD_FONTS_DIR, pdfDocumentOptions } from '../../src/shared/pdfjsAssets';
 
 const webRoot = fileURLToPath(new URL('../..', import.meta.url));
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { pageBytesTransport, RANGE_CHUNK_BYTES } from '../../src/viewer/pdfjs';
+import { pageBytesTransport, RANGE_CHUNK_BYTES } from '../../src/shared/pdfjs';
 
 // pdf.js's transport uses Promise.withResolvers, which the window's engine has and Node 20 lacks.
 const promises = Promise as unknown as { withResolvers?: () => unknown };

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { errorText } from '../../src/app/errorText';
-import { formatDownloadSize, formatFileSize } from '../../src/app/format';
+import { errorText } from '../../src/shared/errorText';
+import { formatDownloadSize, formatFileSize } from '../../src/shared/format';
 
 describe('sizes', () => {
   it.each([
