@@ -7,6 +7,7 @@ import { selectActiveTab } from './state/selectors';
 import { appStore, type AppStore } from './state/store';
 import { applyTheme } from './state/theme';
 import { configurePdfJs, sharedPdfWorker } from './shared/pdfjs';
+import { renderScheduler, type RenderScheduler } from './viewer/renderScheduler';
 import './index.css';
 
 declare global {
@@ -15,11 +16,14 @@ declare global {
     rovozirovBackend: BackendApi;
     /** The application store (getState, setState, subscribe), for the same tests. */
     rovozirovStore: AppStore;
+    /** The page drawing queue, whose work the same tests wait to see come to rest. */
+    rovozirovRendering: RenderScheduler;
   }
 }
 
 window.rovozirovBackend = backendApi;
 window.rovozirovStore = appStore;
+window.rovozirovRendering = renderScheduler;
 
 // Save dialogs open in the folder of the document being worked on.
 setSaveFolderSource(() => folderOfPath(selectActiveTab(appStore.getState())?.filePath ?? ''));

@@ -121,9 +121,11 @@ export function AppRoot() {
   // The viewer's canvas of the current page, as it last drew it.
   const pageCanvasRef = useRef<HTMLCanvasElement | null>(null);
   const [updateInfo, setUpdateInfo] = useState<UpdateCheckResult | null>(null);
-  // What the viewer last made of the active document, for the sidebar.
-  const [thumbnails, setThumbnails] = useState<ThumbnailMap>({});
-  const [outline, setOutline] = useState<OutlineEntry[]>([]);
+  // What the viewer last made of a document, and whose it is, for the sidebar.
+  const [thumbnails, setThumbnails] = useState<{ of: string | null; map: ThumbnailMap }>({ of: null, map: {} });
+  const [outline, setOutline] = useState<{ of: string | null; entries: OutlineEntry[] }>({ of: null, entries: [] });
+  const onThumbnailsReady = useCallback((map: ThumbnailMap, of: string | null) => setThumbnails({ of, map }), []);
+  const onOutlineReady = useCallback((entries: OutlineEntry[], of: string | null) => setOutline({ of, entries }), []);
   // The tab whose document the viewer has put on screen; the sidebar lists its pages in full only then.
   const [shownTabId, setShownTabId] = useState<string | null>(null);
 
@@ -280,8 +282,10 @@ export function AppRoot() {
         <DocumentArea
           sidebar={
             <LeftSidebar
-              thumbnails={thumbnails}
-              outline={outline}
+              thumbnails={thumbnails.map}
+              thumbnailsOf={thumbnails.of}
+              outline={outline.entries}
+              outlineOf={outline.of}
               shownTabId={shownTabId}
               onReorderPages={(order, focus) => void pages.reorderActivePages(order, focus)}
               onTransferPage={(source, page, target, option) => void transferPage(source, page, target, option)}
@@ -293,8 +297,8 @@ export function AppRoot() {
           }
         >
           <PageViewer
-            onThumbnailsReady={setThumbnails}
-            onOutlineReady={setOutline}
+            onThumbnailsReady={onThumbnailsReady}
+            onOutlineReady={onOutlineReady}
             onDocumentShown={setShownTabId}
             onOpenPdf={() => void commands.openPdf()}
             onNewBlankPdf={() => void commands.newBlankPdf()}

@@ -27,6 +27,8 @@ export function useRedactSearch(words: RedactSearchWords) {
     setMatches([]);
     try {
       const found = await findRedactMatches(tab.pdfBytes, query, caseSensitive, newId);
+      // Matches belong to the document searched: another one shown meanwhile gets none of them.
+      if (appStore.getState().activeTabId !== tab.id) return;
       setMatches(found);
       if (found.length === 0) store.showToast(`"${query}" ${words.notFound}`, 'info');
     } catch (error) {

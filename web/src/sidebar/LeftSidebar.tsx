@@ -45,6 +45,12 @@ export interface LeftSidebarProps extends SidebarPageHandlers {
   thumbnails: Readonly<Record<number, string>>;
   outline: readonly OutlineRow[];
   /**
+   * The tab whose document the thumbnails (the outline) were made of: they
+   * are shown only while that tab is the active one. Absent: the active tab's.
+   */
+  thumbnailsOf?: string | null;
+  outlineOf?: string | null;
+  /**
    * The tab whose document the viewer has on screen. Until the active tab's
    * is, the Pages view lists only the pages a panel shows at once: a long
    * document's whole list would hold its first picture back. Absent: all.
@@ -72,7 +78,11 @@ interface MarkRow {
   text: string;
 }
 
-export function LeftSidebar({ thumbnails, outline, shownTabId, ...handlers }: LeftSidebarProps) {
+const NO_THUMBNAILS: Readonly<Record<number, string>> = {};
+const NO_OUTLINE: readonly OutlineRow[] = [];
+
+export function LeftSidebar(props: LeftSidebarProps) {
+  const { thumbnails: madeThumbnails, outline: madeOutline, thumbnailsOf, outlineOf, shownTabId, ...handlers } = props;
   const mode = useAppStore((s) => s.sidebarMode);
   const facts = useAppStoreRecords<DocumentFacts>((s) => {
     const tab = s.getActiveTab();
@@ -89,6 +99,11 @@ export function LeftSidebar({ thumbnails, outline, shownTabId, ...handlers }: Le
         ]
       : [];
   })[0];
+  // Never another document's: right after a tab switch, until the viewer
+  // has made the new document's, there are none.
+  const activeId = facts?.id ?? null;
+  const thumbnails = thumbnailsOf === undefined || thumbnailsOf === activeId ? madeThumbnails : NO_THUMBNAILS;
+  const outline = outlineOf === undefined || outlineOf === activeId ? madeOutline : NO_OUTLINE;
   const marks = useAppStoreRecords<MarkRow>((s) =>
     (s.getActiveTab()?.annotations ?? []).map((a) => ({ id: a.id, page: a.page, kind: a.kind, color: a.color, text: a.text ?? '' })),
   );
@@ -211,18 +226,30 @@ export function LeftSidebar({ thumbnails, outline, shownTabId, ...handlers }: Le
   );
 }
 
+/** A hit list and the document it was made of. */
+interface SearchResult {
+  tabId: string | null;
+  hits: SearchHit[];
+}
+
 function useSearchState() {
   const [query, setQuery] = useState('');
   const [caseSensitive, setCaseSensitive] = useState(false);
   const [searching, setSearching] = useState(false);
   const [listed, setListed] = useState(false);
-  const [hits, setHits] = useState<SearchHit[]>([]);
-  return { query, setQuery, caseSensitive, setCaseSensitive, searching, setSearching, listed, setListed, hits, setHits };
+  const [result, setResult] = useState<SearchResult>({ tabId: null, hits: [] });
+  return { query, setQuery, caseSensitive, setCaseSensitive, searching, setSearching, listed, setListed, result, setResult };
 }
 
-/** The full-text search: its query and hits belong to the window, not to a document. */
+/**
+ * The full-text search: its query belongs to the window, its hits to the
+ * document searched, and are listed only while that document is shown.
+ */
 function SearchView({ search: state }: { search: ReturnType<typeof useSearchState> }) {
-  const { query, setQuery, caseSensitive, setCaseSensitive, searching, setSearching, listed, setListed, hits, setHits } = state;
+  const { query, setQuery, caseSensitive, setCaseSensitive, searching, setSearching, listed, setListed, result, setResult } = state;
+  const activeTabId = useAppStore((s) => s.activeTabId);
+  const ownList = result.tabId === activeTabId;
+  const hits = ownList ? result.hits : [];
   const inputRef = useRef<HTMLInputElement>(null);
 
   // Focused when the view is shown (Ctrl+F included), not when it already shows.
@@ -239,17 +266,19 @@ function SearchView({ search: state }: { search: ReturnType<typeof useSearchStat
     const store = appStore.getState();
     const tab = store.getActiveTab();
     if (!tab || !query.trim()) {
-      setHits([]);
+      setResult({ tabId: null, hits: [] });
       setListed(false);
       return;
     }
     setSearching(true);
     setListed(true);
+    setResult({ tabId: tab.id, hits: [] });
     store.setSearchQuery(query);
     try {
-      setHits(findSearchHits(await readPageTexts(tab.pdfBytes), query, caseSensitive));
+      const found = findSearchHits(await readPageTexts(tab.pdfBytes), query, caseSensitive);
+      setResult({ tabId: tab.id, hits: found });
     } catch {
-      setHits([]);
+      setResult({ tabId: tab.id, hits: [] });
     } finally {
       setSearching(false);
     }
@@ -257,7 +286,7 @@ function SearchView({ search: state }: { search: ReturnType<typeof useSearchStat
 
   const clear = () => {
     setQuery('');
-    setHits([]);
+    setResult({ tabId: null, hits: [] });
     setListed(false);
     appStore.getState().setSearchQuery('');
   };
@@ -285,6 +314,7 @@ function SearchView({ search: state }: { search: ReturnType<typeof useSearchStat
         </div>
       </form>
       {listed &&
+        ownList &&
         (searching ? (
           <p className="rz-sidebar-empty">Searching entire document...</p>
         ) : (

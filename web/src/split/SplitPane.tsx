@@ -1,7 +1,7 @@
 // A second open document beside the active one: its own page, zoom and page
 // list, a source and a target of page drags. It changes its document only
 // through the root's page handlers.
-import type { PDFDocumentProxy, RenderTask } from 'pdfjs-dist';
+import type { PDFDocumentProxy } from 'pdfjs-dist';
 import {
   ArrowLeftRight,
   ChevronLeft,
@@ -21,6 +21,9 @@ import { usePageDrag } from '../sidebar/usePageDrag';
 import { useAppStoreRecords } from '../state/hooks';
 import { appStore, useAppStore } from '../state/store';
 import { openPdfBytes } from '../shared/pdfjs';
+import { drawPage, releaseCanvas } from '../viewer/pageRendering';
+import { PRIORITY_BACKGROUND, PRIORITY_VISIBLE, renderScheduler } from '../viewer/renderScheduler';
+import { usePageDrawing } from '../viewer/usePageDrawing';
 import { SPLIT_THUMB_LIMIT, splitZoomIn, splitZoomOut } from './splitZoom';
 import './split.css';
 
@@ -34,6 +37,9 @@ export interface SplitPaneProps {
 const THUMB_SCALE = 0.24;
 const THUMB_QUALITY = 0.72;
 const THUMB_BATCH = 4;
+
+/** The drawing queue's owner name of the pane's work on a tab. */
+const splitOwner = (tabId: string) => `split:${tabId}`;
 
 interface PaneTab {
   id: string;
@@ -60,32 +66,34 @@ export function SplitPane(props: SplitPaneProps) {
   const [listShown, setListShown] = useState(true);
   const [thumbs, setThumbs] = useState<Record<number, string>>({});
   const [doc, setDoc] = useState<PDFDocumentProxy | null>(null);
-  const canvasRef = useRef<HTMLCanvasElement>(null);
-  const loadRef = useRef(0);
+  const holderRef = useRef<HTMLDivElement>(null);
   const propsRef = useRef(props);
   propsRef.current = props;
 
   const paneId = pane?.id ?? null;
   const revision = pane?.revision ?? 0;
 
-  // Loading, each time the pane's document or its content changes.
+  // Loading, each time the pane's document or its content changes. The
+  // pictures go through the window's one drawing queue, under an owner of
+  // their own: the main viewer showing the same tab drops its own work only.
   useEffect(() => {
-    const load = ++loadRef.current;
     if (paneId === null) {
       setDoc((held) => {
         void held?.destroy();
         return null;
       });
       setThumbs({});
-      return;
+      return undefined;
     }
     const tab = appStore.getState().tabs.find((t) => t.id === paneId);
-    if (!tab) return;
+    if (!tab) return undefined;
+    const owner = splitOwner(paneId);
+    let current = true;
     let mine: PDFDocumentProxy | null = null;
     void (async () => {
       try {
         mine = await openPdfBytes(tab.pdfBytes).promise;
-        if (load !== loadRef.current) {
+        if (!current) {
           void mine.destroy();
           return;
         }
@@ -98,63 +106,48 @@ export function SplitPane(props: SplitPaneProps) {
         setPage((p) => Math.min(Math.max(1, p), loaded.numPages));
         const made: Record<number, string> = {};
         const last = Math.min(loaded.numPages, SPLIT_THUMB_LIMIT);
-        for (let n = 1; n <= last; n++) {
-          const p = await loaded.getPage(n);
-          if (load !== loadRef.current) return;
-          const viewport = p.getViewport({ scale: THUMB_SCALE });
-          const canvas = document.createElement('canvas');
-          canvas.width = Math.max(1, Math.floor(viewport.width));
-          canvas.height = Math.max(1, Math.floor(viewport.height));
-          const ctx = canvas.getContext('2d');
-          if (!ctx) continue;
-          await p.render({ canvasContext: ctx, viewport }).promise;
-          if (load !== loadRef.current) return;
-          made[n] = canvas.toDataURL('image/jpeg', THUMB_QUALITY);
-          if (n % THUMB_BATCH === 0 || n === last) setThumbs({ ...made });
+        for (let n = 1; n <= last && current; n++) {
+          const ticket = renderScheduler.schedule(owner, `${owner}:thumb:${n}`, PRIORITY_BACKGROUND, async (signal) => {
+            const drawn = await drawPage(loaded, n, THUMB_SCALE, signal, 1);
+            try {
+              return drawn.canvas.toDataURL('image/jpeg', THUMB_QUALITY);
+            } finally {
+              releaseCanvas(drawn.canvas);
+            }
+          });
+          made[n] = await ticket.promise;
+          if (current && (n % THUMB_BATCH === 0 || n === last)) setThumbs({ ...made });
         }
       } catch {
-        // The pane keeps what it shows; a document that did not load draws
-        // nothing on a later change of page or zoom, not the pages of the
-        // document held before.
-        if (!mine && load === loadRef.current) {
+        // The pane keeps what it shows. A document that did not load draws
+        // nothing on a later change of page or zoom: the one held before is
+        // let go (its picture stays until a load succeeds).
+        if (!mine && current) {
           setDoc((held) => {
             void held?.destroy();
-            return null;
+            return held;
           });
         }
       }
     })();
+    return () => {
+      current = false;
+      renderScheduler.abortTab(owner);
+    };
   }, [paneId, revision]);
 
   // Drawing the shown page.
-  useEffect(() => {
-    if (!doc || paneId === null) return undefined;
-    let task: RenderTask | null = null;
-    let cancelled = false;
-    void (async () => {
-      try {
-        const p = await doc.getPage(Math.min(page, doc.numPages));
-        const canvas = canvasRef.current;
-        if (cancelled || !canvas) return;
-        const viewport = p.getViewport({ scale: zoom });
-        const ratio = window.devicePixelRatio || 1;
-        canvas.width = Math.floor(viewport.width * ratio);
-        canvas.height = Math.floor(viewport.height * ratio);
-        canvas.style.width = `${viewport.width}px`;
-        canvas.style.height = `${viewport.height}px`;
-        const ctx = canvas.getContext('2d');
-        if (!ctx) return;
-        task = p.render({ canvasContext: ctx, viewport, transform: ratio !== 1 ? [ratio, 0, 0, ratio, 0, 0] : undefined });
-        await task.promise;
-      } catch {
-        // A cancelled or failed drawing leaves the last one.
-      }
-    })();
-    return () => {
-      cancelled = true;
-      task?.cancel();
-    };
-  }, [doc, page, zoom, paneId]);
+  usePageDrawing({
+    doc,
+    tabId: paneId === null ? 'split' : splitOwner(paneId),
+    pageNumber: doc ? Math.min(page, doc.numPages) : page,
+    zoom,
+    docReadyVersion: 0,
+    drawn: paneId !== null,
+    priority: PRIORITY_VISIBLE,
+    canvasKey: paneId === null ? 'split:page' : `${splitOwner(paneId)}:page`,
+    holderRef,
+  });
 
   const { rootRef, drag, onPress } = usePageDrag({
     tabId: paneId,
@@ -288,7 +281,7 @@ export function SplitPane(props: SplitPaneProps) {
         )}
         <div className={`rz-split-page-area${dark ? '' : ' rz-split-light'}`}>
           {dropHere && <div className="rz-drop-caption">Drop here to move page to {pane.fileName}</div>}
-          <canvas ref={canvasRef} className="rz-split-canvas" data-testid="split-canvas" />
+          <div ref={holderRef} className="rz-split-canvas" data-testid="split-canvas" />
         </div>
       </div>
       {drag && label && (

@@ -4,6 +4,7 @@
 import type { PDFDocumentProxy } from 'pdfjs-dist';
 import { useCallback, useEffect, useMemo, useRef, useState, type MutableRefObject } from 'react';
 import { classifyPdfFont } from '../text/fonts';
+import { whileDocumentLives } from './documentLife';
 import { AnnotationOverlay } from './AnnotationOverlay';
 import { setPageBox } from './editingSession';
 import { boxSize, useIsDrawn } from './PageCanvas';
@@ -72,8 +73,7 @@ export function ActivePage(props: ActivePageProps) {
       setPageBox(page.viewport.width, page.viewport.height);
       latest.current.onPainted();
       const drawnZoom = latest.current.zoom;
-      page.page
-        .getTextContent()
+      whileDocumentLives(page.doc, () => page.page.getTextContent())
         .then((content) => {
           if (mine !== pass.current) return;
           const styles = content.styles as Record<string, { fontFamily?: string }>;

@@ -21,8 +21,9 @@ export interface PageViewerProps {
   onOpenPdf?: () => void;
   onNewBlankPdf?: () => void;
   onImagesToPdf?: () => void;
-  onThumbnailsReady?: (thumbnails: ThumbnailMap) => void;
-  onOutlineReady?: (outline: OutlineEntry[]) => void;
+  /** `tabId`: whose document they show (null: no document). */
+  onThumbnailsReady?: (thumbnails: ThumbnailMap, tabId: string | null) => void;
+  onOutlineReady?: (outline: OutlineEntry[], tabId: string | null) => void;
   onDocumentShown?: (tabId: string) => void;
   canvasRefOut?: MutableRefObject<HTMLCanvasElement | null>;
 }

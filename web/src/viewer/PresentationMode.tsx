@@ -17,6 +17,7 @@ import { useEffect, useRef, useState, type MouseEvent as ReactMouseEvent } from 
 import { backendApi, setWindowFullScreen } from '../backend';
 import { selectActiveTab } from '../state/selectors';
 import { appStore, useAppStore } from '../state/store';
+import { whileDocumentLives } from './documentLife';
 import { devicePixelRatioOf, drawPage, releaseCanvas } from './pageRendering';
 import { openPdfBytes } from '../shared/pdfjs';
 import {
@@ -116,7 +117,7 @@ export function PresentationMode() {
     const controller = new AbortController();
     (async () => {
       try {
-        const pdfPage = await doc.getPage(page);
+        const pdfPage = await whileDocumentLives(doc, () => doc.getPage(page), controller.signal);
         const base = pdfPage.getViewport({ scale: 1 });
         const scale = presentationScale(base.width, base.height, windowSize.width, windowSize.height, zoom);
         const drawn = await drawPage(doc, page, scale, controller.signal, devicePixelRatioOf());

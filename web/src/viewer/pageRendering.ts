@@ -2,6 +2,7 @@
 // caller swaps the canvas in only once it is fully drawn, so a page never
 // flashes blank while it is drawn again at another zoom.
 import type { PDFDocumentProxy, PDFPageProxy, PageViewport } from 'pdfjs-dist';
+import { documentGoneSignal, unlessAborted } from './documentLife';
 
 export function devicePixelRatioOf(win: { devicePixelRatio?: number } = window): number {
   return win.devicePixelRatio || 1;
@@ -11,6 +12,8 @@ export interface DrawnPage {
   canvas: HTMLCanvasElement;
   viewport: PageViewport;
   page: PDFPageProxy;
+  /** The document the page was drawn from. */
+  doc: PDFDocumentProxy;
 }
 
 /** Gives a canvas's pixel memory back at once instead of at the next collection. */
@@ -23,7 +26,8 @@ export function releaseCanvas(canvas: HTMLCanvasElement | null | undefined): voi
 /**
  * Draws the page at `scale` (CSS pixels per point). With `pixelRatio` the
  * canvas holds that many device pixels per CSS pixel and is shown at the
- * viewport's size.
+ * viewport's size. Ends (rejected) as soon as `signal` is aborted or the
+ * document is destroyed, whatever pdf.js does.
  */
 export async function drawPage(
   doc: PDFDocumentProxy,
@@ -32,8 +36,8 @@ export async function drawPage(
   signal: AbortSignal,
   pixelRatio = 1,
 ): Promise<DrawnPage> {
-  const page = await doc.getPage(pageNumber);
-  if (signal.aborted) throw new DOMException('Drawing was cancelled', 'AbortError');
+  const ends = [signal, documentGoneSignal(doc)];
+  const page = await unlessAborted(Promise.resolve().then(() => doc.getPage(pageNumber)), ends);
   const viewport = page.getViewport({ scale });
   const canvas = document.createElement('canvas');
   canvas.width = Math.max(1, Math.floor(viewport.width * pixelRatio));
@@ -47,15 +51,21 @@ export async function drawPage(
     viewport,
     transform: pixelRatio !== 1 ? [pixelRatio, 0, 0, pixelRatio, 0, 0] : undefined,
   });
-  const cancel = () => task.cancel();
-  signal.addEventListener('abort', cancel, { once: true });
+  const cancel = () => {
+    try {
+      task.cancel();
+    } catch {
+      // A task of a destroyed document has nothing left to stop.
+    }
+  };
+  for (const end of ends) end.addEventListener('abort', cancel, { once: true });
   try {
-    await task.promise;
+    await unlessAborted(task.promise, ends);
   } catch (error) {
     releaseCanvas(canvas);
     throw error;
   } finally {
-    signal.removeEventListener('abort', cancel);
+    for (const end of ends) end.removeEventListener('abort', cancel);
   }
-  return { canvas, viewport, page };
+  return { canvas, viewport, page, doc };
 }

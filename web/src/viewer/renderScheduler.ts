@@ -2,11 +2,19 @@
 // thumbnails, the split pane): the pages on screen first, then their
 // neighbours, then thumbnails. Work belongs to a tab; closing the tab (or
 // reopening its document) aborts all of it at once.
+//
+// A job gives its slot back the moment it is aborted, whether or not its own
+// promise ever settles (pdf.js never answers a call on a document destroyed
+// under it), and a job that runs past `STALLED_JOB_MS` stops counting
+// against the slots: no single job can stop the pictures of the window.
 
 export const PRIORITY_VISIBLE = 0;
 export const PRIORITY_NEAR = 1;
 export const PRIORITY_BACKGROUND = 2;
 export type RenderPriority = typeof PRIORITY_VISIBLE | typeof PRIORITY_NEAR | typeof PRIORITY_BACKGROUND;
+
+/** Far longer than any page takes to draw: a job still running then is taken to hang. */
+export const STALLED_JOB_MS = 20_000;
 
 export class RenderAbortedError extends Error {
   constructor() {
@@ -30,16 +38,23 @@ interface Job {
   resolve: (value: unknown) => void;
   reject: (reason: unknown) => void;
   started: boolean;
+  settled: boolean;
+  stallTimer: ReturnType<typeof setTimeout> | null;
   detach: () => void;
 }
 
 export class RenderScheduler {
   private readonly queue: Job[] = [];
   private readonly running = new Set<Job>();
+  /** Started long ago and never settled: they no longer hold a slot. */
+  private readonly stalledJobs = new Set<Job>();
   private readonly tabControllers = new Map<string, AbortController>();
   private order = 0;
 
-  constructor(private readonly concurrency = 2) {}
+  constructor(
+    private readonly concurrency = 2,
+    private readonly stallMs = STALLED_JOB_MS,
+  ) {}
 
   /** The tab's signal, aborted when the tab's work is dropped. */
   tabSignal(tabId: string): AbortSignal {
@@ -69,18 +84,18 @@ export class RenderScheduler {
     let job!: Job;
     const promise = new Promise<T>((resolve, reject) => {
       job = {
-        key, tabId, priority, order: this.order++, controller, started: false,
+        key, tabId, priority, order: this.order++, controller, started: false, settled: false, stallTimer: null,
         run: run as (signal: AbortSignal) => Promise<unknown>,
         resolve: resolve as (value: unknown) => void,
         reject,
         detach: () => tabSignal.removeEventListener('abort', onTabAbort),
       };
     });
-    controller.signal.addEventListener('abort', () => {
-      if (!job.started) this.drop(job);
-    }, { once: true });
+    controller.signal.addEventListener('abort', () => this.settle(job, () => job.reject(new RenderAbortedError())), {
+      once: true,
+    });
     if (controller.signal.aborted) {
-      this.drop(job);
+      this.settle(job, () => job.reject(new RenderAbortedError()));
     } else {
       this.queue.push(job);
       this.pump();
@@ -100,15 +115,27 @@ export class RenderScheduler {
     return this.queue.length + this.running.size;
   }
 
+  /** Jobs that ran past the stall limit and have not settled since. */
+  get stalled(): number {
+    return this.stalledJobs.size;
+  }
+
   private cancelJob(job: Job) {
     job.controller.abort();
   }
 
-  private drop(job: Job) {
+  /** Ends the job once: its ticket settles, its slot (if it held one) goes to the next job. */
+  private settle(job: Job, outcome: () => void) {
+    if (job.settled) return;
+    job.settled = true;
+    if (job.stallTimer !== null) clearTimeout(job.stallTimer);
     const at = this.queue.indexOf(job);
     if (at >= 0) this.queue.splice(at, 1);
+    const heldSlot = this.running.delete(job);
+    this.stalledJobs.delete(job);
     job.detach();
-    job.reject(new RenderAbortedError());
+    outcome();
+    if (heldSlot) this.pump();
   }
 
   private next(): Job | null {
@@ -131,17 +158,18 @@ export class RenderScheduler {
       job.started = true;
       this.running.add(job);
       const signal = job.controller.signal;
+      job.stallTimer = setTimeout(() => {
+        job.stallTimer = null;
+        if (!this.running.delete(job)) return;
+        this.stalledJobs.add(job);
+        this.pump();
+      }, this.stallMs);
       Promise.resolve()
-        .then(() => job.run(signal))
+        .then(() => (signal.aborted ? Promise.reject(new RenderAbortedError()) : job.run(signal)))
         .then(
-          (value) => (signal.aborted ? job.reject(new RenderAbortedError()) : job.resolve(value)),
-          (error) => job.reject(signal.aborted ? new RenderAbortedError() : error),
-        )
-        .finally(() => {
-          job.detach();
-          this.running.delete(job);
-          this.pump();
-        });
+          (value) => this.settle(job, () => (signal.aborted ? job.reject(new RenderAbortedError()) : job.resolve(value))),
+          (error) => this.settle(job, () => job.reject(signal.aborted ? new RenderAbortedError() : error)),
+        );
     }
   }
 }

@@ -8,6 +8,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { looksScanned, readOutline, visibleTextLength, type OutlineEntry } from './documentFacts';
 import { errorText } from '../shared/errorText';
 import { openPdfBytes } from '../shared/pdfjs';
+import { whileDocumentLives } from './documentLife';
 import { drawPage, releaseCanvas } from './pageRendering';
 import { PRIORITY_BACKGROUND, renderScheduler } from './renderScheduler';
 
@@ -29,8 +30,9 @@ export interface OpenDocumentCallbacks {
   /** The page count of the bytes opened for the tab. */
   setNumPages(tabId: string, count: number, pdfBytes: Uint8Array): void;
   showError(message: string): void;
-  onThumbnailsReady?(thumbnails: ThumbnailMap): void;
-  onOutlineReady?(outline: OutlineEntry[]): void;
+  /** `tabId`: the tab the thumbnails belong to, null when none is shown. */
+  onThumbnailsReady?(thumbnails: ThumbnailMap, tabId: string | null): void;
+  onOutlineReady?(outline: OutlineEntry[], tabId: string | null): void;
   /**
    * The tab's document is on screen (its current page drawn, or given up
    * on): what waits for the first picture may start.
@@ -110,8 +112,8 @@ export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocu
       setDocTabId(null);
       setScannedShown(false);
       setScannedCheckedFor(null);
-      report.onThumbnailsReady?.({});
-      report.onOutlineReady?.([]);
+      report.onThumbnailsReady?.({}, null);
+      report.onOutlineReady?.([], null);
       return () => {
         current = false;
       };
@@ -141,7 +143,7 @@ export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocu
           return;
         }
         opened = loaded;
-        const firstPage = await loaded.getPage(1);
+        const firstPage = await whileDocumentLives(loaded, () => loaded.getPage(1));
         if (!current) return;
         const size = firstPage.getViewport({ scale: 1 });
         replaceOpenDocument(loaded);
@@ -164,7 +166,7 @@ export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocu
         const remembered = dismissed.current.has(opening.id) || (!!opening.filePath && dismissed.current.has(opening.filePath));
         if (!remembered) {
           try {
-            const length = await visibleTextLength(loaded, isCurrent);
+            const length = await whileDocumentLives(loaded, () => visibleTextLength(loaded, isCurrent));
             if (current && looksScanned(length)) setScannedShown(true);
           } catch {
             // A document whose text cannot be read is simply not called scanned.
@@ -173,14 +175,14 @@ export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocu
         if (!current) return;
         setScannedCheckedFor(opening.id);
 
-        const outline = await readOutline(loaded);
+        const outline = await whileDocumentLives(loaded, () => readOutline(loaded));
         if (!current) return;
-        report.onOutlineReady?.(outline);
+        report.onOutlineReady?.(outline, opening.id);
 
         // Thumbnails are made only for someone who shows them.
         if (report.onThumbnailsReady) {
           const thumbnails = await makeThumbnails(loaded, opening.id, isCurrent);
-          if (thumbnails && current) report.onThumbnailsReady(thumbnails);
+          if (thumbnails && current) report.onThumbnailsReady(thumbnails, opening.id);
         }
       } catch (error) {
         settlePaint();
@@ -192,8 +194,8 @@ export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocu
           setDoc(null);
           setDocTabId(null);
           setFirstPageSize(null);
-          report.onThumbnailsReady?.({});
-          report.onOutlineReady?.([]);
+          report.onThumbnailsReady?.({}, opening.id);
+          report.onOutlineReady?.([], opening.id);
         }
         report.showError(`Failed to render PDF: ${errorText(error)}`);
       }

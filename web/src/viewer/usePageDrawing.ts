@@ -3,6 +3,7 @@
 // is no longer to be drawn (scrolled far away in a long layout).
 import type { PDFDocumentProxy } from 'pdfjs-dist';
 import { useEffect, useRef, useState, type RefObject } from 'react';
+import { isDocumentGone, whileDocumentLives } from './documentLife';
 import { devicePixelRatioOf, drawPage, releaseCanvas, type DrawnPage } from './pageRendering';
 import { renderScheduler, type RenderPriority } from './renderScheduler';
 
@@ -47,10 +48,13 @@ export function usePageDrawing(input: PageDrawingInput): PageSize | null {
       clear();
       // The page's drawing instructions go too; drawing it again rebuilds them.
       if (hadPicture && doc && pageNumber >= 1 && pageNumber <= doc.numPages) {
-        doc.getPage(pageNumber).then((page) => page.cleanup(), () => {});
+        whileDocumentLives(doc, () => doc.getPage(pageNumber)).then((page) => page.cleanup(), () => {});
       }
       return;
     }
+    // A document already replaced (its successor is on its way) draws
+    // nothing more: the page keeps its picture until the new one is drawn.
+    if (doc && isDocumentGone(doc)) return;
     // Without a document of its own the page shows nothing, never the picture
     // another document (or another tab) left in it.
     if (!doc || pageNumber < 1 || pageNumber > doc.numPages) {

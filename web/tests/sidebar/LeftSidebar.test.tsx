@@ -6,6 +6,11 @@ import { appStore } from '../../src/state/store';
 import { pdfInfo } from '../support/records';
 import { click, mount, resetAppStore, run } from '../support/mount';
 
+// Each document's text: its one byte is its name's first letter.
+vi.mock('../../src/text/pageText', () => ({
+  readPageTexts: async (bytes: Uint8Array) => [{ pageNumber: 2, text: `Budget of ${String.fromCharCode(bytes[0])}` }],
+}));
+
 afterEach(() => {
   resetAppStore();
   document.body.innerHTML = '';
@@ -24,7 +29,7 @@ function handlers() {
 
 function open(name: string, pages: number, withInfo = true) {
   run(() => {
-    appStore.getState().openTab(`/docs/${name}`, name, new Uint8Array([pages]), withInfo ? pdfInfo(`/docs/${name}`, pages) : null);
+    appStore.getState().openTab(`/docs/${name}`, name, new Uint8Array([name.charCodeAt(0)]), withInfo ? pdfInfo(`/docs/${name}`, pages) : null);
     appStore.getState().setNumPages(appStore.getState().activeTabId!, pages);
   });
   return appStore.getState().activeTabId!;
@@ -121,6 +126,45 @@ describe('left sidebar', () => {
       [PAGES_LISTED_PER_FRAME, 300],
       [PAGES_LISTED_PER_FRAME, 300],
     ]);
+  });
+});
+
+describe('another document\'s panels', () => {
+  it('shows no thumbnail, bookmark or search hit of another tab, and each again when its tab is back', async () => {
+    const first = open('a.pdf', 3);
+    const second = open('b.pdf', 3);
+    const outline = [{ title: 'Chapter of a', pageNumber: 2 }];
+    const view = mount(
+      <LeftSidebar thumbnails={{ 1: 'data:image/jpeg;base64,AA==' }} thumbnailsOf={first} outline={outline} outlineOf={first} {...handlers()} />,
+    );
+    const rowsIn = (mode: 'thumbnails' | 'bookmarks' | 'search', selector: string) => {
+      run(() => appStore.getState().setSidebarMode(mode));
+      return [...view.container.querySelectorAll(selector)].map((row) => row.textContent);
+    };
+    const seen = () => ({
+      pictures: rowsIn('thumbnails', '[data-thumb-page] img').length,
+      bookmarks: rowsIn('bookmarks', '[data-testid="bookmark-row"]').length,
+      hits: rowsIn('search', '[data-testid="search-hit"]'),
+    });
+    expect(seen()).toEqual({ pictures: 0, bookmarks: 0, hits: [] });
+
+    // A search in the second document lists its own hit.
+    run(() => appStore.getState().setSidebarMode('search'));
+    const input = view.query('[data-testid="sidebar-search-input"]') as HTMLInputElement;
+    act(() => {
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(input, 'budget');
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    await act(async () => {
+      view.query('form')!.dispatchEvent(new Event('submit', { bubbles: true, cancelable: true }));
+    });
+    expect(view.query('[data-testid="search-hit"]')?.textContent).toBe('Page 2Budget of b');
+
+    run(() => appStore.getState().setActiveTab(first));
+    expect(seen()).toEqual({ pictures: 1, bookmarks: 1, hits: [] });
+    run(() => appStore.getState().setActiveTab(second));
+    expect(seen()).toEqual({ pictures: 0, bookmarks: 0, hits: ['Page 2Budget of b'] });
+    view.unmount();
   });
 });
 

@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { isRenderAborted, PRIORITY_BACKGROUND, PRIORITY_NEAR, PRIORITY_VISIBLE, RenderScheduler } from '../../src/viewer/renderScheduler';
 
 // A job that finishes when the test says so.
@@ -90,5 +90,57 @@ describe('RenderScheduler', () => {
   it('passes a job\'s own failure on', async () => {
     const scheduler = new RenderScheduler(1);
     await expect(scheduler.schedule('t', 'x', PRIORITY_VISIBLE, async () => { throw new Error('bad page'); }).promise).rejects.toThrow('bad page');
+  });
+
+  it('gives the slot of a job aborted while running to the next job, though the job itself never settles', async () => {
+    const scheduler = new RenderScheduler(1);
+    const hung = scheduler.schedule('t', 'canvas-1', PRIORITY_VISIBLE, () => new Promise<never>(() => {}));
+    const waiting = scheduler.schedule('t', 'canvas-2', PRIORITY_VISIBLE, async () => 'drawn');
+    await settle();
+    // A newer drawing of the same canvas aborts the hung one.
+    const newer = scheduler.schedule('t', 'canvas-1', PRIORITY_VISIBLE, async () => 'redrawn');
+    await expect(hung.promise).rejects.toSatisfy(isRenderAborted);
+    await expect(waiting.promise).resolves.toBe('drawn');
+    await expect(newer.promise).resolves.toBe('redrawn');
+    expect(scheduler.pending).toBe(0);
+  });
+
+  it('frees the slots of hung jobs when their tab\'s work is dropped', async () => {
+    const scheduler = new RenderScheduler(2);
+    const hung = [1, 2].map((n) => scheduler.schedule('old', `hung-${n}`, PRIORITY_VISIBLE, () => new Promise<never>(() => {})));
+    await settle();
+    scheduler.abortTab('old');
+    for (const ticket of hung) await expect(ticket.promise).rejects.toSatisfy(isRenderAborted);
+    await expect(scheduler.schedule('new', 'page', PRIORITY_VISIBLE, async () => 'drawn').promise).resolves.toBe('drawn');
+  });
+
+  describe('a job that hangs without being aborted', () => {
+    afterEach(() => {
+      vi.useRealTimers();
+    });
+
+    it('stops holding its slot after the stall limit, and still settles its ticket when it ends', async () => {
+      vi.useFakeTimers();
+      const scheduler = new RenderScheduler(1, 1000);
+      const slow = gate();
+      const stuck = scheduler.schedule('t', 'stuck', PRIORITY_VISIBLE, async () => {
+        await slow.opened;
+        return 'late';
+      });
+      let drawn = false;
+      const next = scheduler.schedule('t', 'next', PRIORITY_BACKGROUND, async () => {
+        drawn = true;
+      });
+      await vi.advanceTimersByTimeAsync(999);
+      expect(drawn).toBe(false);
+      expect(scheduler.stalled).toBe(0);
+      await vi.advanceTimersByTimeAsync(1);
+      await next.promise;
+      expect(drawn).toBe(true);
+      expect([scheduler.pending, scheduler.stalled]).toEqual([0, 1]);
+      slow.open();
+      await expect(stuck.promise).resolves.toBe('late');
+      expect(scheduler.stalled).toBe(0);
+    });
   });
 });

@@ -1,0 +1,98 @@
+// The viewer and its panels follow the document shown: a tab switch shows
+// none of the other tab's thumbnails, bookmarks or search hits.
+
+import assert from 'node:assert/strict';
+import { mkdtempSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { outDir, removeDir } from '../support/app.mjs';
+import { screenshot, startDocumentWindow, waitInPage } from '../support/documents.mjs';
+import { openDocument, setField } from '../support/page.mjs';
+import { waitForThumbnailPictures } from '../support/pageViews.mjs';
+import { bandedPdf } from '../support/viewerPdfs.mjs';
+
+let app;
+let browser;
+let work;
+const file = (name) => join(work, name);
+
+before(async () => {
+  work = mkdtempSync(join(tmpdir(), 'rovozirov-e2e-follows-'));
+  writeFileSync(
+    file('chapters.pdf'),
+    bandedPdf(
+      [
+        { band: [0.08, 0.14], text: 'Alpha budget page' },
+        { band: [0.3, 0.36], text: 'Beta budget page' },
+        { band: [0.45, 0.51], text: 'Gamma budget page' },
+      ],
+      { bookmarks: ['Chapter One', 'Chapter Two', 'Chapter Three'] },
+    ),
+  );
+  writeFileSync(file('plain.pdf'), bandedPdf([{ band: [0.6, 0.7], text: 'Plain first' }, { band: [0.8, 0.9], text: 'Plain second' }]));
+  app = await startDocumentWindow();
+  browser = app.browser;
+});
+
+after(async () => {
+  await app?.close();
+  removeDir(work);
+});
+
+const store = (method, ...args) => browser.execute((m, a) => window.rovozirovStore.getState()[m](...a), method, args);
+const tabIdOf = (name) => browser.execute((n) => window.rovozirovStore.getState().tabs.find((t) => t.fileName === n).id, name);
+const shot = (name) => screenshot(browser, join(outDir, name));
+
+/** What the sidebar shows of a document: the thumbnails' pictures, the bookmark rows, the search hit rows. */
+const sidebarRows = () =>
+  browser.execute(() => ({
+    pictures: [...document.querySelectorAll('[data-testid="pages-view"] img')].map((img) => img.src),
+    bookmarks: [...document.querySelectorAll('[data-testid="bookmark-row"]')].map((row) => row.textContent),
+    hits: [...document.querySelectorAll('[data-testid="search-hit"]')].map((row) => row.textContent),
+  }));
+
+/** Shows the tab and answers what the sidebar shows at the first frame after, and one second later. */
+const switchAndWatch = (id) =>
+  browser.executeAsync((id, done) => {
+    const rows = () => ({
+      pictures: [...document.querySelectorAll('[data-testid="pages-view"] img')].map((img) => img.src),
+      bookmarks: [...document.querySelectorAll('[data-testid="bookmark-row"]')].map((row) => row.textContent),
+      hits: [...document.querySelectorAll('[data-testid="search-hit"]')].map((row) => row.textContent),
+    });
+    window.rovozirovStore.getState().setActiveTab(id);
+    requestAnimationFrame(() => {
+      const first = rows();
+      setTimeout(() => done([first, rows()]), 1000);
+    });
+  }, id);
+
+test('right after a tab switch and a second later, the sidebar shows nothing of the other tab', async () => {
+  await openDocument(browser, file('chapters.pdf'));
+  const chapters = await tabIdOf('chapters.pdf');
+  const chapterPictures = await waitForThumbnailPictures(browser, [null, null, null], 'the chapters\' thumbnails');
+  await store('setSidebarMode', 'search');
+  await setField(browser, 'sidebar-search-input', 'budget');
+  await browser.execute(() => document.querySelector('[data-testid="search-view"] form').requestSubmit());
+  await waitInPage(browser, 'three hits', () => document.querySelectorAll('[data-testid="search-hit"]').length === 3);
+  await openDocument(browser, file('plain.pdf'));
+  const plain = await tabIdOf('plain.pdf');
+  await store('setSidebarMode', 'thumbnails');
+  await waitForThumbnailPictures(browser, [null, null], 'the plain document\'s thumbnails');
+  await store('setActiveTab', chapters);
+  await waitForThumbnailPictures(browser, chapterPictures, 'the chapters\' thumbnails again');
+
+  for (const mode of ['thumbnails', 'bookmarks', 'search']) {
+    await store('setSidebarMode', mode);
+    if (mode === 'bookmarks') await waitInPage(browser, 'the bookmarks', () => document.querySelectorAll('[data-testid="bookmark-row"]').length === 3);
+    if (mode === 'search') await waitInPage(browser, 'the hits', () => document.querySelectorAll('[data-testid="search-hit"]').length === 3);
+    for (const seen of await switchAndWatch(plain)) {
+      assert.deepEqual(seen.pictures.filter((src) => chapterPictures.includes(src)), [], `${mode}: a thumbnail of the other tab`);
+      assert.deepEqual([seen.bookmarks, seen.hits], [[], []], `${mode}: a bookmark or hit of the other tab`);
+    }
+    if (mode === 'search') await shot('follows-search-after-switch.png');
+    await switchAndWatch(chapters);
+  }
+  const back = await sidebarRows();
+  assert.equal(back.hits.length, 3, 'the hits are listed again in their own document');
+});
