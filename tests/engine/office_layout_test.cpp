@@ -93,6 +93,12 @@ TEST(SheetNames, AreSanitizedAndUniqueIgnoringCase) {
             (std::vector<std::string>{long_name, std::string(27, 'L') + " (2)"}));
   EXPECT_EQ(names({"Sheet (2)", "Sheet", "sheet"}),
             (std::vector<std::string>{"Sheet (2)", "Sheet", "sheet (3)"}));
+  // Names are compared as the workbook's reader gets them back: without the
+  // characters XML cannot hold, tabs and line ends as spaces.
+  EXPECT_EQ(names({"B\x01", "B", "\x02\x1F", "A\tB", "A B", "A\r\nB", "\xFF"}),
+            (std::vector<std::string>{"B", "B (2)", "Page 3", "A B", "A B (2)", "A B (3)", "\xEF\xBF\xBD"}));
+  const std::string padded = std::string(30, 'x') + "\x01\x01y";
+  EXPECT_EQ(names({padded}), (std::vector<std::string>{std::string(30, 'x') + "y"}));
 }
 
 TEST(SheetCells, NumbersAreWrittenWithoutExponentAndEverythingElseStaysText) {

@@ -125,11 +125,33 @@ std::string sanitize_sheet_name(std::string_view name, std::size_t limit) {
   return out;
 }
 
+std::string sheet_name_as_read(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (std::size_t pos = 0; pos < name.size();) {
+    const std::size_t start = pos;
+    bool valid = true;
+    const char32_t c = next_checked_code_point(name, pos, valid);
+    if (!valid) {
+      out += "\xEF\xBF\xBD";
+    } else if (c == '\r' && pos < name.size() && name[pos] == '\n') {
+      continue;  // a line end read as one
+    } else if (c == '\t' || c == '\n' || c == '\r') {
+      out += ' ';
+    } else if (c >= 0x20 && c != 0xFFFE && c != 0xFFFF) {
+      out.append(name.substr(start, pos - start));
+    }
+  }
+  return out;
+}
+
 std::vector<std::string> workbook_sheet_names(const std::vector<payload::XlsxSheetInput>& sheets) {
   std::vector<std::string> names;
   std::set<std::u32string> taken;  // upper-cased: Excel compares names ignoring case
   for (std::size_t i = 0; i < sheets.size(); ++i) {
-    std::string name = sanitize_sheet_name(sheets[i].name, kSheetNameLimit);
+    // Compared and cut as the workbook's reader will read them, so two names
+    // never become one after the fact.
+    std::string name = sanitize_sheet_name(sheet_name_as_read(sheets[i].name), kSheetNameLimit);
     // Excel refuses a name that begins or ends with an apostrophe.
     std::string_view inner = name;
     while (!inner.empty() && inner.front() == '\'') inner.remove_prefix(1);

@@ -22,7 +22,12 @@ std::uint32_t write_structured_xlsx(const std::vector<payload::XlsxSheetInput>& 
 // cut to `limit` characters.
 std::string sanitize_sheet_name(std::string_view name, std::size_t limit);
 
-// The names the sheets get: sanitized, without apostrophes at either end,
+// The text an XML reader gets back from `name` written as an attribute:
+// characters XML cannot hold left out (invalid UTF-8 read as U+FFFD), tabs
+// and line ends read as one space each.
+std::string sheet_name_as_read(std::string_view name);
+
+// The names the sheets get: as read back, sanitized, without apostrophes at either end,
 // "Page N" when nothing is left, and made unique ignoring case by " (2)",
 // " (3)" ... within 31 characters.
 std::vector<std::string> workbook_sheet_names(const std::vector<payload::XlsxSheetInput>& sheets);
