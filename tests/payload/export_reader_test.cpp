@@ -54,11 +54,10 @@ TEST(XlsxSheetInputReader, RowsAreListsOfStrings) {
             "invalid type: map, expected a sequence");
 }
 
-TEST(PptxSlideInputReader, BodyLinesNoneDiffersFromEmpty) {
+TEST(PptxSlideInputReader, BodyLinesAbsentDiffersFromEmptyAndNullIsRefused) {
   const auto bare = read_ok(read_pptx_slide_input, R"({"widthPt":960,"heightPt":540})");
   EXPECT_EQ(bare.width_pt, 960.0f);
   EXPECT_FALSE(bare.jpeg_data_url || bare.title || bare.body_lines);
-  EXPECT_FALSE(read_ok(read_pptx_slide_input, R"({"widthPt":1,"heightPt":1,"bodyLines":null})").body_lines);
   const auto empty = read_ok(read_pptx_slide_input, R"({"widthPt":1,"heightPt":1,"bodyLines":[]})");
   ASSERT_TRUE(empty.body_lines);
   EXPECT_TRUE(empty.body_lines->empty());
@@ -70,6 +69,8 @@ TEST(PptxSlideInputReader, BodyLinesNoneDiffersFromEmpty) {
       {R"({"widthPt":1})", "missing field `heightPt`"},
       {R"({})", "missing field `widthPt`"},
       {R"({"widthPt":1,"heightPt":1,"bodyLines":[1]})", "invalid type: integer `1`, expected a string"},
+      {R"({"widthPt":1,"heightPt":1,"bodyLines":null})", "invalid type: null, expected a sequence"},
+      {R"([960,540,null,"T",null])", "invalid type: null, expected a sequence"},
       {R"([960,540,null,"T"])", "invalid length 4, expected struct PptxSlideInput with 5 elements"},
   };
   for (const auto& c : cases) EXPECT_EQ(read_error_of(read_pptx_slide_input, c.json), c.error) << c.json;

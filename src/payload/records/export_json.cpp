@@ -63,7 +63,8 @@ PptxSlideInput read_pptx_slide_input(JsonView value) {
       case 1: s.height_pt = read_f32(v); break;
       case 2: s.jpeg_data_url = read_optional_string(v); break;
       case 3: s.title = read_optional_string(v); break;
-      case 4: s.body_lines = read_optional(v, read_string_list); break;
+      // May be left out, but a null is no list of lines.
+      case 4: s.body_lines = read_string_list(v); break;
     }
   });
   return s;
