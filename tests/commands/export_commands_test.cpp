@@ -178,7 +178,7 @@ TEST(ImagesZipCommand, RefusesEmptyListsAndNamesThatLeaveTheFolder) {
   const std::string png = test::data_url(Bytes{1, 2, 3});
   expect_command_rejected(call_command("save_images_as_zip", zip_args({}, zip)),
                           "Invalid operation: No images provided to zip");
-  for (const std::string name : {"../x.png", "/x.png", "a\\b.png", "pages/./x.png", ""}) {
+  for (const std::string name : {"../x.png", "/x.png", "a\\b.png", "pages/./x.png", "", "C:evil.png", "C:/evil.png"}) {
     expect_command_rejected(call_command("save_images_as_zip", zip_args({{"ok.png", png}, {name, png}}, zip)),
                             "Invalid operation: Invalid file name in archive: '" + name + "'");
   }

@@ -140,6 +140,8 @@ TEST(ArchiveMemberNames, OnlyRelativePathsInsideTheFolderPass) {
       {"pages\\x.png", false}, {"C:\\x.png", false},        {std::string("a\0b.png", 7), false},
       {"a\nb.png", false},     {"a\x7F.png", false},        {"a\xC2\x85.png", false},  // a C1 control
       {"a\xFF.png", false},                                                            // not UTF-8
+      {"C:evil.png", false},   {"C:/evil.png", false},      {"z:x.png", false},
+      {"pages/C:x.png", true}, {"1:x.png", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -15,10 +15,16 @@ bool is_control(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
+bool is_drive_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 }  // namespace
 
 bool is_safe_archive_member_name(std::string_view name) {
   if (name.empty() || name.front() == '/') return false;
+  // "C:x.png" and "C:/x.png" name a drive where the archive is unpacked on Windows.
+  if (name.size() >= 2 && is_drive_letter(name[0]) && name[1] == ':') return false;
   for (std::size_t pos = 0; pos < name.size();) {
     bool valid = true;
     const char32_t c = next_checked_code_point(name, pos, valid);

@@ -12,7 +12,8 @@
 namespace rz::engine {
 
 // Whether `name` may name a member: a relative path of non-empty segments,
-// none "." or "..", without backslashes or control characters, in UTF-8. Any
+// none "." or "..", without backslashes or control characters, in UTF-8, not
+// starting with a drive ("C:"). Any
 // other name could write outside the folder the archive is unpacked into.
 bool is_safe_archive_member_name(std::string_view name);
 
