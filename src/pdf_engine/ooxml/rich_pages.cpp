@@ -26,7 +26,12 @@ constexpr double kSlideHeight = 6858000;
 // A body of more lines than this overflows its box at 14 points.
 constexpr std::size_t kBodyLinesThatFit = 22;
 
-void docx_picture(XmlText& xml, std::size_t page, std::size_t picture, double aspect) {
+// The first paragraph of every page but the first starts a new page itself: a
+// paragraph of its own holding the break would follow a picture as tall as
+// the page onto a page of its own, leaving it blank.
+constexpr std::string_view kNewPage = "<w:pageBreakBefore/>";
+
+void docx_picture(XmlText& xml, std::size_t page, std::size_t picture, double aspect, bool new_page) {
   double cx = kDocxPictureWidth;
   double cy = aspect * kDocxPictureWidth;
   if (cy > kDocxPictureHeight) {
@@ -34,7 +39,9 @@ void docx_picture(XmlText& xml, std::size_t page, std::size_t picture, double as
     cy = kDocxPictureHeight;
   }
   const std::int64_t width = round_half_away(cx), height = round_half_away(cy);
-  xml << "<w:p><w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent cx=\""
+  xml << "<w:p>";
+  if (new_page) xml << "<w:pPr>" << kNewPage << "</w:pPr>";
+  xml << "<w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent cx=\""
       << width << "\" cy=\"" << height << "\"/><wp:docPr id=\"" << page << "\" name=\"Page " << page
       << "\"/><a:graphic xmlns:a=\"" << ooxml::kNsDrawing << "\"><a:graphicData uri=\"" << ooxml::kNsPicture
       << "\"><pic:pic xmlns:pic=\"" << ooxml::kNsPicture << "\"><pic:nvPicPr><pic:cNvPr id=\"" << page
@@ -98,16 +105,21 @@ std::uint32_t write_rich_docx(const std::vector<payload::ExportPagePayload>& pag
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const std::size_t n = i + 1;
     const payload::ExportPagePayload& page = pages[i];
+    const bool new_page = i > 0;
     if (page.image_data_url) {
       Picture picture = load_picture(page);
       const std::string target = "media/page" + std::to_string(n) + ".jpg";
       relationships +=
           ooxml::relationship_line("rId" + std::to_string(media.size() + 1), ooxml::kRelImage, target);
-      docx_picture(body, n, media.size() + 1, picture.aspect);
+      docx_picture(body, n, media.size() + 1, picture.aspect, new_page);
       media.emplace_back("word/" + target, std::move(picture.data));
     } else {
-      for (const std::string_view line : collect_trimmed_lines(page.text)) {
-        body << "<w:p><w:pPr><w:spacing w:after=\"120\" w:line=\"276\" "
+      const auto lines = collect_trimmed_lines(page.text);
+      if (lines.empty() && new_page) body << "<w:p><w:pPr>" << kNewPage << "</w:pPr></w:p>";
+      for (std::size_t k = 0; k < lines.size(); ++k) {
+        const std::string_view line = lines[k];
+        body << "<w:p><w:pPr>" << (k == 0 && new_page ? kNewPage : "")
+             << "<w:spacing w:after=\"120\" w:line=\"276\" "
                 "w:lineRule=\"auto\"/></w:pPr><w:r><w:rPr>"
                 "<w:rFonts w:ascii=\"Times New Roman\" w:hAnsi=\"Times New Roman\"/><w:sz "
                 "w:val=\"24\"/></w:rPr>"
@@ -116,7 +128,6 @@ std::uint32_t write_rich_docx(const std::vector<payload::ExportPagePayload>& pag
         body << "</w:t></w:r></w:p>";
       }
     }
-    if (n < pages.size()) body << "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>";
   }
 
   XmlText document;
