@@ -11,7 +11,7 @@
 #include "commands/temp_files.h"
 #include "pdf_engine/core/base64.h"
 #include "pdf_engine/core/blank_document.h"
-#include "pdf_engine/core/document_io.h"
+#include "pdf_engine/core/engine_error.h"
 #include "pdf_engine/core/files.h"
 #include "pdf_engine/core/unicode.h"
 #include "platform/open_url.h"
@@ -60,10 +60,7 @@ std::string save_base64_file(Args& args) {
 
 std::string create_blank_pdf(Args& args) {
   const std::string output_path = args.text("outputPath");
-  bare_errors([&] {
-    auto document = rz::engine::new_blank_document();
-    rz::engine::save_document_to_path(document, output_path);
-  });
+  bare_errors([&] { rz::engine::replace_file_atomically(output_path, rz::engine::blank_document_bytes()); });
   return answer_text(output_path);
 }
 

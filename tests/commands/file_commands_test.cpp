@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -187,6 +188,18 @@ TEST(CreateBlankPdf, WritesOneA4PageAndAnswersThePathAsGiven) {
   EXPECT_NE(info.find("Page size:       595 x 842 pts"), std::string::npos) << info;
   EXPECT_NE(info.find("PDF version:     1.5"), std::string::npos) << info;
   expect_folder_holds(dir, {"new document.pdf"});
+
+  // Page tree 1, page 2, catalog 3, and nothing else: no information
+  // dictionary, no identifier.
+  const auto show = [&](const std::string& what) {
+    std::string shown = rz::test::run_program({"qpdf", "--show-object=" + what, target}).out;
+    while (!shown.empty() && std::isspace(static_cast<unsigned char>(shown.back()))) shown.pop_back();
+    return shown;
+  };
+  EXPECT_EQ(show("trailer"), "<< /Root 3 0 R /Size 4 >>");
+  EXPECT_EQ(show("1"), "<< /Count 1 /Kids [ 2 0 R ] /Type /Pages >>");
+  EXPECT_EQ(show("2"), "<< /MediaBox [ 0 0 595 842 ] /Parent 1 0 R /Resources << >> /Type /Page >>");
+  EXPECT_EQ(show("3"), "<< /Pages 1 0 R /Type /Catalog >>");
 }
 
 TEST(CreateBlankPdf, RefusesBadArgumentsAndMissingFoldersWithoutWriting) {
