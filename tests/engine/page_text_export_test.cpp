@@ -9,6 +9,7 @@
 
 #include "support/column_pdf.h"
 #include "support/engine_errors.h"
+#include "support/raw_pdf.h"
 #include "support/tools.h"
 
 namespace rz::engine {
@@ -77,19 +78,68 @@ TEST_F(TwoColumnExport, MarkdownBlocksCloseWithARule) {
   EXPECT_EQ(text.substr(text.size() - 6), "\n---\n\n");
 }
 
-TEST_F(TwoColumnExport, CsvHasOneCrlfRowPerLineNumberedWithBlankLinesCounted) {
+TEST_F(TwoColumnExport, CsvHasOneCrlfRowPerLineAsThePageShowsIt) {
   const std::string out = dir.file("out.csv");
   EXPECT_EQ(write_pdf_text_csv(pdf, out), 2u);
   const std::string csv = test::as_string(test::read_file(out));
   EXPECT_EQ(csv.find('\n'), csv.find("\r\n") + 1) << "rows end with CRLF";
   const auto rows = lines_of(csv, "\r\n");
-  ASSERT_EQ(rows.size(), 25u) << csv;
+  ASSERT_EQ(rows.size(), 13u) << csv;
   EXPECT_EQ(rows[0], "Page,Line,Columns...");
-  EXPECT_EQ(rows[1], "1,1," + test::column_line_text(1, 0, 1));
-  EXPECT_EQ(rows[6], "1,6," + test::column_line_text(1, 0, 6));
-  // The library puts a blank line between the columns: the right column starts at line 8.
-  EXPECT_EQ(rows[7], "1,8," + test::column_line_text(1, 1, 1));
-  EXPECT_EQ(rows[13], "2,1," + test::column_line_text(2, 0, 1));
+  // Side by side on the page, side by side in the row.
+  EXPECT_EQ(rows[1], "1,1," + test::column_line_text(1, 0, 1) + "," + test::column_line_text(1, 1, 1));
+  EXPECT_EQ(rows[6], "1,6," + test::column_line_text(1, 0, 6) + "," + test::column_line_text(1, 1, 6));
+  EXPECT_EQ(rows[7], "2,1," + test::column_line_text(2, 0, 1) + "," + test::column_line_text(2, 1, 1));
+}
+
+// A price list of three columns, written one column after the other (as
+// many producers do), with a gap of two lines before its last row.
+Bytes price_list_pdf() {
+  const std::vector<std::vector<std::string>> columns = {
+      {"Fruit", "Apples", "Pears", "Dried figs, sliced"}, {"Price", "1.50", "2.25", "3.10"}, {"Qty", "12", "7", "4"}};
+  const int xs[] = {72, 260, 400};
+  const int ys[] = {700, 680, 660, 612};
+  std::string ops;
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    for (std::size_t r = 0; r < columns[c].size(); ++r) {
+      ops += "BT /F1 12 Tf " + std::to_string(xs[c]) + " " + std::to_string(ys[r]) + " Td (" + columns[c][r] +
+             ") Tj ET\n";
+    }
+  }
+  test::RawPdf raw;
+  raw.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  raw.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  raw.object(3,
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >> "
+             "/Contents 5 0 R >>");
+  raw.object(4, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  raw.stream(5, "", ops);
+  raw.end_revision("/Root 1 0 R");
+  return raw.bytes();
+}
+
+TEST(PageTextCsv, ATableDrawnColumnByColumnReadsBackRowByRowInOrder) {
+  TempDir dir;
+  const std::string pdf = dir.file("prices.pdf"), out = dir.file("prices.csv");
+  test::write_file(pdf, price_list_pdf());
+  EXPECT_EQ(write_pdf_text_csv(pdf, out), 1u);
+  const auto rows = lines_of(test::as_string(test::read_file(out)), "\r\n");
+  ASSERT_EQ(rows.size(), 5u);
+  const std::vector<std::string> cells = {"Fruit,Price,Qty", "Apples,1.50,12", "Pears,2.25,7",
+                                          "\"Dried figs, sliced\",3.10,4"};
+  std::size_t previous_line = 0;
+  for (std::size_t r = 0; r < cells.size(); ++r) {
+    const std::string& row = rows[r + 1];
+    ASSERT_EQ(row.rfind("1,", 0), 0u) << row;
+    const std::size_t comma = row.find(',', 2);
+    const std::size_t line = std::stoul(row.substr(2, comma - 2));
+    EXPECT_GT(line, previous_line) << row;
+    previous_line = line;
+    EXPECT_EQ(row.substr(comma + 1), cells[r]);
+  }
+  // The blank lines of the gap are counted, not written.
+  const std::size_t third = std::stoul(rows[3].substr(2)), fourth = std::stoul(rows[4].substr(2));
+  EXPECT_GT(fourth, third + 1) << rows[3] << " / " << rows[4];
 }
 
 TEST(CsvColumns, SplitAtTabsAndRunsOfSpacesAndQuotedWhenNeeded) {

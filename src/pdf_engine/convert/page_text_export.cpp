@@ -3,7 +3,6 @@
 #include "pdf_engine/core/engine_error.h"
 #include "pdf_engine/core/files.h"
 #include "pdf_engine/core/unicode.h"
-#include "pdf_engine/document/page_text.h"
 #include "pdf_engine/ooxml/text_docx.h"
 #include "pdf_engine/ooxml/text_lines.h"
 
@@ -34,9 +33,9 @@ void append_csv_field(std::string& out, std::string_view field) {
 
 }  // namespace
 
-std::vector<std::string> read_page_texts_for_export(const std::string& path) {
+std::vector<std::string> read_page_texts_for_export(const std::string& path, TextLayout layout) {
   try {
-    return extract_page_texts(path);
+    return extract_page_texts(path, layout);
   } catch (const EngineError& e) {
     // Opening and reading the file belong to loading the document here.
     if (e.kind() == EngineError::Kind::Io) throw EngineError::pdf(e.message());
@@ -93,7 +92,8 @@ std::string quote_csv_field(std::string_view field) {
 }
 
 std::uint32_t write_pdf_text_csv(const std::string& input_path, const std::string& output_path) {
-  const std::vector<std::string> pages = read_page_texts_for_export(input_path);
+  // In reading order a table comes apart: a row's cells on lines of their own.
+  const std::vector<std::string> pages = read_page_texts_for_export(input_path, TextLayout::Physical);
   std::size_t size = 32;
   for (const std::string& page : pages) size += page.size() * 5 / 4;
   std::string out;

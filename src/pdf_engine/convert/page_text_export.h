@@ -12,11 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "pdf_engine/document/page_text.h"
+
 namespace rz::engine {
 
 // The page texts of the file at `path`, one per page ("" for a page whose text
 // cannot be read); any failure to read the file is EngineError::pdf.
-std::vector<std::string> read_page_texts_for_export(const std::string& path);
+std::vector<std::string> read_page_texts_for_export(const std::string& path,
+                                                    TextLayout layout = TextLayout::Reading);
 
 // "=== Page N ===" blocks, or "## Page N" blocks closed by "---" for Markdown.
 // Returns the page count.
@@ -24,7 +27,9 @@ std::uint32_t write_pdf_text_file(const std::string& input_path, const std::stri
                                   bool as_markdown);
 
 // "Page,Line,Columns..." then one CRLF row per non-blank line: the page, the
-// line's number (blank lines counted) and its columns. Returns the page count.
+// line's number (blank lines counted) and its columns. The lines are read as
+// they stand on the page, so the cells of a table row stay on one line, in
+// order, apart by runs of spaces. Returns the page count.
 std::uint32_t write_pdf_text_csv(const std::string& input_path, const std::string& output_path);
 
 // The pages as write_text_docx lays them out. Returns the page count.

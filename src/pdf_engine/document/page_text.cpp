@@ -23,10 +23,12 @@ std::unique_ptr<poppler::document> open_for_text(std::span<const std::uint8_t> b
       reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size())));
 }
 
-std::string page_text(const poppler::document& document, int index) {
+std::string page_text(const poppler::document& document, int index, TextLayout layout) {
   std::unique_ptr<poppler::page> page(document.create_page(index));
   if (!page) return "";
-  const auto utf8 = page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout).to_utf8();
+  const auto mode = layout == TextLayout::Physical ? poppler::page::physical_layout
+                                                   : poppler::page::non_raw_non_physical_layout;
+  const auto utf8 = page->text(poppler::rectf(), mode).to_utf8();
   std::string text(utf8.begin(), utf8.end());
   // The library ends every page with a page break; each text is one page already.
   if (!text.empty() && text.back() == '\f') text.pop_back();
@@ -35,7 +37,7 @@ std::string page_text(const poppler::document& document, int index) {
 
 }  // namespace
 
-std::vector<std::string> extract_page_texts_bytes(std::span<const std::uint8_t> bytes) {
+std::vector<std::string> extract_page_texts_bytes(std::span<const std::uint8_t> bytes, TextLayout layout) {
   static std::once_flag silenced;
   std::call_once(silenced, [] { poppler::set_debug_error_function(quiet, nullptr); });
 
@@ -62,7 +64,7 @@ std::vector<std::string> extract_page_texts_bytes(std::span<const std::uint8_t> 
   const int available = text_document->pages();
   for (std::size_t i = 0; i < count && static_cast<int>(i) < available; ++i) {
     try {
-      texts[i] = page_text(*text_document, static_cast<int>(i));
+      texts[i] = page_text(*text_document, static_cast<int>(i), layout);
     } catch (const std::exception&) {
       texts[i].clear();
     }
@@ -70,9 +72,9 @@ std::vector<std::string> extract_page_texts_bytes(std::span<const std::uint8_t> 
   return texts;
 }
 
-std::vector<std::string> extract_page_texts(const std::string& path) {
+std::vector<std::string> extract_page_texts(const std::string& path, TextLayout layout) {
   const Bytes bytes = read_whole_file(path);
-  return extract_page_texts_bytes(bytes);
+  return extract_page_texts_bytes(bytes, layout);
 }
 
 }  // namespace rz::engine
