@@ -95,7 +95,7 @@ TEST(Merge, JoinsThePagesInOrderWithOneOutlineItemPerInput) {
       << boxes;
   EXPECT_EQ(info_value(boxes, "Page    6 rot"), "0");
 
-  // No input's open action governs the merged document.
+  // Document-level entries are the last input's: the first one's open action is gone.
   auto merged = load_document_file(out);
   EXPECT_FALSE(merged.catalog().has("OpenAction"));
   EXPECT_FALSE(merged.pages_root().has("Rotate"));
@@ -187,6 +187,90 @@ TEST(Merge, CarriesLayersFormsNamedDestinationsAndPageLabels) {
   EXPECT_EQ(seen, (std::vector<std::string>{"0/D1", "1/r1", "2/D5", "3/r1", "4/D5"}));
 }
 
+// A tagged two-page document with everything a catalog says of the whole
+// document: language, open action (its second page), metadata, an attachment,
+// a document script, a form with its settings, structure, viewer settings.
+RawPdf document_level_pdf(const std::string& language, const std::string& word) {
+  RawPdf pdf;
+  pdf.object(1,
+             "<< /Type /Catalog /Pages 2 0 R /Lang (" + language +
+                 ") /OpenAction [4 0 R /Fit] /Metadata 8 0 R "
+                 "/Names << /EmbeddedFiles << /Names [(" +
+                 word + ".txt) 9 0 R] >> /JavaScript << /Names [(init) << /S /JavaScript /JS (app.alert\\(1\\)) >>] >> "
+                 "/Dests << /Names [(" + word + ") [3 0 R /Fit]] >> >> "
+                 "/AcroForm << /Fields [20 0 R] /DA (/Helv 9 Tf 0 g) /SigFlags 1 /Q 1 >> "
+                 "/StructTreeRoot 12 0 R /MarkInfo << /Marked true >> /PageMode /UseAttachments "
+                 "/PageLayout /TwoColumnLeft /ViewerPreferences << /DisplayDocTitle true >> "
+                 "/Outlines << /Type /Outlines /Count 0 >> >>");
+  pdf.object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 300 300] >>");
+  pdf.object(3,
+             "<< /Type /Page /Parent 2 0 R /Contents 5 0 R /StructParents 0 /Annots [20 0 R] "
+             "/Resources << /Font << /F1 7 0 R >> >> >>");
+  pdf.object(4, "<< /Type /Page /Parent 2 0 R /Contents 6 0 R /Resources << /Font << /F1 7 0 R >> >> >>");
+  pdf.stream(5, "", "/P << /MCID 0 >> BDC BT /F1 12 Tf 20 250 Td (" + word + " tagged) Tj ET EMC");
+  pdf.stream(6, "", "BT /F1 12 Tf 20 250 Td (" + word + " second) Tj ET");
+  pdf.object(7, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  pdf.stream(8, "/Type /Metadata /Subtype /XML", "<x:xmpmeta>" + word + " metadata</x:xmpmeta>");
+  pdf.object(9, "<< /Type /Filespec /F (" + word + ".txt) /EF << /F 10 0 R >> >>");
+  pdf.stream(10, "/Type /EmbeddedFile", word + " attached");
+  pdf.object(12, "<< /Type /StructTreeRoot /K [13 0 R] /ParentTree << /Nums [0 [13 0 R] 1 13 0 R] >> /ParentTreeNextKey 2 >>");
+  pdf.object(13, "<< /Type /StructElem /S /P /P 12 0 R /Pg 3 0 R /K [0 << /Type /OBJR /Obj 20 0 R >>] >>");
+  pdf.object(20,
+             "<< /Type /Annot /Subtype /Widget /FT /Tx /T (" + word + ") /V (v) /Rect [20 100 200 120] /P 3 0 R "
+             "/StructParent 1 >>");
+  pdf.end_revision("/Root 1 0 R");
+  return pdf;
+}
+
+TEST(Merge, KeepsTheLastInputsDocumentLevelEntriesPointingAtTheMergedObjects) {
+  TempDir dir;
+  const auto first = dir.file("first.pdf"), last = dir.file("last.pdf"), out = dir.file("out.pdf");
+  rz::test::write_file(first, document_level_pdf("fr-FR", "premier").bytes());
+  rz::test::write_file(last, document_level_pdf("en-GB", "last").bytes());
+  ASSERT_EQ(merge_documents({first, last}, out), 4u);
+  std::string report;
+  ASSERT_TRUE(rz::test::qpdf_check(out, &report)) << report;
+
+  auto merged = load_document_file(out);
+  const auto pages = merged.pages();
+  const auto catalog = merged.catalog();
+  EXPECT_EQ(catalog.get("Lang").string_bytes(), "en-GB");
+  EXPECT_TRUE(catalog.get("OpenAction").at(0).same_object(pages[3]));
+  EXPECT_EQ(catalog.get("Metadata").stream_data(), "<x:xmpmeta>last metadata</x:xmpmeta>");
+  EXPECT_TRUE(catalog.get("MarkInfo").get("Marked").boolean_value());
+  EXPECT_TRUE(catalog.get("PageMode").is_name("UseAttachments"));
+  EXPECT_TRUE(catalog.get("PageLayout").is_name("TwoColumnLeft"));
+  EXPECT_TRUE(catalog.get("ViewerPreferences").get("DisplayDocTitle").boolean_value());
+  // The outline stays the merge's own.
+  EXPECT_EQ(outline_of(out), (std::vector<OutlineItem>{{"first", 1}, {"last", 3}}));
+
+  // Attachments and document scripts of the last input; the destinations of both.
+  const auto attachments = run_program({"qpdf", "--list-attachments", out}).out;
+  EXPECT_NE(attachments.find("last.txt"), std::string::npos) << attachments;
+  EXPECT_EQ(attachments.find("premier.txt"), std::string::npos) << attachments;
+  const auto names = catalog.get("Names");
+  EXPECT_EQ(names.get("JavaScript").get("Names").at(1).get("JS").string_bytes(), "app.alert(1)");
+  const auto dests = names.get("Dests").get("Names");
+  ASSERT_EQ(dests.size(), 4u);
+  EXPECT_TRUE(dests.at(1).at(0).same_object(pages[2]));
+
+  // The last input's form settings over the fields of both inputs.
+  const auto form = catalog.get("AcroForm");
+  EXPECT_EQ(form.get("DA").string_bytes(), "/Helv 9 Tf 0 g");
+  EXPECT_EQ(form.get("SigFlags").integer_value(), 1);
+  EXPECT_EQ(form.get("Fields").size(), 2u);
+
+  // The structure tree is the last input's, on its merged page and widget;
+  // the first input's page and widget no longer claim places in it.
+  const auto element = catalog.get("StructTreeRoot").get("K").at(0);
+  EXPECT_TRUE(element.get("Pg").same_object(pages[2]));
+  EXPECT_TRUE(element.get("K").at(1).get("Obj").same_object(pages[2].get("Annots").at(0)));
+  EXPECT_EQ(pages[2].get("StructParents").integer_value(), 0);
+  EXPECT_EQ(pages[2].get("Annots").at(0).get("StructParent").integer_value(), 1);
+  EXPECT_FALSE(pages[0].has("StructParents"));
+  EXPECT_FALSE(pages[0].get("Annots").at(0).has("StructParent"));
+}
+
 TEST(Merge, SamePathTwiceGivesItsPagesTwice) {
   TempDir dir;
   const auto a = dir.file("report.pdf"), out = dir.file("out.pdf");
@@ -263,6 +347,21 @@ TEST(Merge, FailuresWriteNothing) {
   EXPECT_EQ(merge_error({}, out), "Invalid operation: At least one PDF is required to merge");
   EXPECT_TRUE(merge_error({a, dir.file("missing.pdf")}, out).starts_with("I/O error: "));
   EXPECT_TRUE(merge_error({a, dir.file("junk.pdf")}, out).starts_with("PDF engine error: "));
+
+  // A source without a catalog: its page tree alone is not enough.
+  RawPdf no_catalog;
+  no_catalog.object(1, "<< /Type /Pages /Kids [2 0 R] /Count 1 >>");
+  no_catalog.object(2, "<< /Type /Page /Parent 1 0 R /MediaBox [0 0 100 100] >>");
+  no_catalog.end_revision("");
+  rz::test::write_file(dir.file("no_catalog.pdf"), no_catalog.bytes());
+  RawPdf nothing;
+  nothing.object(1, "<< /Producer (nobody) >>");
+  nothing.end_revision("");
+  rz::test::write_file(dir.file("nothing.pdf"), nothing.bytes());
+  EXPECT_EQ(merge_error({a, dir.file("no_catalog.pdf")}, out), "Invalid operation: Missing Catalog root in source PDFs");
+  EXPECT_EQ(merge_error({dir.file("no_catalog.pdf"), a}, out), "Invalid operation: Missing Catalog root in source PDFs");
+  EXPECT_EQ(merge_error({dir.file("nothing.pdf")}, out), "Invalid operation: Missing Pages root in source PDFs");
+  EXPECT_EQ(merge_error({dir.file("nothing.pdf"), a}, out), "Invalid operation: Missing Catalog root in source PDFs");
   EXPECT_FALSE(std::filesystem::exists(out));
 }
 

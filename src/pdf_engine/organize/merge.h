@@ -8,16 +8,15 @@
 namespace rz::engine {
 
 // Writes the pages of every input, inputs in the order given and each input's
-// pages in its own order, to `output_path`, under a new catalog and a plain
-// page tree, so no input's document-level settings or inherited page
-// attributes reach another input's pages. What each input carries comes
-// along: its optional content with each group's on/off state, its form fields
-// (renamed where an earlier input took the name), its named destinations (a
-// name taken already gets "-N", N the input's position; links by name are
-// made explicit) and its page labels, moved to where its pages start (an
-// input without labels numbers its pages from 1). Adds one top-level outline
-// item per input with pages, titled with the file's stem (or "Document N"),
-// opening its first page. Returns the page count written.
+// pages in its own order, to `output_path`, under a new page tree, so no
+// input's inherited page attributes reach another input's pages. The catalog
+// joins what each input carries (merged_catalog.h: optional content, form
+// fields, named destinations, page labels) and keeps the last input's
+// document-level entries. Adds one top-level outline item per input with
+// pages, titled with the file's stem (or "Document N"), opening its first
+// page. An input without a catalog fails the merge, after every input was
+// read: "Missing Pages root in source PDFs" when no input has a page tree,
+// else "Missing Catalog root in source PDFs". Returns the page count written.
 std::uint32_t merge_documents(const std::vector<std::string>& input_paths, const std::string& output_path);
 
 // The outline title of an input: its file stem, or "Document " followed by
