@@ -197,6 +197,11 @@ TEST(OfficeStructuredPptx, PictureSlidesOfAnotherShapeAreFittedAndTextSlidesKeep
   expect_command_rejected(call_command("save_structured_pptx", with_output("slides", "[]", none)),
                           "Invalid operation: No slides provided for PowerPoint export");
   EXPECT_FALSE(std::filesystem::exists(none));
+  expect_command_rejected(
+      call_command("save_structured_pptx",
+                   with_output("slides", R"([{"widthPt":720,"heightPt":540,"title":"T","bodyLines":null}])", none)),
+      "Invalid argument `slides` for command `save_structured_pptx`: invalid type: null, expected a sequence");
+  EXPECT_FALSE(std::filesystem::exists(none));
 }
 
 TEST(OfficeStructuredXlsx, SheetNamesAreUniqueAndNumbersAreNumbers) {
@@ -271,9 +276,15 @@ TEST_F(OfficeRichPages, WordDocumentHoldsEachPageAsItsPictureOrItsText) {
   EXPECT_EQ(extents[0].node().attribute("cy").as_llong(), 7559040);  // 80 / 60 of the width
   EXPECT_EQ(extents[1].node().attribute("cx").as_llong(), 4114800);
   EXPECT_EQ(extents[1].node().attribute("cy").as_llong(), 8229600);
-  const std::string text = libreoffice_text(docx, dir);
+  std::string pdf;
+  const std::string text = libreoffice_text(docx, dir, &pdf);
   expect_contains(text, {"Line 1 title", "Line 5", "Line 30"});
   EXPECT_EQ(text.find("ignored"), std::string::npos);
+  // The second picture is as tall as the page: the text page follows it at
+  // once, with no blank page between.
+  EXPECT_NE(test::pdfinfo(pdf).find("Pages:           3"), std::string::npos) << test::pdfinfo(pdf);
+  EXPECT_EQ(doc.select_nodes("//w:br").size(), 0u);
+  EXPECT_EQ(doc.select_nodes("//w:pageBreakBefore").size(), 2u);
 }
 
 TEST_F(OfficeRichPages, PresentationKeepsEveryLineOfALongTextPage) {
