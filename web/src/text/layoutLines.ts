@@ -94,6 +94,17 @@ export function multiplyTransforms(m1: readonly number[], m2: readonly number[])
 
 const IDENTITY = [1, 0, 0, 1, 0, 0];
 
+// pdf.js gives a glyph it has no text for as its character code: for the
+// low codes a control character, which no Office file can hold. Dropped, it
+// would join the words on either side ("Overview\u0002of" a font's space
+// glyph); as a space it keeps them apart.
+const CONTROL_CHARACTERS = /[\u0000-\u001F\u007F]/g;
+
+/** `text` with every control character (tab and line breaks included) as a space. */
+export function withoutControlCharacters(text: string): string {
+  return text.replace(CONTROL_CHARACTERS, ' ');
+}
+
 /**
  * Layout items of one page. `viewTransform` is the transform of the page's view
  * at scale 1; `fontNameOf` gives the PDF's own name of a pdf.js font id when
@@ -108,8 +119,9 @@ export function readLayoutItems(
 ): LayoutItem[] {
   const out: LayoutItem[] = [];
   for (const item of items) {
-    const str = item.str;
-    if (typeof str !== 'string' || str.trim() === '') continue;
+    if (typeof item.str !== 'string') continue;
+    const str = withoutControlCharacters(item.str);
+    if (str.trim() === '') continue;
     const [, , c, d, e, f] = multiplyTransforms(viewTransform, item.transform ?? IDENTITY);
     let size = Math.sqrt(c * c + d * d);
     if (!size) size = item.height || reading.defaultSize;
