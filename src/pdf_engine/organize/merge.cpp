@@ -23,7 +23,8 @@ using rz::pdf::PdfObject;
 // the copier turns a reference to a page it has not copied yet into null,
 // which would break every link to a later page. Form fields join the
 // output's form, renamed where an earlier input took the name.
-std::vector<PdfObject> import_pages(PdfDocument& output, PdfDocument& input, const std::vector<PdfObject>& pages) {
+std::vector<PdfObject> import_pages(PdfDocument& output, rz::pdf::AnnotationImporter& annotations_to_output,
+                                    PdfDocument& input, const std::vector<PdfObject>& pages) {
   std::vector<PdfObject> annotations;
   annotations.reserve(pages.size());
   for (auto page : pages) {
@@ -38,7 +39,7 @@ std::vector<PdfObject> import_pages(PdfDocument& output, PdfDocument& input, con
     PdfObject original = pages[i];
     original.set("Annots", annotations[i]);
     try {
-      rz::pdf::import_page_annotations(output, copies[i], input, original);
+      annotations_to_output.import(copies[i], input, original);
     } catch (const EngineError&) {
       // Annotations the form helper cannot place come over as they are.
       const PdfObject annots = annotations[i].is_indirect() ? annotations[i] : input.add_object(annotations[i]);
@@ -98,6 +99,7 @@ std::uint32_t merge_documents(const std::vector<std::string>& input_paths, const
 
   PdfDocument output = PdfDocument::create("1.5");
   MergedCatalog catalog(output);
+  rz::pdf::AnnotationImporter annotations(output);
   std::vector<PdfObject> pages;
   std::vector<OutlineEntry> outline;
   bool any_page_tree = false;
@@ -119,7 +121,7 @@ std::uint32_t merge_documents(const std::vector<std::string>& input_paths, const
     // Links by name would look their names up among every input's.
     make_link_destinations_explicit(input, input_pages);
     const std::size_t first = pages.size();
-    for (auto& copy : import_pages(output, input, input_pages)) pages.push_back(std::move(copy));
+    for (auto& copy : import_pages(output, annotations, input, input_pages)) pages.push_back(std::move(copy));
     catalog.add(input, first, input_pages.size(), n + 1);
     if (!input_pages.empty()) {
       outline.push_back({merge_input_title(path, static_cast<std::uint32_t>(outline.size() + 1)), pages[first]});

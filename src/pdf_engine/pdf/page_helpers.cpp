@@ -65,15 +65,50 @@ PdfObject duplicate_page(PdfDocument& document, const PdfObject& page) {
   });
 }
 
-void import_page_annotations(PdfDocument& target, PdfObject& copied, const PdfDocument& source,
-                             const PdfObject& original) {
+struct AnnotationImporter::Impl {
+  explicit Impl(PdfDocument& target) : target(DocumentAccess::qpdf(target)), to_form(this->target) {}
+  QPDF& target;
+  QPDFAcroFormDocumentHelper to_form;
+  const QPDF* source = nullptr;
+  std::unique_ptr<QPDFAcroFormDocumentHelper> from_form;
+};
+
+AnnotationImporter::AnnotationImporter(PdfDocument& target) : impl_(std::make_unique<Impl>(target)) {}
+AnnotationImporter::~AnnotationImporter() = default;
+
+void AnnotationImporter::import(PdfObject& copied, const PdfDocument& source, const PdfObject& original) {
   guarded([&] {
     auto annots = H(original).getKey("/Annots");
     if (!annots.isArray() || annots.getArrayNItems() == 0) return;
-    QPDFAcroFormDocumentHelper to_form(DocumentAccess::qpdf(target));
-    QPDFAcroFormDocumentHelper from_form(DocumentAccess::qpdf(source));
-    to_form.fixCopiedAnnotations(H(copied), H(original), from_form);
+    bool any_field = false;
+    for (auto annot : annots.aitems()) {
+      any_field = any_field || (annot.isDictionary() && (annot.getKey("/Subtype").isNameAndEquals("/Widget") ||
+                                                         annot.hasKey("/FT") || annot.hasKey("/Parent")));
+    }
+    QPDF& from = DocumentAccess::qpdf(source);
+    if (!any_field) {
+      // Links, notes, marks: each copied with what it refers to, as its own
+      // object in a list of the page's own; their pages were copied first,
+      // so /P and destinations lead to the copies.
+      auto own = QPDFObjectHandle::newArray();
+      for (auto annot : annots.aitems()) {
+        if (!annot.isDictionary()) continue;
+        own.appendItem(impl_->target.copyForeignObject(annot.isIndirect() ? annot : from.makeIndirectObject(annot)));
+      }
+      H(copied).replaceKey("/Annots", own);
+      return;
+    }
+    if (impl_->source != &from || !impl_->from_form) {
+      impl_->from_form = std::make_unique<QPDFAcroFormDocumentHelper>(from);
+      impl_->source = &from;
+    }
+    impl_->to_form.fixCopiedAnnotations(H(copied), H(original), *impl_->from_form);
   });
+}
+
+void import_page_annotations(PdfDocument& target, PdfObject& copied, const PdfDocument& source,
+                             const PdfObject& original) {
+  AnnotationImporter(target).import(copied, source, original);
 }
 
 }  // namespace rz::pdf

@@ -3,6 +3,8 @@
 // inside its document, bringing a copied page's annotations (and the form
 // fields behind them) along.
 
+#include <memory>
+
 #include "pdf_engine/pdf/pdf_document.h"
 
 namespace rz::pdf {
@@ -18,5 +20,22 @@ PdfObject duplicate_page(PdfDocument& document, const PdfObject& page);
 // their form fields join the target's form (renamed where a name is taken).
 void import_page_annotations(PdfDocument& target, PdfObject& copied, const PdfDocument& source,
                              const PdfObject& original);
+
+// import_page_annotations for many pages, of one or more sources in turn,
+// into one target: each form is read once, not once per page, and pages
+// without form fields take the plain copy.
+class AnnotationImporter {
+ public:
+  explicit AnnotationImporter(PdfDocument& target);
+  ~AnnotationImporter();
+  AnnotationImporter(const AnnotationImporter&) = delete;
+  AnnotationImporter& operator=(const AnnotationImporter&) = delete;
+
+  void import(PdfObject& copied, const PdfDocument& source, const PdfObject& original);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace rz::pdf
