@@ -19,6 +19,10 @@
 // The merged file must keep the layers, form fields, named destinations and
 // page labels of its inputs, or the benchmark fails.
 //
+// qpdf is much slower on the word processor's tagged exports than on the
+// rest, so the same comparison is also made, in the same run, on the inputs
+// without them: the ratio there shows what the merge costs on ordinary files.
+//
 //   merge_bench [folder]   (inputs are kept in `folder` and reused by later runs)
 
 #include <sys/resource.h>
@@ -341,18 +345,29 @@ int main(int argc, char** argv) {
   const std::string command_out = scratch.file("command.pdf");
   const std::string engine_out = scratch.file("engine.pdf");
   const std::string qpdf_out = scratch.file("qpdf.pdf");
-  std::vector<std::string> qpdf{"qpdf", "--empty", "--pages"};
-  qpdf.insert(qpdf.end(), inputs.begin(), inputs.end());
-  qpdf.insert(qpdf.end(), {"--", qpdf_out});
-  const std::string request =
-      "{\"inputPaths\":" + rz::test::json_quoted_list(inputs) + ",\"outputPath\":" + rz::test::json_quoted(command_out) + "}";
+  const auto qpdf_line = [&](const std::vector<std::string>& files) {
+    std::vector<std::string> argv{"qpdf", "--empty", "--pages"};
+    argv.insert(argv.end(), files.begin(), files.end());
+    argv.insert(argv.end(), {"--", qpdf_out});
+    return argv;
+  };
+  const auto request = [&](const std::vector<std::string>& files) {
+    return "{\"inputPaths\":" + rz::test::json_quoted_list(files) +
+           ",\"outputPath\":" + rz::test::json_quoted(command_out) + "}";
+  };
+  std::vector<std::string> ordinary;
+  for (const auto& input : inputs) {
+    if (fs::path(input).filename().string().rfind("handbook", 0) != 0) ordinary.push_back(input);
+  }
 
-  Figure command, peer;
+  Figure command, peer, ordinary_command, ordinary_peer;
   double engine = 1e30;
   std::uint32_t merged = 0;
   for (int run = 0; run < 3; ++run) {
-    run_timed(command, {RZ_INVOKE_PATH, "merge_pdfs", "-"}, request);
-    run_timed(peer, qpdf);
+    run_timed(ordinary_command, {RZ_INVOKE_PATH, "merge_pdfs", "-"}, request(ordinary));
+    run_timed(ordinary_peer, qpdf_line(ordinary));
+    run_timed(command, {RZ_INVOKE_PATH, "merge_pdfs", "-"}, request(inputs));
+    run_timed(peer, qpdf_line(inputs));
     engine = std::min(engine, rz::test::best_seconds(1, [&] { merged = rz::engine::merge_documents(inputs, engine_out); }));
   }
 
@@ -376,5 +391,11 @@ int main(int argc, char** argv) {
               static_cast<double>(rz::engine::file_size(qpdf_out)) / 1e6);
   std::printf("engine call %.3f s in this process\n", engine);
   std::printf("ratio       %.2f  (cpu %.2f)\n", command.seconds / peer.seconds, command.cpu / peer.cpu);
+  std::printf("without the word processor's %zu exports (%zu documents):\n", inputs.size() - ordinary.size(),
+              ordinary.size());
+  std::printf("merge_pdfs  %.3f s  cpu %.3f s\n", ordinary_command.seconds, ordinary_command.cpu);
+  std::printf("qpdf        %.3f s  cpu %.3f s\n", ordinary_peer.seconds, ordinary_peer.cpu);
+  std::printf("ratio       %.2f  (cpu %.2f)\n", ordinary_command.seconds / ordinary_peer.seconds,
+              ordinary_command.cpu / ordinary_peer.cpu);
   return 0;
 }
