@@ -1,17 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { pageBytesTransport, RANGE_CHUNK_BYTES } from '../../src/shared/pdfjs';
-
-// pdf.js's transport uses Promise.withResolvers, which the window's engine has and Node 20 lacks.
-const promises = Promise as unknown as { withResolvers?: () => unknown };
-promises.withResolvers ??= () => {
-  let resolve: (value: unknown) => void = () => {};
-  let reject: (reason: unknown) => void = () => {};
-  const promise = new Promise((yes, no) => {
-    resolve = yes;
-    reject = no;
-  });
-  return { promise, resolve, reject };
-};
+import '../support/promiseWithResolvers';
 
 describe('pageBytesTransport', () => {
   it('answers each range later with a copy of just those bytes, leaving the page its own', async () => {

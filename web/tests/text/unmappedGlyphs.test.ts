@@ -7,18 +7,7 @@ import { getDocument } from 'pdfjs-dist/legacy/build/pdf.mjs';
 import { WORD_READING, groupTextLines, readLayoutItems, withoutControlCharacters } from '../../src/text/layoutLines';
 import type { ContentItem } from '../../src/text/layoutLines';
 import { wordBlocks } from '../../src/text/officeLayout';
-
-// pdf.js's transport uses Promise.withResolvers, which Node 20 lacks.
-const promises = Promise as unknown as { withResolvers?: () => unknown };
-promises.withResolvers ??= () => {
-  let resolve: (value: unknown) => void = () => {};
-  let reject: (reason: unknown) => void = () => {};
-  const promise = new Promise((yes, no) => {
-    resolve = yes;
-    reject = no;
-  });
-  return { promise, resolve, reject };
-};
+import '../support/promiseWithResolvers';
 
 /** One page whose font draws its space with code 2, a glyph named g3 that maps to no character (as subset fonts do). */
 function pdfWithUnnamedSpace(): Uint8Array {
