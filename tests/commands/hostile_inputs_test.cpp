@@ -72,8 +72,20 @@ TEST(HostileInputs, KidsHoldingTheirOwnNode) {
   answers_every_command(rz::test::page_tree_with_kids("3 0 R 2 0 R 4 0 R"), 2, "Three", 100);
 }
 
-TEST(HostileInputs, OnePageNamedAMillionTimes) {
-  answers_every_command(rz::test::page_named_repeatedly(1'000'000), 1, "Three", 2);
+TEST(HostileInputs, OnePageNamedAMillionTimesIsRefusedByEveryCommand) {
+  TempDir dir;
+  const std::string in = dir.file("in.pdf");
+  rz::test::write_file(in, rz::test::page_named_repeatedly(1'000'000));
+  const std::vector<std::pair<std::string, json>> calls = {
+      {"get_pdf_info", {{"path", in}}},
+      {"extract_pdf_text", {{"path", in}}},
+      {"rotate_pages", {{"inputPath", in}, {"outputPath", dir.file("out.pdf")}, {"pageNumbers", {1}}, {"degrees", 90}}},
+  };
+  for (const auto& [name, args] : calls) {
+    const auto r = call_command(name, args.dump());
+    EXPECT_FALSE(r.ok) << name;
+    EXPECT_EQ(r.text, "Invalid operation: The page tree names the same pages more than 100000 times") << name;
+  }
 }
 
 TEST(HostileInputs, DamagedFilesOtherReadersOpenShowTheirPageAndText) {

@@ -328,8 +328,8 @@ TEST(BurnAnnotations, PictureNamesNeverReplaceOnesThePageHas) {
 }
 
 TEST(BurnAnnotations, MarksOfOnePageNeverShowOnAnother) {
-  // Both pages share one content stream and one resource dictionary. The page
-  // tree lists page object 3 twice, which is one page.
+  // The pages share one content stream and one resource dictionary. The page
+  // tree lists page object 3 twice: two pages, the second a copy.
   RawPdf pdf;
   pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   pdf.object(2, "<< /Type /Pages /Kids [3 0 R 3 0 R 5 0 R] /Count 3 >>");
@@ -344,13 +344,15 @@ TEST(BurnAnnotations, MarksOfOnePageNeverShowOnAnother) {
   ASSERT_TRUE(rz::test::qpdf_check(out));
   const auto marked = rz::test::render_page(out, 1);
   EXPECT_FALSE(marked.near(50, 50, {255, 255, 255}, 5));
-  const auto other = rz::test::render_page(out, 2);
-  EXPECT_TRUE(other.near(50, 50, {255, 255, 255}, 5));
-  EXPECT_TRUE(other.near(5, 95, {0, 0, 255}, 5));
   auto doc = load_document_file(out);
-  ASSERT_EQ(doc.page_count(), 2u);
-  EXPECT_EQ(doc.pages()[1].get("Contents").stream_data(), "0 0 1 rg 0 0 10 10 re f");
-  EXPECT_FALSE(doc.pages()[1].get("Resources").has("ExtGState"));
+  ASSERT_EQ(doc.page_count(), 3u);
+  for (int page = 2; page <= 3; ++page) {
+    const auto other = rz::test::render_page(out, page);
+    EXPECT_TRUE(other.near(50, 50, {255, 255, 255}, 5)) << page;
+    EXPECT_TRUE(other.near(5, 95, {0, 0, 255}, 5)) << page;
+    EXPECT_EQ(doc.pages()[page - 1].get("Contents").stream_data(), "0 0 1 rg 0 0 10 10 re f");
+    EXPECT_FALSE(doc.pages()[page - 1].get("Resources").has("ExtGState"));
+  }
 }
 
 }  // namespace

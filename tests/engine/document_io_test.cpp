@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "pdf_engine/core/engine_error.h"
+#include "pdf_engine/core/files.h"
 #include "pdf_engine/document/page_text.h"
 #include "support/hostile_pdfs.h"
 #include "support/raw_pdf.h"
@@ -110,6 +111,33 @@ TEST(LoadDocument, AStreamWhoseLengthNeedsRecoveringKeepsItsContent) {
   }
 }
 
+// The page's content reads fine, so the exact reading is taken; its image
+// and embedded font have lengths that need recovering, and an edit must
+// write them as qpdf's own rewrite does, not as null.
+TEST(LoadDocument, AnImageAndAFontWhoseLengthNeedsRecoveringSurviveASave) {
+  const std::string pixels = "\x10\x80\xf0\x40";
+  const std::string font_program = "%!PS-AdobeFont-1.0: Kept\n";
+  RawPdf pdf;
+  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R "
+                "/Resources << /XObject << /Im1 5 0 R >> /Font << /F1 6 0 R >> >> >>");
+  pdf.stream(4, "", "q 50 0 0 50 0 0 cm /Im1 Do Q");
+  pdf.object(5, "<< /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray "
+                "/BitsPerComponent 8 /Length 0 >>\nstream\n" + pixels + "\nendstream");
+  pdf.object(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Kept /FontDescriptor 7 0 R >>");
+  pdf.object(7, "<< /Type /FontDescriptor /FontName /Kept /Flags 32 /FontBBox [0 0 1000 1000] /ItalicAngle 0 "
+                "/Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 /FontFile 8 0 R >>");
+  pdf.object(8, "<< /Length1 3 /Length2 0 /Length3 0 >>\nstream\n" + font_program + "endstream");
+  pdf.end_revision("/Root 1 0 R");
+  auto document = load_document(pdf.bytes());
+  auto again = load_document(save_document_to_bytes(document));
+  const auto resources = again.pages().at(0).get("Resources");
+  // What stands before "endstream" comes along; the image reads its four bytes.
+  EXPECT_TRUE(resources.get("XObject").get("Im1").stream_data().starts_with(pixels));
+  EXPECT_EQ(resources.get("Font").get("F1").get("FontDescriptor").get("FontFile").stream_data(), font_program);
+}
+
 TEST(LoadDocument, AWellFormedFileIsReadAsItIs) {
   const Bytes bytes = simple_pdf(2).bytes();
   LoadedFrom from;
@@ -142,36 +170,20 @@ TEST(LoadDocument, RepairsABrokenCrossReferenceTable) {
 
 // Damage that other readers get past: the file opens with its page and text.
 TEST(LoadDocument, OpensFilesOtherReadersOpen) {
-  struct Case {
-    const char* name;
-    Bytes bytes;
-    bool encrypted;
+  const std::vector<std::pair<const char*, Bytes>> cases = {
+      {"no trailer anywhere", rz::test::pdf_without_trailer("Lost")},
+      {"Encrypt an integer", rz::test::pdf_with_encrypt_entry("5", "Lost")},
+      {"Encrypt a name", rz::test::pdf_with_encrypt_entry("/None", "Lost")},
+      {"Encrypt a reference to an integer", rz::test::pdf_with_encrypt_entry("5 0 R", "Lost")},
   };
-  const std::vector<Case> cases = {
-      {"no trailer anywhere", rz::test::pdf_without_trailer("Lost"), false},
-      {"Encrypt an integer", rz::test::pdf_with_encrypt_entry("5", "Lost"), false},
-      {"Encrypt a name", rz::test::pdf_with_encrypt_entry("/None", "Lost"), false},
-      {"Encrypt a reference to an integer", rz::test::pdf_with_encrypt_entry("5 0 R", "Lost"), false},
-      {"only the attachments encrypted", rz::test::pdf_with_encrypted_attachment_only("Lost"), true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto document = load_document(c.bytes);
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    auto document = load_document(bytes);
     EXPECT_EQ(document.page_count(), 1u);
-    EXPECT_EQ(document.encryption().encrypted, c.encrypted);
-    const auto texts = extract_page_texts_bytes(c.bytes);
+    EXPECT_FALSE(document.encryption().encrypted);
+    const auto texts = extract_page_texts_bytes(bytes);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_NE(texts[0].find("Lost"), std::string::npos);
-    if (c.encrypted) {
-      // The attachment cannot be written again without its key.
-      try {
-        save_document_to_bytes(document);
-        FAIL();
-      } catch (const EngineError& e) {
-        EXPECT_EQ(e.message(), rz::pdf::kAttachmentsLockedMessage);
-      }
-      continue;
-    }
     TempDir dir;
     const auto path = dir.file("out.pdf");
     save_document_to_path(document, path);
@@ -181,6 +193,81 @@ TEST(LoadDocument, OpensFilesOtherReadersOpen) {
     auto again = load_document_file(path);
     EXPECT_FALSE(again.trailer().has("Encrypt"));
     EXPECT_FALSE(again.trailer().has("NotUsed"));
+  }
+}
+
+// A catalog whose Pages names a page, a cross-reference table whose entries
+// all say offset 0, a catalog the library cannot parse: other readers still
+// find the page, and so does the loader.
+TEST(LoadDocument, DamagedStructuresShowThePagesOtherReadersShow) {
+  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] " +
+                           std::string(rz::test::kHelveticaResources) + " /Contents 4 0 R >>";
+  const auto one_page = [&](const std::string& catalog) {
+    RawPdf pdf;
+    pdf.object(1, catalog);
+    pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.object(3, page);
+    pdf.stream(4, "", rz::test::shows_text("Found"));
+    pdf.end_revision("/Root 1 0 R");
+    return pdf.text();
+  };
+  std::string zeroed = one_page("<< /Type /Catalog /Pages 2 0 R >>");
+  for (auto at = zeroed.find(" 00000 n"); at != std::string::npos; at = zeroed.find(" 00000 n", at + 1)) {
+    zeroed.replace(at - 10, 10, std::string(10, '0'));
+  }
+  std::string garbled = "<< /Type /Catalog /Pages 2 0 R";
+  for (int i = 0; i < 40; ++i) garbled += " )";
+  garbled += " >>";
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"Pages naming a page", one_page("<< /Type /Catalog /Pages 3 0 R >>")},
+      {"every offset 0", zeroed},
+      {"an unreadable catalog", one_page(garbled)},
+  };
+  for (const auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    auto document = load_document(Bytes(text.begin(), text.end()));
+    ASSERT_EQ(document.page_count(), 1u);
+    EXPECT_NE(first_page_text(document).find("Found"), std::string::npos);
+  }
+}
+
+// Only the attached file is encrypted, and nobody gives its password: the
+// pages read and save as usual, the attachment keeps its encrypted bytes and
+// the file its encryption dictionary.
+TEST(LoadDocument, AttachmentsOnlyEncryptionIsWrittenAsItWas) {
+  const Bytes bytes = rz::test::pdf_with_encrypted_attachment_only("Lost");
+  auto document = load_document(bytes);
+  ASSERT_EQ(document.page_count(), 1u);
+  EXPECT_TRUE(document.attachments_only());
+  EXPECT_EQ(document.encryption().revision, 4);
+  const auto texts = extract_page_texts_bytes(bytes);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find("Lost"), std::string::npos);
+
+  TempDir dir;
+  const auto path = dir.file("out.pdf");
+  save_document_to_path(document, path);
+  const Bytes written = read_whole_file(path);
+  const std::string_view text(reinterpret_cast<const char*>(written.data()), written.size());
+  EXPECT_EQ(text.find("/QvCry"), std::string_view::npos);
+  EXPECT_NE(rz::test::pdftotext(path).find("Lost"), std::string::npos);
+  auto again = load_document_file(path);
+  EXPECT_TRUE(again.attachments_only());
+  EXPECT_EQ(again.encryption().revision, 4);
+  const PdfObject files = again.catalog().get("Names").get("EmbeddedFiles").get("Names");
+  ASSERT_TRUE(files.is_array());
+  const PdfObject attachment = files.at(1).get("EF").get("F");
+  EXPECT_EQ(attachment.raw_stream_data(), std::string(32, 'x'));
+  EXPECT_FALSE(attachment.has("Filter"));
+
+  // Its encryption can neither go nor change without that password.
+  rz::pdf::WriteOptions decrypted;
+  decrypted.preserve_encryption = false;
+  try {
+    save_document_to_bytes(document, decrypted);
+    FAIL();
+  } catch (const EngineError& e) {
+    EXPECT_EQ(e.message(), rz::pdf::kAttachmentsLockedMessage);
   }
 }
 

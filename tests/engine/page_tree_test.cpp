@@ -6,6 +6,7 @@
 #include "pdf_engine/core/engine_error.h"
 #include "pdf_engine/core/page_attributes.h"
 #include "pdf_engine/organize/page_edits.h"
+#include "support/engine_errors.h"
 #include "support/hostile_pdfs.h"
 #include "support/raw_pdf.h"
 #include "support/tools.h"
@@ -39,10 +40,7 @@ TEST(PageTree, AVeryDeepTreeShowsItsPageWithWhatItInherits) {
   EXPECT_NE(saved_text(document).find("Deep"), std::string::npos);
 }
 
-TEST(PageTree, LoopsAndRepeatsCountEachPageOnce) {
-  std::string million;
-  million.reserve(6'000'000);
-  for (int i = 0; i < 1'000'000; ++i) million += "3 0 R ";  // 6 MB of Kids
+TEST(PageTree, LoopsCountEachPageOnceAndARepeatedPageIsACopy) {
   struct Case {
     const char* name;
     std::string kids;
@@ -50,8 +48,7 @@ TEST(PageTree, LoopsAndRepeatsCountEachPageOnce) {
   };
   const std::vector<Case> cases = {
       {"Kids holding its own node", "3 0 R 2 0 R 4 0 R", {"Three", "Four"}},
-      {"a page named twice", "3 0 R 4 0 R 3 0 R", {"Three", "Four"}},
-      {"one page named a million times", million, {"Three"}},
+      {"a page named twice", "3 0 R 4 0 R 3 0 R", {"Three", "Four", "Three"}},
       {"entries that are no pages", "null 3 0 R 77 0 R 5 0 R 42 4 0 R", {"Three", "Four"}},
   };
   for (const auto& c : cases) {
@@ -62,10 +59,42 @@ TEST(PageTree, LoopsAndRepeatsCountEachPageOnce) {
     for (const auto& expected : c.texts) {
       at = text.find(expected, at);
       EXPECT_NE(at, std::string::npos) << c.name << ": " << expected;
+      ++at;
     }
     // Each page carries what it inherited from the node it left.
     for (const auto& page : document.pages()) EXPECT_TRUE(page.get("MediaBox").is_array()) << c.name;
   }
+}
+
+// A page listed twice under a node that gives it its font: both pages keep
+// the font and survive every edit, and turning one leaves the other.
+TEST(PageTree, ARepeatedPageSurvivesEditsAsAPageOfItsOwn) {
+  RawPdf pdf;
+  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 2 " + kFont + " >>");
+  pdf.object(3, "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 4 0 R] /Count 2 >>");
+  pdf.object(4, "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 200 300] /Contents 5 0 R >>");
+  pdf.stream(5, "", shows_text("Potato"));
+  pdf.end_revision("/Root 1 0 R");
+  auto document = load_document(pdf.bytes());
+  ASSERT_EQ(document.page_count(), 2u);
+  EXPECT_NE(document.pages()[0].id(), document.pages()[1].id());
+
+  auto turned = load_document(rotate_pages_bytes(pdf.bytes(), {2}, 90));
+  ASSERT_EQ(turned.page_count(), 2u);
+  EXPECT_EQ(page_rotation(turned.pages()[0]), 0);
+  EXPECT_EQ(page_rotation(turned.pages()[1]), 90);
+  const std::string text = saved_text(turned);
+  EXPECT_NE(text.find("Potato"), text.rfind("Potato"));
+  EXPECT_EQ(load_document(delete_pages_bytes(pdf.bytes(), {1})).page_count(), 1u);
+  EXPECT_EQ(load_document(reorder_pages_bytes(pdf.bytes(), {2, 1, 2})).page_count(), 3u);
+}
+
+TEST(PageTree, APageNamedOverAndOverIsRefusedWithAClearError) {
+  // A few bytes a repeat: a million of them would be a million pages.
+  EXPECT_EQ(rz::test::engine_error_of([] { load_document(rz::test::page_named_repeatedly(1'000'000)); }),
+            "Invalid operation: The page tree names the same pages more than 100000 times");
+  EXPECT_EQ(load_document(rz::test::page_named_repeatedly(1000)).page_count(), 1000u);
 }
 
 TEST(PageTree, ASoundTreeKeepsItsShape) {
@@ -128,6 +157,18 @@ TEST(PageTree, ABrokenTreeWithoutPagesGivesThePageObjectsThatHaveContent) {
   const std::string text = saved_text(document);
   EXPECT_LT(text.find("First"), text.find("Second"));
   EXPECT_NE(text.find("Second"), std::string::npos);
+
+  // A tree that is only a loop, beside a Page object without content: that
+  // blank page is the document's page, as other readers show it.
+  RawPdf looping;
+  looping.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  looping.object(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+  looping.object(3, "<< /Type /Page /MediaBox [0 0 200 300] >>");
+  looping.object(4, "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R] /Count 1 >>");
+  looping.end_revision("/Root 1 0 R");
+  auto blank = load_document(looping.bytes());
+  ASSERT_EQ(blank.page_count(), 1u);
+  EXPECT_EQ(page_media_box(blank.pages()[0]), (PageBox{0, 0, 200, 300}));
 
   // An empty tree that is sound stays empty.
   RawPdf empty;

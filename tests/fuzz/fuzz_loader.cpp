@@ -1,7 +1,7 @@
 // Any bytes as a document, the way the commands take them: loading, the page
 // map and the attributes of each page, the information the window shows, the
-// page text, and an edit in memory whose result must load again with as many
-// pages.
+// page text, and edits in memory (one keeping the tree's shape, one making it
+// flat) whose results must load again with as many pages.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "pdf_engine/core/document_io.h"
 #include "pdf_engine/core/engine_error.h"
@@ -63,6 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const auto turned = rz::engine::rotate_pages_bytes(rz::Bytes(bytes.begin(), bytes.end()), {1}, 90);
     if (rz::engine::load_document_bytes(turned).page_count() != page_count) std::abort();
+  } catch (const EngineError&) {
+  }
+  if (page_count == 0 || page_count > 256) return 0;
+  try {
+    std::vector<std::uint32_t> order(page_count);
+    for (std::size_t i = 0; i < page_count; ++i) order[i] = static_cast<std::uint32_t>(i + 1);
+    const auto reordered = rz::engine::reorder_pages_bytes(rz::Bytes(bytes.begin(), bytes.end()), order);
+    if (rz::engine::load_document_bytes(reordered).page_count() != page_count) std::abort();
   } catch (const EngineError&) {
   }
   return 0;

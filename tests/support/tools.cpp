@@ -130,6 +130,13 @@ std::string json_bytes(const rz::Bytes& bytes) {
   return out;
 }
 
+std::string shared_case(const std::string& name) {
+  const std::string folder = RZ_SHARED_CASES;
+  if (folder.empty()) return "";
+  const std::string path = folder + "/" + name;
+  return ::access(path.c_str(), R_OK) == 0 ? path : "";
+}
+
 bool qpdf_check(const std::string& path, std::string* report) {
   const auto r = run_program({"qpdf", "--check", path});
   if (report) *report = r.out + r.err;

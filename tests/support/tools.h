@@ -50,6 +50,9 @@ std::string json_bytes(const rz::Bytes& bytes);
 
 // `qpdf --check` passes (exit 0, or 3 for warnings only when allowed).
 bool qpdf_check(const std::string& path, std::string* report = nullptr);
+// The path of `name` in the shared folder of inputs that showed faults
+// (public-pdfs/..., fuzz-loader/...), or "" when it is not there.
+std::string shared_case(const std::string& name);
 // pdftotext of the whole file (or one page), layout off, UTF-8.
 std::string pdftotext(const std::string& path, int page = 0);
 // "Pages:", "Page size:" ... lines of pdfinfo.

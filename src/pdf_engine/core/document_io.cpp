@@ -7,6 +7,7 @@
 
 #include "pdf_engine/core/engine_error.h"
 #include "pdf_engine/core/files.h"
+#include "pdf_engine/core/raw_names.h"
 
 namespace rz::engine {
 namespace {
@@ -104,6 +105,9 @@ std::optional<Reading> attempt(const std::shared_ptr<const Bytes>& data, std::si
 
 PdfDocument chosen(Reading reading, LoadedFrom* from) {
   if (from) *from = reading.from;
+  // The reading is settled; what it reads later (the fonts and images an
+  // edit writes) is repaired as the library's own rewrite would, not lost.
+  reading.document.repair_later_reads();
   return std::move(reading.document);
 }
 
@@ -146,25 +150,12 @@ PdfDocument choose_reading(const std::shared_ptr<const Bytes>& data, const Parse
   throw EngineError::pdf(repair_error.empty() ? error : repair_error);
 }
 
-bool name_ends_at(std::string_view text, std::size_t at) {
-  return at >= text.size() || std::string_view(" \t\r\n\f\v()<>[]{}/%").find(text[at]) != std::string_view::npos ||
-         text[at] == '\0';
-}
-
 // The file with every /Encrypt key renamed (same length, so offsets hold):
 // other readers treat an encryption entry that is no dictionary as absent.
 constexpr std::string_view kEncryptKey = "/Encrypt";
 constexpr std::string_view kEncryptKeyIgnored = "/NotUsed";
 
-Bytes without_encrypt_keys(const Bytes& bytes) {
-  Bytes patched = bytes;
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  for (auto at = text.find(kEncryptKey); at != std::string_view::npos; at = text.find(kEncryptKey, at + 1)) {
-    if (name_ends_at(text, at + kEncryptKey.size()))
-      std::copy(kEncryptKeyIgnored.begin(), kEncryptKeyIgnored.end(), patched.begin() + static_cast<std::ptrdiff_t>(at));
-  }
-  return patched;
-}
+Bytes without_encrypt_keys(const Bytes& bytes) { return with_name_renamed(bytes, kEncryptKey, kEncryptKeyIgnored); }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0'; }
@@ -210,6 +201,36 @@ std::optional<std::string> last_catalog_reference(std::span<const std::uint8_t> 
   return std::nullopt;
 }
 
+// When no reading holds a catalog, the file is read as other readers read
+// it then: its cross-reference data ignored and rebuilt from the objects
+// themselves, with a trailer naming the last catalog in the file added for a
+// file that lost its own, and, when no catalog can be read at all, a new
+// one over the objects of type Page. The reading exists only in the document.
+std::optional<PdfDocument> rebuilt_reading(const Bytes& data, const ParseOptions& options, LoadedFrom* from) {
+  const std::size_t start = find_header(data);
+  const std::span<const std::uint8_t> tail(data.data() + start, data.size() - start);
+  Bytes rebuilt = with_name_renamed(tail, "startxref", "startxre_");
+  if (const auto catalog = last_catalog_reference(tail)) {
+    const std::string trailer = "\ntrailer\n<< /Root " + *catalog + " >>\n";
+    rebuilt.insert(rebuilt.end(), trailer.begin(), trailer.end());
+  }
+  ParseOptions repairing = options;
+  repairing.attempt_recovery = true;
+  repairing.rebuild_catalog = true;
+  const auto buffer = std::make_shared<const Bytes>(std::move(rebuilt));
+  try {
+    PdfDocument document = try_parse(buffer, 0, buffer->size(), repairing);
+    if (from) *from = {start, tail.size(), true};
+    return document;
+  } catch (const PasswordRequired&) {
+    throw PasswordRequired(kPasswordNeededMessage);
+  } catch (const LimitExceeded&) {
+    throw;
+  } catch (const EngineError&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 PdfDocument load_document(Bytes bytes, const std::string& password, LoadedFrom* from) {
@@ -233,27 +254,7 @@ PdfDocument load_document(Bytes bytes, const std::string& password, LoadedFrom* 
       }
     }
 
-    // No trailer anywhere: the library's repair gives up, so one naming the
-    // last catalog is added for it.
-    const std::size_t start = find_header(*data);
-    const std::span<const std::uint8_t> tail(data->data() + start, data->size() - start);
-    if (const auto catalog = last_catalog_reference(tail)) {
-      Bytes with_trailer(tail.begin(), tail.end());
-      const std::string trailer = "\ntrailer\n<< /Root " + *catalog + " >>\n";
-      with_trailer.insert(with_trailer.end(), trailer.begin(), trailer.end());
-      ParseOptions repairing = options;
-      repairing.attempt_recovery = true;
-      const auto rebuilt = std::make_shared<const Bytes>(std::move(with_trailer));
-      try {
-        PdfDocument document = try_parse(rebuilt, 0, rebuilt->size(), repairing);
-        // The reading exists only in the document, as after any repair.
-        if (from) *from = {start, tail.size(), true};
-        return document;
-      } catch (const PasswordRequired&) {
-        throw PasswordRequired(kPasswordNeededMessage);
-      } catch (const EngineError&) {
-      }
-    }
+    if (auto rebuilt = rebuilt_reading(*data, options, from)) return std::move(*rebuilt);
     throw;
   }
 }

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "pdf_engine/core/document_io.h"
+#include "pdf_engine/core/engine_error.h"
 #include "pdf_engine/core/files.h"
 
 namespace rz::engine {
@@ -54,9 +55,14 @@ std::vector<std::string> extract_page_texts_bytes(std::span<const std::uint8_t> 
   if (!text_document || text_document->is_locked() ||
       static_cast<std::size_t>(text_document->pages()) != count) {
     // Read after repair (or read differently by the text library): the text
-    // comes from the document as we understood it.
-    repaired = save_document_to_bytes(loaded);
-    text_document = open_for_text(repaired);
+    // comes from the document as we understood it, when it can be written.
+    // When it cannot, the text library reads the file as it is.
+    try {
+      repaired = save_document_to_bytes(loaded);
+      text_document = open_for_text(repaired);
+    } catch (const EngineError&) {
+      if (!text_document) text_document = open_for_text(bytes.subspan(from.offset, bytes.size() - from.offset));
+    }
   }
 
   std::vector<std::string> texts(count);

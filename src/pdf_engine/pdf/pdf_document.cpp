@@ -5,6 +5,7 @@
 #include <qpdf/QUtil.hh>
 
 #include <charconv>
+#include <functional>
 #include <new>
 
 #include "pdf_engine/pdf/qpdf_access.h"
@@ -82,7 +83,7 @@ PdfDocument PdfDocument::parse(std::shared_ptr<const Bytes> data, std::size_t of
     if (options.structure_only) qpdf.setPasswordIsHexKey(true);
     try {
       qpdf.processMemoryFile("document", start, length, passwords[attempt].c_str());
-      settle_page_tree(qpdf);
+      settle_page_tree(qpdf, options.rebuild_catalog);
       return PdfDocument(std::move(impl));
     } catch (const EngineError&) {
       throw;
@@ -105,27 +106,27 @@ PdfDocument PdfDocument::parse(std::shared_ptr<const Bytes> data, std::size_t of
 std::optional<PdfDocument> PdfDocument::open_attachments_only(const std::shared_ptr<const Bytes>& source,
                                                               const char* start, std::size_t length,
                                                               const ParseOptions& options) {
-  auto impl = std::make_unique<Impl>();
-  impl->source = source;
-  QPDF& qpdf = *impl->qpdf;
-  configure_quiet(qpdf);
-  qpdf.setAttemptRecovery(options.attempt_recovery);
-  // Any key will do: nothing but the attachments is encrypted, and those are
-  // never read.
-  qpdf.setPasswordIsHexKey(true);
+  (void)source;
   try {
-    qpdf.processMemoryFile("document", start, length, std::string(64, '0').c_str());
-    auto encrypt = qpdf.getTrailer().getKey("/Encrypt");
-    const auto identity = [&](const char* key) {
-      // Absent means Identity for the crypt-filter versions.
-      return !encrypt.hasKey(key) || encrypt.getKey(key).isNameAndEquals("/Identity");
-    };
-    auto version = encrypt.getKey("/V");
-    if (!encrypt.isDictionary() || !version.isInteger() || version.getIntValue() < 4 || !identity("/StmF") ||
-        !identity("/StrF")) {
-      return std::nullopt;
+    {
+      QPDF probe;
+      configure_quiet(probe);
+      probe.setAttemptRecovery(options.attempt_recovery);
+      // Any key will do to read the encryption dictionary.
+      probe.setPasswordIsHexKey(true);
+      probe.processMemoryFile("document", start, length, std::string(64, '0').c_str());
+      if (!encrypts_only_attachments(probe)) return std::nullopt;
     }
-    settle_page_tree(qpdf);
+    auto impl = std::make_unique<Impl>();
+    impl->source = std::make_shared<const Bytes>(with_encryption_kept(start, length));
+    QPDF& qpdf = *impl->qpdf;
+    configure_quiet(qpdf);
+    qpdf.setAttemptRecovery(options.attempt_recovery);
+    qpdf.processMemoryFile("document", reinterpret_cast<const char*>(impl->source->data()), impl->source->size());
+    settle_page_tree(qpdf, options.rebuild_catalog);
+    keep_attachments_as_stored(qpdf);
+    impl->attachments_only = true;
+    return PdfDocument(std::move(impl));
   } catch (const EngineError&) {
     throw;
   } catch (const std::bad_alloc&) {
@@ -133,9 +134,6 @@ std::optional<PdfDocument> PdfDocument::open_attachments_only(const std::shared_
   } catch (const std::exception&) {
     return std::nullopt;
   }
-  impl->structure_only = true;
-  impl->attachments_only = true;
-  return PdfDocument(std::move(impl));
 }
 
 PdfDocument PdfDocument::create(std::string_view version) {
@@ -276,6 +274,7 @@ void PdfDocument::raise_version(std::string_view version) {
 }
 
 EncryptionInfo PdfDocument::encryption() const {
+  if (impl_->attachments_only) return kept_encryption(*impl_->qpdf);
   EncryptionInfo info;
   int r = 0, p = 0, v = 0;
   QPDF::encryption_method_e stream = QPDF::e_none, string = QPDF::e_none, file = QPDF::e_none;
@@ -289,9 +288,10 @@ EncryptionInfo PdfDocument::encryption() const {
 bool PdfDocument::structure_only() const { return impl_->structure_only; }
 std::size_t PdfDocument::problem_count() const { return impl_->qpdf->numWarnings(); }
 bool PdfDocument::attachments_only() const { return impl_->attachments_only; }
+void PdfDocument::repair_later_reads() { impl_->qpdf->setAttemptRecovery(true); }
 
 const char* const kAttachmentsLockedMessage =
-    "The document's attachments are protected by a password; it cannot be saved without it";
+    "The document's attachments are protected by a password; they cannot be decrypted or encrypted anew without it";
 
 namespace {
 
@@ -329,18 +329,27 @@ void configure_writer(QPDFWriter& writer, const WriteOptions& options, const std
 
 }  // namespace
 
-void PdfDocument::check_writable() const {
-  if (impl_->attachments_only) throw EngineError::pdf(kAttachmentsLockedMessage);
+WriteOptions PdfDocument::writable_options(const WriteOptions& options) const {
   if (impl_->structure_only) throw EngineError::pdf("a document opened without its password cannot be written");
+  if (!impl_->attachments_only) return options;
+  // Its encryption stays as it was, so it can neither change nor go; and the
+  // encryption dictionary must never land in an object stream.
+  if (options.encrypt || !options.preserve_encryption) throw EngineError::pdf(kAttachmentsLockedMessage);
+  WriteOptions kept = options;
+  if (kept.object_streams == WriteOptions::ObjectStreams::Generate) {
+    kept.object_streams = WriteOptions::ObjectStreams::Preserve;
+  }
+  return kept;
 }
 
 namespace {
 
 // Runs the writer over `pipe`; a failure of the sink (`sink_failed` throws
-// it) outranks whatever the writer made of it.
+// it) outranks whatever the writer made of it. `written`, when given, sees
+// the writer once it is done.
 template <class Pipe, class SinkFailed>
 void run_writer(QPDF& qpdf, Pipe& pipe, const WriteOptions& options, const std::string& version,
-                SinkFailed sink_failed) {
+                SinkFailed sink_failed, const std::function<void(QPDFWriter&)>& written = {}) {
   try {
     guarded([&] {
       ensure_trailer_size(qpdf);
@@ -348,6 +357,7 @@ void run_writer(QPDF& qpdf, Pipe& pipe, const WriteOptions& options, const std::
       writer.setOutputPipeline(&pipe);
       configure_writer(writer, options, version);
       writer.write();
+      if (written) written(writer);
     });
   } catch (...) {
     sink_failed();
@@ -358,21 +368,29 @@ void run_writer(QPDF& qpdf, Pipe& pipe, const WriteOptions& options, const std::
 
 }  // namespace
 
-Bytes PdfDocument::write_to_bytes(const WriteOptions& options) const {
-  check_writable();
+Bytes PdfDocument::write_to_bytes(const WriteOptions& requested) const {
+  const WriteOptions options = writable_options(requested);
   Bytes out;
   // Most edits keep a document's size; room for it up front spares the
   // reallocations (and their moments of double size) of a growing buffer.
   if (impl_->source) out.reserve(impl_->source->size() + impl_->source->size() / 16);
   BytesPipeline pipe(out);
-  run_writer(*impl_->qpdf, pipe, options, version(), [&] {
-    if (pipe.out_of_memory()) throw std::bad_alloc();
-  });
+  run_writer(
+      *impl_->qpdf, pipe, options, version(), [&] {
+        if (pipe.out_of_memory()) throw std::bad_alloc();
+      },
+      [&](QPDFWriter& writer) {
+        if (impl_->attachments_only) restore_kept_encryption(out, *impl_->qpdf, writer);
+      });
   return out;
 }
 
-void PdfDocument::write_to_fd(int fd, const WriteOptions& options) const {
-  check_writable();
+void PdfDocument::write_to_fd(int fd, const WriteOptions& requested) const {
+  const WriteOptions options = writable_options(requested);
+  if (impl_->attachments_only) {
+    rz::engine::write_all(fd, write_to_bytes(options));
+    return;
+  }
   FdPipeline pipe(fd);
   run_writer(*impl_->qpdf, pipe, options, version(), [&] {
     if (pipe.error() != 0) throw EngineError::io_errno(pipe.error());

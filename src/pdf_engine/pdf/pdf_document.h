@@ -42,6 +42,9 @@ struct ParseOptions {
   // tree and boxes read fine, but its strings and streams are garbage and the
   // document must not be saved. Only for reading page geometry.
   bool structure_only = false;
+  // When no catalog can be read, give the document a new one over its objects
+  // of type Page (the loader's last resort, as other readers do).
+  bool rebuild_catalog = false;
 };
 
 struct EncryptionInfo {
@@ -74,7 +77,8 @@ struct WriteOptions {
   bool readable = false;
 };
 
-// Why a document whose attachments alone are encrypted cannot be saved.
+// Why a document whose attachments alone are encrypted cannot be saved
+// encrypted anew or decrypted.
 extern const char* const kAttachmentsLockedMessage;
 
 class PdfDocument {
@@ -110,10 +114,11 @@ class PdfDocument {
   std::vector<PdfObject> all_objects() const;
 
   // The page map: pages in order, walking the tree from the catalog. A tree
-  // that is unsound (a loop, a page object listed twice, which counts once, a
-  // node that is no dictionary) or very deep was made flat when the document
-  // was parsed, its pages carrying what they inherited; a damaged tree without
-  // pages was replaced by the Page objects that have content.
+  // that is unsound (a loop, a page object listed twice, whose repeat became
+  // a copy, a kid that is no dictionary, a root that is no node) or very deep
+  // was made flat when the document was parsed, its pages carrying what they
+  // inherited; a damaged tree without pages was replaced by the Page objects
+  // that have content (or, when none has, by every Page object).
   std::vector<PdfObject> pages() const;
   std::size_t page_count() const;
   // Makes `pages` the whole page list: every page directly under the root
@@ -141,8 +146,15 @@ class PdfDocument {
   std::size_t problem_count() const;
   // Only its attachments are encrypted (strings and streams use the Identity
   // filter) and their password was not given: pages and text read as usual,
-  // the document cannot be written.
+  // and the document is written with its encryption dictionary and its
+  // attachments' encrypted bytes as they were. It cannot be written
+  // decrypted nor encrypted anew (EngineError::pdf, kAttachmentsLockedMessage).
   bool attachments_only() const;
+  // From now on objects read for the first time are repaired by the library
+  // where they need it (a stream whose Length is wrong, an object that is not
+  // where the table says), as the library's own rewrite reads them, instead
+  // of being read as null.
+  void repair_later_reads();
 
   // Serialises the document. Failures of the sink are EngineError::Io.
   Bytes write_to_bytes(const WriteOptions& options = {}) const;
@@ -154,7 +166,9 @@ class PdfDocument {
   static std::optional<PdfDocument> open_attachments_only(const std::shared_ptr<const Bytes>& source,
                                                           const char* start, std::size_t length,
                                                           const ParseOptions& options);
-  void check_writable() const;
+  // What `options` become for this document; throws when it cannot be
+  // written so.
+  WriteOptions writable_options(const WriteOptions& options) const;
   std::unique_ptr<Impl> impl_;
   friend struct DocumentAccess;
 };

@@ -4,9 +4,11 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include <new>
 
+#include "payload/bytes.h"
 #include "pdf_engine/core/engine_error.h"
 #include "pdf_engine/pdf/pdf_object.h"
 
@@ -57,8 +59,25 @@ class PdfDocument;
 
 // Walks the page tree of a freshly parsed document before the library does,
 // and makes it flat when the library's own walk would fail on it or
-// misread it (page_tree_walk.cpp). Throws LimitExceeded.
-void settle_page_tree(QPDF& qpdf);
+// misread it (page_tree_walk.cpp). With `rebuild_catalog`, a document whose
+// catalog cannot be read gets a new one over its objects of type Page
+// (EngineError::pdf when it has none). Throws LimitExceeded.
+void settle_page_tree(QPDF& qpdf, bool rebuild_catalog = false);
+
+// Documents whose attachments alone are encrypted (attachments_only.cpp).
+// Whether `opened` (read with any key) encrypts nothing but attachments.
+bool encrypts_only_attachments(QPDF& opened);
+// Such a document is read from its bytes with these names renamed, so the
+// library reads it as unencrypted (its strings and streams are plain already)
+// and leaves the crypt filters of its streams alone.
+Bytes with_encryption_kept(const char* start, std::size_t length);
+// Marks the streams of attached files to be written byte for byte.
+void keep_attachments_as_stored(QPDF& qpdf);
+// Brings the renamed names back in what `writer` wrote of `qpdf` into `out`.
+void restore_kept_encryption(Bytes& out, QPDF& qpdf, QPDFWriter& writer);
+// What the kept encryption dictionary says.
+struct EncryptionInfo;
+EncryptionInfo kept_encryption(QPDF& qpdf);
 
 // The library document behind a PdfDocument, for adapter files other than
 // pdf_document.cpp.
