@@ -2,10 +2,13 @@
 // clear error, and none takes the program down.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "support/commands.h"
 #include "support/hostile_pdfs.h"
+#include "support/scoped_env.h"
 #include "support/tools.h"
 
 namespace rz::commands {
@@ -107,6 +110,31 @@ TEST(HostileInputs, DamagedFilesOtherReadersOpenShowTheirPageAndText) {
     ASSERT_TRUE(text.ok) << text.text;
     EXPECT_EQ(json::parse(text.text)[0].get<std::string>().find("Readable"), 0u);
   }
+}
+
+// A file the text library walks for minutes: past the deadline every road to
+// its text answers an error, no helper and no working folder stays behind,
+// and the next command is answered. The deadline is shortened for the test.
+TEST(HostileInputs, ReadingTextPastItsDeadlineIsStopped) {
+  rz::test::ScopedEnv deadline("ROVOZIROV_CHILD_TIMEOUT_S", "1");
+  rz::test::WatchedTmpdir watched;
+  const TempDir& dir = watched.dir();
+  const std::string in = dir.file("in.pdf");
+  rz::test::write_file(in, rz::test::doubling_field_tree(40));
+  const std::string stopped = "Invalid operation: Reading the document's text took longer than 1 second; it was stopped";
+  EXPECT_EQ(call_command("extract_pdf_text", json{{"path", in}}.dump()).text, stopped);
+  const json export_args = {{"inputPath", in}, {"outputPath", dir.file("out.txt")}, {"asMarkdown", false}};
+  EXPECT_EQ(call_command("export_pdf_to_text", export_args.dump()).text, stopped);
+  const json docx_args = {{"inputPath", in}, {"outputPath", dir.file("out.docx")}};
+  EXPECT_EQ(call_command("export_pdf_to_docx", docx_args.dump()).text, stopped);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("out.txt")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("out.docx")));
+
+  const auto info = call_command("get_pdf_info", json{{"path", in}}.dump());
+  ASSERT_TRUE(info.ok) << info.text;
+  EXPECT_EQ(json::parse(info.text)["pageCount"], 1);
+  EXPECT_EQ(rz::test::run_program({"pgrep", "-f", "rovozirov-page-text " + in}).out, "");
+  EXPECT_TRUE(watched.tmp_empty());
 }
 
 }  // namespace

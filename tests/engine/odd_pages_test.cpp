@@ -139,6 +139,18 @@ TEST(OddPages, ContentNestingIsReadLikeAReader) {
       {"BI /W 1 /H 1 /BPC 8 /CS /G ID Q\nEI Q", {1, 0, false, 0}},  // image data is skipped
       {"EMC ET", {}},
       {"[(a) 10 (Q)] TJ Qq", {}},  // Qq is one word, no operator of ours
+      // Content that breaks off inside something: what ends it.
+      {"q [ /oops", {0, 1, false, 0, " ]"}},  // operators inside an array are its items
+      {"BT << /Key", {0, 0, true, 0, " null >>"}},
+      {"<< /A [1 (x", {0, 0, false, 0, ") ] >>"}},
+      {"BT (Potato\nET\n", {0, 0, true, 0, ")"}},
+      {"BT (a (b) \\) c\\", {0, 0, true, 0, "\n)"}},  // a backslash waits for the next byte
+      {"BT <fade\nET\n", {0, 0, true, 0, ">"}},
+      {"BI /W 1 /H 1 ID data Q", {0, 0, false, 0, "\nEI"}},
+      // An operator short of operands: poppler stops drawing there.
+      {"BT /F1 1e2 Tf ET", {0, 0, false, 0, "", true}},  // 1e2 is 1, then a word e2
+      {"1 2 re f", {0, 0, false, 0, "", true}},
+      {"/F1 (x) Tf 1 2 3 4 5 re", {}},  // wrong types, too many: drawn on
   };
   for (const auto& c : cases) EXPECT_EQ(scan_content_nesting(c.content), c.expected) << c.content;
 }

@@ -110,5 +110,42 @@ TEST(HelveticaFont, DrawnTextShowsInASecondReader) {
   EXPECT_NE(rz::test::pdftotext(dir.file("out.pdf"), 1).find("Café €"), std::string::npos);
 }
 
+// Old content that breaks off inside a string, a hex string, an array, a
+// dictionary or a text object, or that stops poppler part-way (an operator
+// short of operands): what is appended still shows, and the old text too.
+TEST(AppendPageContent, ShowsAfterOldContentThatBreaksOffOrStopsReaders) {
+  const std::string old_text = "BT /F1 12 Tf 20 150 Td (Old) Tj ET ";
+  const std::vector<std::string> endings = {
+      "[ /oops",
+      "<< /oops",
+      "BT /F1 12 Tf 20 120 Td (Potato\nET\n",
+      "BT /F1 12 Tf <fade\nET\n)>quack <ff\n",
+      "BT /F1 12 Tf (one \\",
+      "BI /W 1 /H 1 /BPC 8 /CS /G ID x",
+      "BT /F1 1e2 Tf 20 100 Td (Lost) Tj ET",
+  };
+  for (const auto& ending : endings) {
+    SCOPED_TRACE(ending);
+    RawPdf pdf;
+    pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+                  "/Resources << /Font << /F1 5 0 R >> >> >>");
+    pdf.stream(4, "", old_text + ending);
+    pdf.object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    pdf.end_revision("/Root 1 0 R");
+    auto doc = load_document(pdf.bytes());
+    auto page = doc.pages()[0];
+    add_helvetica_font_resource(doc, page);
+    append_page_content(doc, page, "BT /QuorvaF1 12 Tf 20 50 Td (Marked) Tj ET");
+    // Twice: the second append reads the first one's result.
+    append_page_content(doc, page, "BT /QuorvaF1 12 Tf 20 30 Td (Again) Tj ET");
+    rz::test::TempDir dir;
+    save_document_to_path(doc, dir.file("out.pdf"));
+    const std::string text = rz::test::pdftotext(dir.file("out.pdf"), 1);
+    for (const char* expected : {"Old", "Marked", "Again"}) EXPECT_NE(text.find(expected), std::string::npos) << expected;
+  }
+}
+
 }  // namespace
 }  // namespace rz::engine

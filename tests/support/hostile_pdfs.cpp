@@ -97,6 +97,24 @@ rz::Bytes pdf_with_encrypted_attachment_only(const std::string& text) {
   return pdf.bytes();
 }
 
+rz::Bytes doubling_field_tree(int levels) {
+  RawPdf pdf;
+  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 4 0 R >>");
+  pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+  pdf.object(4, "<< /Fields [5 0 R] /NeedAppearances true >>");
+  const int leaf = 5 + levels;
+  for (int node = 5; node < leaf; ++node) {
+    const std::string kid = std::to_string(node + 1) + " 0 R";
+    pdf.object(node, "<< /Kids [" + kid + " " + kid + "]" +
+                         (node > 5 ? " /Parent " + std::to_string(node - 1) + " 0 R" : "") + " >>");
+  }
+  pdf.object(leaf, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (leaf) /Rect [0 0 1 1] /Parent " +
+                       std::to_string(leaf - 1) + " 0 R >>");
+  pdf.end_revision("/Root 1 0 R");
+  return pdf.bytes();
+}
+
 std::string flate_of_spaces(std::size_t inflated) {
   z_stream z{};
   if (deflateInit(&z, Z_BEST_COMPRESSION) != Z_OK) throw std::runtime_error("deflateInit");

@@ -37,6 +37,11 @@ rz::Bytes pdf_with_encrypt_entry(const std::string& encrypt, const std::string& 
 // and strings, and a user password nobody gives.
 rz::Bytes pdf_with_encrypted_attachment_only(const std::string& text);
 
+// One page and a form whose field tree names each node's child twice,
+// `levels` deep: 2^levels paths to one widget, which the text library walks
+// one by one (minutes from 25 levels on).
+rz::Bytes doubling_field_tree(int levels);
+
 // A zlib stream that inflates to `inflated` bytes of spaces (compressed in
 // pieces: the inflated data is never held).
 std::string flate_of_spaces(std::size_t inflated);

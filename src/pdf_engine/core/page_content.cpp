@@ -13,120 +13,50 @@ using rz::pdf::PdfObject;
 
 namespace {
 
-bool is_white(char c) {
-  return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
-}
-
-bool is_delimiter(char c) {
-  return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' ||
-         c == '/' || c == '%';
-}
-
-// Past the data of an inline image that starts at `i` (just after ID): the
-// first EI standing between white space and white space, a delimiter or the end.
-std::size_t skip_inline_image(std::string_view s, std::size_t i) {
-  if (i < s.size() && is_white(s[i])) ++i;
-  for (std::size_t j = i; j + 1 < s.size(); ++j) {
-    if (s[j] != 'E' || s[j + 1] != 'I') continue;
-    if (j == 0 || !is_white(s[j - 1])) continue;
-    if (j + 2 == s.size() || is_white(s[j + 2]) || is_delimiter(s[j + 2])) return j + 2;
-  }
-  return s.size();
-}
-
-void count_operator(std::string_view op, ContentNesting& n) {
-  if (op == "q") {
-    ++n.open_saves;
-  } else if (op == "Q") {
-    if (n.open_saves > 0) {
-      --n.open_saves;
-    } else {
-      ++n.unmatched_restores;
-    }
-  } else if (op == "BT") {
-    n.open_text = true;
-  } else if (op == "ET") {
-    n.open_text = false;
-  } else if (op == "BMC" || op == "BDC") {
-    ++n.open_marked;
-  } else if (op == "EMC") {
-    if (n.open_marked > 0) --n.open_marked;
-  }
-}
-
-// Reads one stream's tokens into `n`; a stream boundary ends every token, as
-// it does for readers.
-void scan_into(std::string_view s, ContentNesting& n) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const char c = s[i];
-    if (is_white(c)) {
-      ++i;
-    } else if (c == '%') {
-      while (i < s.size() && s[i] != '\n' && s[i] != '\r') ++i;
-    } else if (c == '(') {
-      int depth = 0;
-      for (; i < s.size(); ++i) {
-        if (s[i] == '\\') {
-          ++i;
-        } else if (s[i] == '(') {
-          ++depth;
-        } else if (s[i] == ')' && --depth == 0) {
-          ++i;
-          break;
-        }
-      }
-    } else if (c == '<') {
-      if (i + 1 < s.size() && s[i + 1] == '<') {
-        i += 2;
-      } else {
-        while (i < s.size() && s[i] != '>') ++i;
-        ++i;
-      }
-    } else if (is_delimiter(c)) {
-      // ">>", brackets, braces and the slash of a name; the name's letters
-      // follow as a word that is skipped below.
-      if (c == '/') {
-        ++i;
-        while (i < s.size() && !is_white(s[i]) && !is_delimiter(s[i])) ++i;
-      } else {
-        ++i;
-      }
-    } else {
-      const std::size_t start = i;
-      while (i < s.size() && !is_white(s[i]) && !is_delimiter(s[i])) ++i;
-      const std::string_view word = s.substr(start, i - start);
-      if (word == "ID") {
-        i = skip_inline_image(s, i);
-      } else {
-        count_operator(word, n);
-      }
-    }
-  }
-}
-
-// The nesting of the page's old content, or nothing when a stream of it
-// cannot be read (its nesting is then unknown and the plain wrapping stays).
-std::optional<ContentNesting> old_content_nesting(const std::vector<PdfObject>& streams) {
-  ContentNesting n;
+// The page's old content as readers read it, its streams joined (a string,
+// array or dictionary goes on into the next stream; a word ends with its
+// stream), or nothing when a stream of it cannot be read (its nesting is
+// then unknown and the plain wrapping stays).
+std::optional<std::string> joined_content(const std::vector<PdfObject>& streams) {
+  std::string joined;
   for (const auto& stream : streams) {
     if (!stream.is_stream()) continue;
     try {
-      scan_into(stream.stream_data(), n);
+      if (!joined.empty()) joined += '\n';
+      joined += stream.stream_data();
     } catch (const EngineError&) {
       return std::nullopt;
     }
   }
-  return n;
+  return joined;
+}
+
+// A name in `dictionary` that is not taken yet: `base`, or base2, base3 ...
+std::string free_name(const PdfObject& dictionary, const std::string& base) {
+  std::string name = base;
+  for (int k = 2; dictionary.has(name); ++k) name = base + std::to_string(k);
+  return name;
+}
+
+// The old content, which stops poppler part-way, as a form that the page
+// draws: poppler's stop then ends only the form, as for any form.
+std::vector<PdfObject> drawn_as_form(PdfDocument& document, PdfObject& page, std::string content) {
+  const PageBox box = page_media_box(page);
+  PdfObject bbox = PdfObject::array();
+  for (const float v : {box.x0, box.y0, box.x1, box.y1}) bbox.push_back(PdfObject::real(v));
+  PdfObject dictionary = PdfObject::dictionary();
+  dictionary.set("Type", PdfObject::name("XObject"));
+  dictionary.set("Subtype", PdfObject::name("Form"));
+  dictionary.set("BBox", bbox);
+  dictionary.set("Resources", page_resources(page));
+  const PdfObject form = document.new_stream(std::move(content), dictionary);
+  PdfObject forms = own_resource_category(page, "XObject");
+  const std::string name = free_name(forms, "QuorvaContent");
+  forms.set(name, form);
+  return {document.new_stream("q /" + name + " Do Q\n")};
 }
 
 }  // namespace
-
-ContentNesting scan_content_nesting(std::string_view content) {
-  ContentNesting n;
-  scan_into(content, n);
-  return n;
-}
 
 void append_page_content(PdfDocument& document, PdfObject& page, std::string content) {
   PdfObject added = document.new_stream(std::move(content));
@@ -135,15 +65,21 @@ void append_page_content(PdfDocument& document, PdfObject& page, std::string con
     page.set("Contents", added);
     return;
   }
-  const std::vector<PdfObject> old_streams = old.is_array() ? old.items() : std::vector<PdfObject>{old};
-  const ContentNesting n = old_content_nesting(old_streams).value_or(ContentNesting{});
+  std::vector<PdfObject> old_streams = old.is_array() ? old.items() : std::vector<PdfObject>{old};
+  auto old_content = joined_content(old_streams);
+  ContentNesting n = old_content ? scan_content_nesting(*old_content) : ContentNesting{};
+  if (n.stops_readers) {
+    old_streams = drawn_as_form(document, page, std::move(*old_content));
+    n = ContentNesting{};
+  }
   // Readers ignore a restore with nothing saved, so each one the old content
   // has too many would otherwise pop our save and leave its state (a clip, a
   // matrix) in force for the new content.
   std::string open;
   for (int k = 0; k < n.unmatched_restores; ++k) open += "q ";
   open += "q\n";
-  std::string close = "\n";
+  std::string close = "\n" + n.unterminated;
+  if (!n.unterminated.empty()) close += "\n";
   if (n.open_text) close += "ET ";
   for (int k = 0; k < n.open_marked; ++k) close += "EMC ";
   for (int k = 0; k < n.open_saves; ++k) close += "Q ";

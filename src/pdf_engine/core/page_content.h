@@ -6,28 +6,21 @@
 #include <string>
 #include <string_view>
 
+#include "pdf_engine/core/content_nesting.h"
 #include "pdf_engine/pdf/pdf_document.h"
 
 namespace rz::engine {
-
-// How a page's content leaves the graphics state nesting, read leniently (as
-// readers draw it): restores with no save of its own before them, and the
-// saves, text object and marked-content sections still open at its end.
-struct ContentNesting {
-  int unmatched_restores = 0;
-  int open_saves = 0;
-  bool open_text = false;
-  int open_marked = 0;
-  bool operator==(const ContentNesting&) const = default;
-};
-ContentNesting scan_content_nesting(std::string_view content);
 
 // Appends `content` as a new stream after the page's content. Old content is
 // kept whatever form Contents has (a stream, an array, or a reference to an
 // array, whose elements are spliced in). The wrapping around the old content
 // is widened to its nesting, so the new stream always starts at page level in
 // the page's initial graphics state: extra saves before it for the restores
-// it has too many, and after it the ends of what it leaves open.
+// it has too many, and after it the ends of what it leaves open (a string,
+// an array, a dictionary, an inline image, then the text object, marked
+// content and saves). Old content at which poppler stops drawing (an
+// operator short of operands) is drawn as a form of its own (QuorvaContent),
+// so what follows it still shows there.
 void append_page_content(rz::pdf::PdfDocument& document, rz::pdf::PdfObject& page, std::string content);
 
 // Gives the page its own direct Resources holding the font QuorvaF1 (Helvetica,

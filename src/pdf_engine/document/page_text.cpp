@@ -78,7 +78,7 @@ std::vector<std::string> extract_page_texts_bytes(std::span<const std::uint8_t> 
   return texts;
 }
 
-std::vector<std::string> extract_page_texts(const std::string& path, TextLayout layout) {
+std::vector<std::string> extract_page_texts_here(const std::string& path, TextLayout layout) {
   const Bytes bytes = read_whole_file(path);
   return extract_page_texts_bytes(bytes, layout);
 }
