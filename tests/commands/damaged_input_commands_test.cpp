@@ -199,6 +199,48 @@ TEST(DamagedInputs, PublicFilesKeepEveryPageThroughEveryEdit) {
   if (tried == 0) GTEST_SKIP() << "the shared inputs are not here";
 }
 
+// Inputs the loader's fuzzing found (damaged trees whose pages the library
+// would read as null): the edits of an open document write as many pages as
+// the information reports.
+TEST(DamagedInputs, FuzzFoundTreesKeepTheReportedPagesThroughInMemoryEdits) {
+  int tried = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(RZ_FUZZ_CORPUS) + "/fuzz_loader")) {
+    if (!entry.path().filename().string().starts_with("page-count-")) continue;
+    ++tried;
+    SCOPED_TRACE(entry.path().filename().string());
+    TempDir dir;
+    const std::string in = dir.file("in.pdf"), out = dir.file("out.pdf");
+    const rz::Bytes bytes = rz::test::read_file(entry.path().string());
+    rz::test::write_file(in, bytes);
+    const int pages = written_pages(in);
+    ASSERT_GE(pages, 0);
+    const auto saved = rz::test::call_command(
+        "save_working_pdf", json{{"pdfBytes", bytes}, {"annotations", json::array()}, {"outputPath", out}}.dump());
+    ASSERT_TRUE(saved.ok) << saved.text;
+    EXPECT_EQ(written_pages(out), pages);
+    json order = json::array();
+    for (int p = pages; p >= 1; --p) order.push_back(p);
+    const std::vector<std::tuple<std::string, json, int>> edits = {
+        {"rotate_pages_mem", {{"pdfBytes", bytes}, {"pageNumbers", {1}}, {"degrees", 90}}, pages},
+        {"reorder_pages_mem", {{"pdfBytes", bytes}, {"pageOrder", order}}, pages},
+        {"insert_blank_page_mem", {{"pdfBytes", bytes}, {"afterPage", 0}}, pages + 1},
+        {"delete_pages_mem", {{"pdfBytes", bytes}, {"pageNumbers", {1}}}, pages - 1},
+    };
+    for (const auto& [name, args, expected] : edits) {
+      SCOPED_TRACE(name);
+      const auto r = rz::test::call_command(name, args.dump());
+      if (!r.ok) {
+        // Only what has no page to work on is refused, and says so.
+        EXPECT_LE(pages, 1) << r.text;
+        continue;
+      }
+      rz::test::write_file(out, rz::test::answered_bytes({0, r.text, ""}));
+      EXPECT_EQ(written_pages(out), expected);
+    }
+  }
+  EXPECT_GT(tried, 0);
+}
+
 // Refused where no reading can show the pages: each says why.
 TEST(DamagedInputs, PublicFilesThatCannotBeReadAreRefusedWithTheReason) {
   const std::vector<std::pair<const char*, const char*>> cases = {
