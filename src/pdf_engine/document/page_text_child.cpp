@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -30,6 +31,9 @@ namespace {
 constexpr std::string_view kHelperName = "rovozirov-page-text";
 constexpr std::string_view kPhysical = "physical";
 constexpr auto kUsualDeadline = std::chrono::seconds(120);
+// The helper's exit status when it could not write its answer (a full disk,
+// a file-size limit): its last output line is then the I/O error itself.
+constexpr int kAnswerUnwritten = 3;
 
 void put_number(Bytes& out, std::uint64_t value) {
   for (int k = 0; k < 8; ++k) out.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
@@ -138,6 +142,7 @@ std::vector<std::string> extract_page_texts(const std::string& path, TextLayout 
     case rz::platform::ChildOutcome::End::Exited:
       if (outcome.status != 0) {
         const std::string line = rz::platform::last_output_line(outcome.output_tail);
+        if (outcome.status == kAnswerUnwritten && !line.empty()) throw EngineError::io(line);
         throw EngineError::pdf("the page text helper failed (exit status " + std::to_string(outcome.status) + ")" +
                                (line.empty() ? "" : ": " + line));
       }
@@ -152,6 +157,9 @@ int page_text_helper_main(int argc, char** argv) {
     return 2;
   }
   const TextLayout layout = argc == 4 ? TextLayout::Physical : TextLayout::Reading;
+  // A write past the file-size limit is an error to report, as it is in the
+  // application, not the end of the helper.
+  std::signal(SIGXFSZ, SIG_IGN);
   Bytes answer;
   try {
     answer = encode_texts(extract_page_texts_here(argv[1], layout));
@@ -163,8 +171,8 @@ int page_text_helper_main(int argc, char** argv) {
   try {
     write_working_file(argv[2], answer);
   } catch (const EngineError& e) {
-    std::fprintf(stderr, "%s\n", e.display().c_str());
-    return 1;
+    std::fprintf(stderr, "%s\n", e.message().c_str());
+    return kAnswerUnwritten;
   }
   return 0;
 }

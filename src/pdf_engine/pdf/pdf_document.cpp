@@ -8,6 +8,7 @@
 #include <functional>
 #include <new>
 
+#include "pdf_engine/core/files.h"
 #include "pdf_engine/pdf/qpdf_access.h"
 #include "pdf_engine/pdf/write_sinks.h"
 
