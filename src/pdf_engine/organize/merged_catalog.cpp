@@ -48,7 +48,7 @@ void link_annotations(const PdfObject& tree, const std::vector<PdfObject>& pages
   for (const auto& [key, element] : number_tree_entries(tree.get("ParentTree"))) {
     const auto found = by_key.find(key);
     if (found == by_key.end() || !element.is_dictionary()) continue;
-    const auto relink = [&](PdfObject reference) {
+    const auto relink = [&, key = key](PdfObject reference) {  // clang 14 cannot capture a structured binding
       const PdfObject target = reference.get("Obj").get("StructParent");
       if (target.is_integer() && target.integer_value() == key) reference.set("Obj", found->second);
     };
