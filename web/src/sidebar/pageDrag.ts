@@ -50,6 +50,27 @@ export interface DropTarget {
   option: DropOption | null;
 }
 
+/** What a key event says of the copy modifiers. */
+export interface ModifierKeyEvent {
+  type: string;
+  key: string;
+  ctrlKey: boolean;
+  metaKey: boolean;
+}
+
+/**
+ * Whether Ctrl or Meta is held once this key event has taken effect. The
+ * flags of a key event may still describe the moment before it (WebKitGTK's
+ * keyup of Control says Control is down), so for a modifier's own key the key
+ * itself decides.
+ */
+export function copyKeyHeld(event: ModifierKeyEvent): boolean {
+  const down = event.type === 'keydown';
+  const ctrl = event.key === 'Control' ? down : event.ctrlKey;
+  const meta = event.key === 'Meta' || event.key === 'OS' ? down : event.metaKey;
+  return ctrl || meta;
+}
+
 export function dragHasStarted(press: Point, pointer: Point): boolean {
   return Math.hypot(pointer.x - press.x, pointer.y - press.y) > PAGE_DRAG_THRESHOLD;
 }

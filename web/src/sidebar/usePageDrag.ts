@@ -5,7 +5,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import type { MouseEvent as ReactMouseEvent } from 'react';
 import { appStore } from '../state/store';
 import type { AreaTarget, Box, DragFeedback, DropOption, ThumbTarget } from './pageDrag';
-import { dragHasStarted, dropOptionFor, findDropTarget, orderAfterDrop, ownTargetPage } from './pageDrag';
+import { copyKeyHeld, dragHasStarted, dropOptionFor, findDropTarget, orderAfterDrop, ownTargetPage } from './pageDrag';
 
 export interface PageDragOptions {
   /** The document whose pages are dragged; null while there is none. */
@@ -111,7 +111,7 @@ export function usePageDrag(options: PageDragOptions) {
     const onKey = (e: KeyboardEvent) => {
       const current = dragRef.current;
       if (!pressRef.current?.started || !current) return;
-      const copy = e.ctrlKey || e.metaKey;
+      const copy = copyKeyHeld(e);
       if (copy !== current.copy) publish({ ...current, copy });
     };
 

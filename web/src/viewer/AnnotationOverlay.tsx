@@ -82,6 +82,7 @@ export function AnnotationOverlay({ pageNumber, zoom, pageWidth, pageHeight, lin
   const annotations = useAppStore((s) => selectActiveTab(s)?.annotations ?? EMPTY);
   const inPlace = useEditing((s) => s.inPlace);
   const editor = useEditing((s) => s.editor);
+  const editorSession = useEditing((s) => s.editorSession);
   const blockMode = useEditing((s) => s.blockMode);
   const overlayRef = useRef<HTMLDivElement>(null);
   const gesture = useRef<Gesture | null>(null);
@@ -339,7 +340,7 @@ export function AnnotationOverlay({ pageNumber, zoom, pageWidth, pageHeight, lin
           }}
         />
       )}
-      {editor && <NoteEditor editor={editor} zoom={zoom} />}
+      {editor && <NoteEditor key={editorSession} editor={editor} session={editorSession} zoom={zoom} />}
     </div>
   );
 }

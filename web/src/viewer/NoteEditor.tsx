@@ -5,7 +5,7 @@ import { fontCssStack } from '../text/fonts';
 import { closeEditor, commitOpenEditor, setEditorValue } from './editingSession';
 import type { InlineEditorState } from './noteEditor';
 
-export function NoteEditor({ editor, zoom }: { editor: InlineEditorState; zoom: number }) {
+export function NoteEditor({ editor, session, zoom }: { editor: InlineEditorState; session: number; zoom: number }) {
   const frameRef = useRef<HTMLDivElement>(null);
   const fieldRef = useRef<HTMLTextAreaElement>(null);
   useEffect(() => {
@@ -48,11 +48,11 @@ export function NoteEditor({ editor, zoom }: { editor: InlineEditorState; zoom: 
             closeEditor();
           } else if (event.key === 'Enter' && (event.ctrlKey || event.metaKey)) {
             event.preventDefault();
-            commitOpenEditor();
+            commitOpenEditor(session);
           }
         }}
         onBlur={(event) => {
-          if (!frameRef.current?.contains(event.relatedTarget as Node | null)) commitOpenEditor();
+          if (!frameRef.current?.contains(event.relatedTarget as Node | null)) commitOpenEditor(session);
         }}
       />
     </div>

@@ -23,6 +23,8 @@ export interface EditingState {
   blockMode: BlockMode;
   inPlace: InPlaceSession | null;
   editor: InlineEditorState | null;
+  /** Raised each time an editor opens: names the editor a field belongs to. */
+  editorSession: number;
   /** The active page's size on screen, CSS pixels; 0 x 0 until it is drawn. */
   pageBox: { width: number; height: number };
 }
@@ -31,6 +33,7 @@ export const editingStore = createStore<EditingState>()(() => ({
   blockMode: 'paragraph',
   inPlace: null,
   editor: null,
+  editorSession: 0,
   pageBox: { width: 0, height: 0 },
 }));
 
@@ -83,7 +86,7 @@ appStore.subscribe((state, previous) => {
 });
 
 export function openEditor(state: InlineEditorState): void {
-  editingStore.setState({ editor: state });
+  editingStore.setState({ editor: state, editorSession: editingStore.getState().editorSession + 1 });
 }
 
 export function setEditorValue(value: string): void {
@@ -95,11 +98,16 @@ export function closeEditor(): void {
   editingStore.setState({ editor: null });
 }
 
-/** Commits the note/text-field editor when it is open (one undo step at most). */
-export function commitOpenEditor(): void {
-  const { editor, pageBox } = editingStore.getState();
+/**
+ * Commits the note/text-field editor when it is open (one undo step at most).
+ * With `session`, only that editor: the field of an editor already committed
+ * by a press that opened the next one loses its focus after that press, and
+ * must not commit (and so close) the new, still empty editor.
+ */
+export function commitOpenEditor(session?: number): void {
+  const { editor, pageBox, editorSession } = editingStore.getState();
   const tab = activeTab();
-  if (!editor) return;
+  if (!editor || (session !== undefined && session !== editorSession)) return;
   editingStore.setState({ editor: null });
   if (!tab) return;
   const result = commitEditor(editor, tab.zoom, pageBox.height, tab.currentPage, newId);

@@ -168,6 +168,41 @@ describe('another document\'s panels', () => {
   });
 });
 
+describe('page drag', () => {
+  const mouse = (target: EventTarget, type: string, x: number, y: number, ctrlKey = false) =>
+    act(() => {
+      target.dispatchEvent(new MouseEvent(type, { bubbles: true, cancelable: true, button: 0, clientX: x, clientY: y, ctrlKey }));
+    });
+  const key = (type: 'keydown' | 'keyup', ctrlKey: boolean) =>
+    act(() => {
+      window.dispatchEvent(new KeyboardEvent(type, { key: 'Control', ctrlKey, bubbles: true }));
+    });
+
+  // jsdom has no CSS namespace; the tab ids here need no escaping.
+  if (typeof CSS === 'undefined') vi.stubGlobal('CSS', { escape: (text: string) => text });
+
+  // Every entry's box is empty here: the pointer at (0, 6) is over page 1's widened box.
+  it.each([
+    ['Ctrl held at the drop copies', false, [2, 1, 2, 3]],
+    ['Ctrl let go before the drop moves, though its keyup still says Ctrl', true, [2, 1, 3]],
+  ])('%s', (_, letGo, order) => {
+    const h = handlers();
+    open('a.pdf', 3);
+    const view = mount(<LeftSidebar thumbnails={{}} outline={[]} {...h} />);
+    mouse(view.query('[data-thumb-page="2"]')!, 'mousedown', 0, 0);
+    mouse(window, 'mousemove', 0, 6);
+    key('keydown', true);
+    expect(view.query('[data-testid="drag-label"]')?.textContent).toBe('+ Duplicate Page 2 → Position 1');
+    if (letGo) {
+      key('keyup', true);
+      expect(view.query('[data-testid="drag-label"]')?.textContent).toBe('Moving Page 2 → Position 1');
+    }
+    mouse(window, 'mouseup', 0, 6, !letGo);
+    expect(h.onReorderPages).toHaveBeenCalledWith(order, 1);
+    view.unmount();
+  });
+});
+
 describe('page menu', () => {
   it('disables "Delete Pages..." in a one-page document and duplicates a page after itself', () => {
     const h = handlers();

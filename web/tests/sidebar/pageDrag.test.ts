@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { AreaTarget, Box, DropTarget, ThumbTarget } from '../../src/sidebar/pageDrag';
 import {
+  copyKeyHeld,
   dragHasStarted,
   dropOptionFor,
   findDropTarget,
@@ -22,6 +23,21 @@ describe('page drag threshold', () => {
     [{ x: -6, y: 0 }, true],
   ])('a move to %j starts a drag: %s', (pointer, started) => {
     expect(dragHasStarted({ x: 0, y: 0 }, pointer)).toBe(started);
+  });
+});
+
+describe('copy modifier after a key event', () => {
+  // WebKitGTK sends the keyup of Control with ctrlKey still set: the key itself decides.
+  it.each([
+    ['Control pressed', 'keydown', 'Control', true, false, true],
+    ['Control let go, flag still set', 'keyup', 'Control', true, false, false],
+    ['Control let go while Meta is held', 'keyup', 'Control', true, true, true],
+    ['Meta pressed', 'keydown', 'Meta', false, false, true],
+    ['Meta let go, flag still set', 'keyup', 'Meta', false, true, false],
+    ['another key with Control held', 'keydown', 'a', true, false, true],
+    ['another key let go, nothing held', 'keyup', 'Shift', false, false, false],
+  ])('%s', (_, type, key, ctrlKey, metaKey, held) => {
+    expect(copyKeyHeld({ type, key, ctrlKey, metaKey })).toBe(held);
   });
 });
 

@@ -17,6 +17,7 @@ import {
 import { newEditorState } from '../../src/viewer/noteEditor';
 import { blockEditAnnotation } from '../../src/viewer/textEditing';
 import { useMarkKeys } from '../../src/viewer/viewerInput';
+import { AnnotationOverlay } from '../../src/viewer/AnnotationOverlay';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -196,4 +197,29 @@ describe('the note editor', () => {
     expect(tab().annotations).toMatchObject([{ kind: 'note', text: 'Check this', x: 0.2, y: 0.3 }]);
     expect(editingStore.getState().editor).toBeNull();
   });
+
+  it.each(['note', 'textfield'] as const)(
+    'with a %s being typed, one press elsewhere commits it and opens the next editor there',
+    (tool) => {
+      s().setActiveTool(tool);
+      act(() => root.render(<AnnotationOverlay pageNumber={1} zoom={1} pageWidth={1} pageHeight={1} lines={[]} paragraphs={[]} canvasRef={{ current: null }} />));
+      const overlay = host.querySelector('[data-testid="annotation-overlay"]')!;
+      // The overlay's box is empty here: a pointer at x px lands at the fraction x.
+      const press = (x: number, y: number) =>
+        overlay.dispatchEvent(new MouseEvent('pointerdown', { bubbles: true, cancelable: true, button: 0, clientX: x, clientY: y }));
+      act(() => press(0.2, 0.3));
+      act(() => setEditorValue('First'));
+      const firstField = host.querySelector('[data-testid="note-editor"] textarea')!;
+      // The press lands before the first field hears that it lost the focus.
+      act(() => {
+        press(0.6, 0.7);
+        firstField.dispatchEvent(new FocusEvent('focusout', { bubbles: true, relatedTarget: null }));
+      });
+      expect(tab().annotations).toMatchObject([{ kind: tool, text: 'First' }]);
+      expect(editingStore.getState().editor).toMatchObject({ kind: tool, x: 0.6, y: 0.7, value: '' });
+      const editor = host.querySelector<HTMLElement>('[data-testid="note-editor"]')!;
+      expect([editor.style.left, editor.style.top]).toEqual(['60%', '70%']);
+      expect(host.querySelector('[data-testid="note-editor"] textarea')).not.toBe(firstField);
+    },
+  );
 });
