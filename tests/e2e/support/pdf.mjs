@@ -80,7 +80,7 @@ export const textLine = (text, x, y, size) => `BT /F1 ${size} Tf ${x} ${y} Td ($
  * Pages from their content streams, Letter (612 x 792 points) unless
  * `pageSize` says otherwise. Pages that say `usesFont` get Helvetica (WinAnsi)
  * as /F1; the others have no resources. `bookmarks` are top-level outline
- * titles, the i-th pointing at page i + 1.
+ * titles, the i-th pointing at page i + 1. A page's `rotate` becomes its /Rotate.
  */
 export function pagesPdf(pages, { bookmarks = [], pageSize: [width, height] = [612, 792] } = {}) {
   const pageIds = pages.map((_, i) => 4 + i * 2);
@@ -92,9 +92,10 @@ export function pagesPdf(pages, { bookmarks = [], pageSize: [width, height] = [6
     [`<< /Type /Pages /Kids [${pageIds.map((id) => `${id} 0 R`).join(' ')}] /Count ${pages.length} >>`],
     ['<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>'],
   ];
-  pages.forEach(({ content, usesFont }, i) => {
+  pages.forEach(({ content, usesFont, rotate }, i) => {
     const resources = usesFont ? '/Resources << /Font << /F1 3 0 R >> >> ' : '';
-    objects[pageIds[i]] = [`<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ${width} ${height}] ${resources}/Contents ${pageIds[i] + 1} 0 R >>`];
+    const turn = rotate ? `/Rotate ${rotate} ` : '';
+    objects[pageIds[i]] = [`<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ${width} ${height}] ${turn}${resources}/Contents ${pageIds[i] + 1} 0 R >>`];
     objects[pageIds[i] + 1] = [`<< /Length ${Buffer.byteLength(content, 'latin1')} >>\nstream\n${content}\nendstream`];
   });
   if (bookmarks.length > 0) {

@@ -36,7 +36,70 @@ export interface PageViewportLike {
   height: number;
 }
 
-/** An item's place on the viewport, in screen pixels. */
+/**
+ * Clockwise quarter turns of a text's reading direction on screen: 0 upright,
+ * 1 running down (a page turned by 90), 2 upside down, 3 running up.
+ */
+export type QuarterTurn = 0 | 1 | 2 | 3;
+
+/** The quarter turn nearest to the direction of the text matrix `m` (viewport applied). */
+export function textQuarterTurn(m: Matrix): QuarterTurn {
+  let dx = m[0];
+  let dy = m[1];
+  if (dx === 0 && dy === 0) {
+    // No advance direction: the glyphs' up direction, turned a quarter clockwise, gives it.
+    dx = -m[3];
+    dy = m[2];
+  }
+  if (!(Math.abs(dx) > 0 || Math.abs(dy) > 0)) return 0;
+  if (Math.abs(dx) >= Math.abs(dy)) return dx >= 0 ? 0 : 2;
+  return dy > 0 ? 1 : 3;
+}
+
+/**
+ * A point of the viewport (screen pixels) in the frame in which text of the
+ * given turn reads upright: u along the reading direction, v down the lines.
+ */
+export function toTextFrame(x: number, y: number, turn: QuarterTurn, width: number, height: number): { u: number; v: number } {
+  switch (turn) {
+    case 1:
+      return { u: y, v: width - x };
+    case 2:
+      return { u: width - x, v: height - y };
+    case 3:
+      return { u: height - y, v: x };
+    default:
+      return { u: x, v: y };
+  }
+}
+
+/** The viewport's width and height as measured in the text's upright frame. */
+export function textFrameSize(turn: QuarterTurn, width: number, height: number): { width: number; height: number } {
+  return turn % 2 === 1 ? { width: height, height: width } : { width, height };
+}
+
+/**
+ * A box given in fractions of the text's upright frame, as fractions of the
+ * page as displayed: the frame turned back by `turn` quarter turns, the way
+ * the page's viewport turns the page.
+ */
+export function pageBoxFromTextFrame(box: Box, turn: QuarterTurn): Box {
+  switch (turn) {
+    case 1:
+      return { x: 1 - box.y - box.height, y: box.x, width: box.height, height: box.width };
+    case 2:
+      return { x: 1 - box.x - box.width, y: 1 - box.y - box.height, width: box.width, height: box.height };
+    case 3:
+      return { x: box.y, y: 1 - box.x - box.width, width: box.height, height: box.width };
+    default:
+      return box;
+  }
+}
+
+/**
+ * An item's place in its upright frame (see `toTextFrame`), in screen pixels:
+ * on an unturned page and upright text, simply the viewport.
+ */
 export interface ItemPlacement {
   /** Left end of the baseline. */
   left: number;
@@ -45,6 +108,10 @@ export interface ItemPlacement {
   /** Glyph height. */
   height: number;
   width: number;
+  turn: QuarterTurn;
+  /** The viewport's size in the frame. */
+  frameWidth: number;
+  frameHeight: number;
 }
 
 export function placeTextItem(item: PageTextItem, viewport: PageViewportLike, zoom: number): ItemPlacement {
@@ -52,5 +119,17 @@ export function placeTextItem(item: PageTextItem, viewport: PageViewportLike, zo
   let height = Math.hypot(m[2], m[3]);
   if (height === 0) height = (item.height || 12) * zoom;
   const width = (item.width || item.str.length * 6) * zoom;
-  return { left: m[4], baseline: m[5], top: m[5] - 0.92 * height, height, width };
+  const turn = textQuarterTurn(m);
+  const start = toTextFrame(m[4], m[5], turn, viewport.width, viewport.height);
+  const frame = textFrameSize(turn, viewport.width, viewport.height);
+  return {
+    left: start.u,
+    baseline: start.v,
+    top: start.v - 0.92 * height,
+    height,
+    width,
+    turn,
+    frameWidth: frame.width,
+    frameHeight: frame.height,
+  };
 }

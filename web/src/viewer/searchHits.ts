@@ -1,7 +1,9 @@
 // Where a search query sits on the active page. Matches are found inside one
 // text item at a time (a query split over two items is not found), ignoring
-// letter case, left to right without overlapping.
-import { placeTextItem, type PageTextItem, type PageViewportLike } from './pageGeometry';
+// letter case, left to right without overlapping. Each box is laid out along
+// its text, upright in the text's own frame, and then turned with the page,
+// so hits on a turned page (or turned text) lie over their words.
+import { pageBoxFromTextFrame, placeTextItem, type PageTextItem, type PageViewportLike } from './pageGeometry';
 
 /** Fractions of the page box. */
 export interface SearchHitBox {
@@ -42,12 +44,16 @@ export function searchHitBoxes(
       const width = Math.max(12, length ? (place.width * q.length) / length : place.width);
       const top = place.top;
       const height = Math.max(10, 1.15 * place.height);
-      boxes.push({
-        left: Math.max(0, left / viewport.width),
-        top: Math.max(0, top / viewport.height),
-        width: Math.min(1, width / viewport.width),
-        height: Math.min(1, height / viewport.height),
-      });
+      const turned = pageBoxFromTextFrame(
+        {
+          x: Math.max(0, left / place.frameWidth),
+          y: Math.max(0, top / place.frameHeight),
+          width: Math.min(1, width / place.frameWidth),
+          height: Math.min(1, height / place.frameHeight),
+        },
+        place.turn,
+      );
+      boxes.push({ left: Math.max(0, turned.x), top: Math.max(0, turned.y), width: turned.width, height: turned.height });
     }
   }
   return boxes;

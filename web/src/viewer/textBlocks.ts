@@ -1,8 +1,10 @@
 // The current page's text as blocks the text tool can retype: items placed on
 // the page, gathered into lines, and lines into paragraphs. All positions are
 // page fractions; the minimum sizes are screen pixels at the current zoom.
+// Text that does not read upright on screen (on a turned page) is gathered in
+// its own upright frame and its blocks are then turned with the page.
 import { mergeSort } from '../text/mergeSort';
-import { placeTextItem, type PageTextItem, type PageViewportLike, type Point } from './pageGeometry';
+import { pageBoxFromTextFrame, placeTextItem, type PageTextItem, type PageViewportLike, type Point, type QuarterTurn } from './pageGeometry';
 
 export interface FontClass {
   fontFamily: string;
@@ -21,6 +23,8 @@ export interface TextBlock {
   fontFamily: string;
   bold: boolean;
   italic: boolean;
+  /** How the text reads on screen; absent: upright. */
+  turn?: QuarterTurn;
 }
 
 export interface TextParagraph extends TextBlock {
@@ -38,6 +42,11 @@ export interface BlockItemInput extends PageTextItem {
   familyHint?: string;
 }
 
+/**
+ * One block per non-blank item. Positions are fractions of the item's upright
+ * frame (the page itself for upright text); `buildPageTextBlocks` turns them
+ * onto the page.
+ */
 export function textItemBlocks(
   items: readonly BlockItemInput[],
   viewport: PageViewportLike,
@@ -51,14 +60,15 @@ export function textItemBlocks(
     const font = classify(item.resolvedFontName ?? item.fontName ?? '', item.familyHint ?? '');
     blocks.push({
       text: item.str,
-      x: Math.max(0, place.left / viewport.width),
-      y: Math.max(0, place.top / viewport.height),
-      width: Math.min(1, Math.max(8, place.width) / viewport.width),
-      height: Math.min(1, Math.max(12, 1.18 * place.height) / viewport.height),
+      x: Math.max(0, place.left / place.frameWidth),
+      y: Math.max(0, place.top / place.frameHeight),
+      width: Math.min(1, Math.max(8, place.width) / place.frameWidth),
+      height: Math.min(1, Math.max(12, 1.18 * place.height) / place.frameHeight),
       fontSize: Math.max(8, Math.min(36, Math.round(place.height / zoom))),
       fontFamily: font.fontFamily,
       bold: font.bold,
       italic: font.italic,
+      ...(place.turn !== 0 ? { turn: place.turn } : {}),
     });
   }
   return blocks;
@@ -146,9 +156,28 @@ export interface PageTextBlocks {
   paragraphs: TextParagraph[];
 }
 
+function onPage<T extends TextBlock>(block: T, turn: QuarterTurn): T {
+  if (turn === 0) return block;
+  const box = pageBoxFromTextFrame(block, turn);
+  return { ...block, x: Math.max(0, box.x), y: Math.max(0, box.y), width: box.width, height: box.height, turn };
+}
+
+/**
+ * Lines and paragraphs of the items (as `textItemBlocks` gives them), in page
+ * fractions: the items of each reading direction are gathered in their own
+ * frame, the upright ones first.
+ */
 export function buildPageTextBlocks(items: readonly TextBlock[]): PageTextBlocks {
-  const lines = groupLines(sortBlocks(items));
-  return { lines, paragraphs: groupParagraphs(lines) };
+  const result: PageTextBlocks = { lines: [], paragraphs: [] };
+  for (const turn of [0, 1, 2, 3] as const) {
+    const group = items.filter((item) => (item.turn ?? 0) === turn);
+    if (group.length === 0) continue;
+    const lines = groupLines(sortBlocks(group));
+    const paragraphs = groupParagraphs(lines);
+    result.lines.push(...lines.map((line) => onPage(line, turn)));
+    result.paragraphs.push(...paragraphs.map((paragraph) => onPage(paragraph, turn)));
+  }
+  return result;
 }
 
 /** The first block of the list whose box, a little enlarged, holds the point. */
