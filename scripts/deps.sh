@@ -30,6 +30,8 @@ PACKAGES=(
   xvfb xauth webkit2gtk-driver
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui libreoffice-draw-nogui
   chromium
+  # the sandbox that confines LibreOffice and Chromium to the file they convert
+  bubblewrap
 )
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

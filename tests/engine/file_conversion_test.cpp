@@ -301,6 +301,10 @@ TEST_F(FileConversion, LibreOfficePastItsDeadlineIsStoppedWithEverythingItStarte
                                                      "sleep 1000 &\necho $! >> \"$RZ_STANDIN_PIDS\"\nwait\n"));
   ::chmod((bin + "/soffice").c_str(), 0755);
   ScopedEnv marks("RZ_STANDIN_PIDS", pids);
+  // Outside the sandbox: inside it the stand-in could not write its process
+  // ids where the test reads them (the sandbox's own deadline case is in
+  // tests/platform).
+  ScopedEnv no_sandbox("ROVOZIROV_SANDBOX", "off");
   ScopedEnv timeout("ROVOZIROV_CHILD_TIMEOUT_S", "3");
   ScopedEnv path("PATH", bin + ":/usr/bin:/bin");
 

@@ -7,6 +7,10 @@
 #include <optional>
 #include <vector>
 
+#include "pdf_engine/convert/file_to_pdf.h"
+#include "pdf_engine/convert/helper_lockdown.h"
+#include "pdf_engine/convert/working_folder.h"
+#include "pdf_engine/core/files.h"
 #include "platform/process/child_process.h"
 
 namespace rz::engine {
@@ -27,6 +31,35 @@ std::optional<std::string> libreoffice_program() {
     if (auto found = platform::find_program(name)) return found;
   }
   return std::nullopt;
+}
+
+// Past this many files beside the input, the program reads the input alone
+// (each file is one mount in the sandbox, and one entry of its command line).
+constexpr std::size_t kMaxFilesBeside = 1000;
+
+// What a program converting `input` may read: the input (followed where it
+// is a link: the user chose it) and the regular files beside it in its
+// folder; not the folders below (in a home folder, ".ssh" is one) nor links
+// beside it, which could lead anywhere.
+platform::Confinement confinement_for(const std::string& input) {
+  platform::Confinement confinement;
+  const std::filesystem::path path(input);
+  std::error_code ec;
+  const auto target = std::filesystem::canonical(path, ec);
+  if (!ec) confinement.readable.push_back(target.string());
+  if (target != path) confinement.readable.push_back(input);
+  std::vector<std::string> beside;
+  for (std::filesystem::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code type_error;
+    if (!it->is_symlink(type_error) && it->is_regular_file(type_error) && it->path() != path) {
+      beside.push_back(it->path().string());
+    }
+    if (beside.size() > kMaxFilesBeside) break;
+  }
+  if (!ec && beside.size() <= kMaxFilesBeside) {
+    confinement.readable.insert(confinement.readable.end(), beside.begin(), beside.end());
+  }
+  return confinement;
 }
 
 bool unreserved(unsigned char c) {
@@ -76,8 +109,14 @@ LibreOfficeRun run_libreoffice(const std::string& input, const std::string& out_
   call.program = *program;
   call.working_folder = working_folder;
   call.deadline = run.deadline;
-  call.arguments = {"-env:UserInstallation=" + file_url(working_folder + "/libreoffice"), "--headless",
-                    "--norestore"};
+  call.confinement = confinement_for(input);
+  const std::string profile = working_folder + "/libreoffice";
+  const RefusingPort refusing;
+  if (!platform::sandbox_available()) {
+    lock_down_libreoffice_profile(profile, refusing.port());
+    call.environment = proxy_environment(refusing.proxy_url());
+  }
+  call.arguments = {"-env:UserInstallation=" + file_url(profile), "--headless", "--norestore"};
   if (!import_filter.empty()) call.arguments.push_back("--infilter=" + std::string(import_filter));
   call.arguments.insert(call.arguments.end(), {"--convert-to", std::string(format), "--outdir", out_folder, input});
 
@@ -125,7 +164,20 @@ std::string libreoffice_failure_text(const LibreOfficeRun& run, std::string_view
 
 bool print_html_with_browser(const std::string& input, const std::string& output_path,
                              const std::string& working_folder) {
-  const std::string url = file_url(input);
+  // Outside the sandbox the browser prints a copy of the page that may load
+  // nothing; inside it, the page itself, which reaches no more than its folder.
+  std::string page = input;
+  if (!platform::sandbox_available()) {
+    // The text route refuses what is too large.
+    if (file_size(input) > kTextInputLimit) return false;
+    const Bytes html = read_whole_file(input);
+    const std::string copy =
+        with_closed_policy(std::string_view(reinterpret_cast<const char*>(html.data()), html.size()));
+    page = std::filesystem::path(output_path).parent_path().string() + "/page.html";
+    write_working_file(page, std::span(reinterpret_cast<const std::uint8_t*>(copy.data()), copy.size()));
+  }
+  const std::string url = file_url(page);
+  const RefusingPort refusing;
   for (const char* name : {"chromium", "chromium-browser", "google-chrome"}) {
     const auto program = platform::find_program(name);
     if (!program) continue;
@@ -133,7 +185,10 @@ bool print_html_with_browser(const std::string& input, const std::string& output
     call.program = *program;
     call.working_folder = working_folder;
     call.deadline = platform::child_deadline(kBrowserDeadline);
+    call.confinement = confinement_for(input);
     call.arguments = {"--headless=new", "--disable-gpu", "--no-pdf-header-footer"};
+    const auto network = browser_network_switches(refusing.proxy_url());
+    call.arguments.insert(call.arguments.end(), network.begin(), network.end());
     // Outside HTML keeps the browser's sandbox; Chromium refuses to start as
     // root unless it is switched off.
     if (::geteuid() == 0) call.arguments.push_back("--no-sandbox");

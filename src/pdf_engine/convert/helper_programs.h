@@ -4,7 +4,10 @@
 // Each runs through the child-process runner, inside the conversion's
 // working folder: LibreOffice keeps its profile there (so neither the user's
 // running LibreOffice nor another conversion takes the job over) and
-// Chromium its user data.
+// Chromium its user data. Both read files from outside, so both run confined
+// to the input's folder without network (platform/process/sandbox.h), or,
+// where the system allows no sandbox, under their own locked-down settings
+// (helper_lockdown.h).
 
 #include <chrono>
 #include <string>

@@ -10,6 +10,7 @@
 
 #include "pdf_engine/core/engine_error.h"
 #include "pdf_engine/core/files.h"
+#include "platform/process/exit_keeper.h"
 
 namespace rz::engine {
 
@@ -17,12 +18,16 @@ WorkingFolder::WorkingFolder(std::string_view prefix) {
   std::string pattern = temp_directory() + "/" + std::string(prefix) + "XXXXXX";
   if (!::mkdtemp(pattern.data())) throw EngineError::io_errno(errno);
   path_ = std::move(pattern);
+  std::error_code ec;
+  const auto absolute = std::filesystem::absolute(path_, ec);
+  guard_ = platform::guard_folder(ec ? path_ : absolute.string());
 }
 
 WorkingFolder::~WorkingFolder() {
   // Links inside are removed, never followed.
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
+  platform::release_folder(guard_);
 }
 
 void write_working_file(const std::string& path, std::span<const std::uint8_t> data) {

@@ -2,7 +2,8 @@
 // A private folder in the temporary directory for one conversion: created
 // with a unique name that no other account can have planted (mkdtemp, mode
 // 0700), and removed with everything in it when the conversion ends, however
-// it ends.
+// it ends: should the whole program end first (the window closed, the
+// process killed), the exit keeper removes it.
 
 #include <cstdint>
 #include <span>
@@ -24,6 +25,7 @@ class WorkingFolder {
 
  private:
   std::string path_;
+  std::uint32_t guard_ = 0;
 };
 
 // Writes `data` as the file `path` inside a working folder (created or

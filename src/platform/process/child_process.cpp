@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -18,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+
+#include "platform/process/exit_keeper.h"
 
 extern char** environ;
 
@@ -64,13 +67,34 @@ std::optional<std::string> canonical(const std::string& path) {
   return result;
 }
 
-// Environment of the child: ours, with TMPDIR pointing into the working folder.
-std::vector<std::string> child_environment(const std::string& working_folder) {
+bool named(const char* entry, std::string_view name) {
+  return std::strncmp(entry, name.data(), name.size()) == 0 && entry[name.size()] == '=';
+}
+
+// Environment of the child: ours, with TMPDIR pointing into the working
+// folder and the call's own entries. A confined program also keeps its home
+// and settings there, and learns no address of the desktop session.
+std::vector<std::string> child_environment(const ChildCall& call) {
+  std::vector<std::string> own = call.environment;
+  own.push_back("TMPDIR=" + call.working_folder);
+  std::vector<std::string_view> dropped;
+  if (call.confinement) {
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
+      own.push_back(std::string(name) + "=" + call.working_folder);
+    }
+    dropped = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER",
+               "XDG_RUNTIME_DIR"};
+  }
   std::vector<std::string> env;
   for (char** e = environ; e && *e; ++e) {
-    if (std::strncmp(*e, "TMPDIR=", 7) != 0) env.emplace_back(*e);
+    bool replaced = false;
+    for (const std::string& entry : own) {
+      replaced = replaced || named(*e, std::string_view(entry).substr(0, entry.find('=')));
+    }
+    for (std::string_view name : dropped) replaced = replaced || named(*e, name);
+    if (!replaced) env.emplace_back(*e);
   }
-  env.push_back("TMPDIR=" + working_folder);
+  env.insert(env.end(), own.begin(), own.end());
   return env;
 }
 
@@ -84,8 +108,14 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 
 // Runs in the forked child: async-signal-safe calls only, no allocation.
 [[noreturn]] void exec_child(const char* path, char* const* argv, char* const* envp, const char* folder,
-                             int output_fd, int report_fd) {
-  ::setpgid(0, 0);
+                             int output_fd, int report_fd, pid_t parent) {
+  // A session of its own, and so a group of its own that everything it
+  // starts stays in (a sandbox's processes too), with no terminal to reach.
+  ::setsid();
+  // Ends with the thread that waits for it, should that thread's process
+  // die; the keeper stops the rest of its group.
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) ::_exit(127);
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   for (int sig = 1; sig < NSIG; ++sig) {
@@ -236,10 +266,15 @@ ChildOutcome run_child(const ChildCall& call) {
 
   // Everything the child needs is built before fork: it may not allocate.
   std::vector<std::string> argv_texts;
-  argv_texts.reserve(call.arguments.size() + 1);
-  argv_texts.push_back(*program);
-  argv_texts.insert(argv_texts.end(), call.arguments.begin(), call.arguments.end());
-  std::vector<std::string> env_texts = child_environment(call.working_folder);
+  if (call.confinement && sandbox_available()) {
+    argv_texts =
+        sandbox_command(sandbox_program(), *call.confinement, call.working_folder, *program, call.arguments);
+  } else {
+    argv_texts.reserve(call.arguments.size() + 1);
+    argv_texts.push_back(*program);
+    argv_texts.insert(argv_texts.end(), call.arguments.begin(), call.arguments.end());
+  }
+  std::vector<std::string> env_texts = child_environment(call);
   const std::vector<char*> argv = pointers(argv_texts);
   const std::vector<char*> envp = pointers(env_texts);
 
@@ -260,6 +295,7 @@ ChildOutcome run_child(const ChildCall& call) {
   Fd report_read(report_pipe[0]);
   Fd report_write(report_pipe[1]);
 
+  const pid_t self = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) {
     outcome.end = ChildOutcome::End::NotStarted;
@@ -268,10 +304,15 @@ ChildOutcome run_child(const ChildCall& call) {
   }
   if (pid == 0) {
     exec_child(argv_texts[0].c_str(), argv.data(), envp.data(), call.working_folder.c_str(), output_write.get(),
-               report_write.get());
+               report_write.get(), self);
   }
-  // Also from here, so the group exists before we could ever signal it.
-  ::setpgid(pid, pid);
+  // The child leads its group before it execs, and we signal the group only
+  // after learning that it did.
+  guard_group(pid);
+  struct GroupRelease {
+    pid_t group;
+    ~GroupRelease() { release_group(group); }
+  } group_release{pid};
   const auto started = Clock::now();
   output_write.reset();
   report_write.reset();

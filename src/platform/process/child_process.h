@@ -2,18 +2,22 @@
 // Running an external program (LibreOffice, a browser) for one conversion.
 //
 // One runner for every program: an argument vector that no shell parses; the
-// child in a process group of its own with stdin on /dev/null, stdout and
-// stderr together in one pipe, none of our descriptors, files capped at
-// 2 GiB, its working directory and TMPDIR set to the call's working folder.
+// child in a session and process group of its own with stdin on /dev/null,
+// stdout and stderr together in one pipe, none of our descriptors, files
+// capped at 2 GiB, its working directory and TMPDIR set to the call's
+// working folder.
 // At the deadline the group gets SIGTERM and, 2 seconds later, SIGKILL. The
 // call returns only when no process of the group is left: launchers such as
-// soffice start the real program as a grandchild.
+// soffice start the real program as a grandchild. Should this process end
+// first, however it ends, the group is killed all the same (exit_keeper.h).
 
 #include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/process/sandbox.h"
 
 namespace rz::platform {
 
@@ -24,6 +28,14 @@ struct ChildCall {
   // Existing folder: the child's working directory and its TMPDIR.
   std::string working_folder;
   std::chrono::seconds deadline{60};
+  // "NAME=value" entries that replace ours of the same name.
+  std::vector<std::string> environment;
+  // Set for a program that reads a file from outside. Where the sandbox is
+  // available it runs inside it (sandbox.h); elsewhere it runs as it is and
+  // its own switches must hold it (sandbox_available() says which). Either
+  // way its home and settings folders are the working folder, and it gets
+  // no address of our desktop session (display, session bus).
+  std::optional<Confinement> confinement;
 };
 
 struct ChildOutcome {
