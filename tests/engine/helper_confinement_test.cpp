@@ -187,12 +187,16 @@ TEST_F(OfficeConfinement, HostilePagesAndDocumentsGetNothingButTheirOwnFolder) {
                                    web +
                                    "/fetch'); document.write('SCRIPT WROTE THIS');</script>"
                                    "</body></html>");
+    // Leaves for another file as soon as it is loaded (no script needed).
+    const std::string refresh = in + "/refresh.html";
+    rz::test::write_file(refresh, std::string("<html><head><meta http-equiv=\"refresh\" content=\"0;url=file:///etc/"
+                                              "passwd\"></head><body><p>Refreshing page</p></body></html>"));
     const std::string docx = in + "/linking.docx";
     rz::test::write_zip(docx, linking_docx("Visible document words", web + "/linked.png",
                                            "file://" + outside + "/secret.png"));
 
     const std::string out = dir_.file(in_sandbox ? "sandbox.pdf" : "lockdown.pdf");
-    EXPECT_EQ(combine_files_to_pdf({html, docx}, out), 2u);
+    EXPECT_EQ(combine_files_to_pdf({html, refresh, docx}, out), 3u);
     const std::string text = rz::test::pdftotext(out);
     EXPECT_NE(text.find("Visible page words"), std::string::npos) << text;
     EXPECT_NE(text.find("Visible document words"), std::string::npos) << text;
