@@ -97,7 +97,8 @@ TEST(BurnAnnotations, SaveWritesTheFileAndAnswersTheSameBytes) {
     const Bytes answer = burn_annotations_save(input, list, out);
     EXPECT_EQ(answer, rz::test::read_file(out));
     EXPECT_TRUE(rz::test::qpdf_check(out));
-    EXPECT_NE(answer, input);  // always a fresh serialisation
+    // Nothing to draw into a sound file: its own bytes are the save.
+    EXPECT_EQ(answer == input, list.empty());
   }
   // A load failure writes nothing.
   EXPECT_THROW(burn_annotations_save(Bytes{'x'}, {}, dir.file("never.pdf")), EngineError);

@@ -27,7 +27,9 @@ std::uint64_t paint_annotations(rz::pdf::PdfDocument& document, const Annotation
 Bytes burn_annotations(Bytes pdf, const AnnotationList& annotations);
 
 // Burns (when the list is not empty), writes `output_path` through the safe
-// save, and returns exactly the bytes written.
+// save, and returns exactly the bytes written. With no marks, bytes that
+// read exactly as they are (no repair, no problem, unencrypted) are written
+// as they are; any other document is written whole.
 Bytes burn_annotations_save(Bytes pdf, const AnnotationList& annotations,
                             const std::string& output_path);
 

@@ -8,6 +8,7 @@
 #include "pdf_engine/core/engine_error.h"
 #include "pdf_engine/core/files.h"
 #include "pdf_engine/core/raw_names.h"
+#include "pdf_engine/pdf/document_update.h"
 
 namespace rz::engine {
 namespace {
@@ -249,6 +250,7 @@ PdfDocument load_document(Bytes bytes, const std::string& password, LoadedFrom* 
         auto document =
             choose_reading(std::make_shared<const Bytes>(without_encrypt_keys(*data)), options, from, again);
         document.trailer().remove(kEncryptKeyIgnored.substr(1));
+        rz::pdf::no_longer_its_source(document);
         return document;
       } catch (const EngineError&) {
       }
@@ -308,5 +310,6 @@ Bytes save_document_to_bytes(PdfDocument& document, const rz::pdf::WriteOptions&
   clean_trailer_before_save(document);
   return document.write_to_bytes(options);
 }
+
 
 }  // namespace rz::engine

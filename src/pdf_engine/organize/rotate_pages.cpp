@@ -1,4 +1,5 @@
 #include "pdf_engine/core/document_io.h"
+#include "pdf_engine/core/edit_save.h"
 #include "pdf_engine/core/engine_error.h"
 #include "pdf_engine/core/page_attributes.h"
 #include "pdf_engine/organize/page_edits.h"
@@ -14,8 +15,9 @@ void check_degrees(std::int64_t degrees) {
   if (degrees % 90 != 0) throw EngineError::invalid("Rotation must be a multiple of 90 degrees");
 }
 
-void rotate_pages(PdfDocument& document, const std::vector<std::uint32_t>& page_numbers,
-                  std::int64_t degrees) {
+// Returns the pages turned: the only objects the edit changes.
+std::vector<rz::pdf::PdfObjectId> rotate_pages(PdfDocument& document, const std::vector<std::uint32_t>& page_numbers,
+                                               std::int64_t degrees) {
   auto pages = document.pages();
   std::vector<std::uint32_t> targets = page_numbers;
   if (targets.empty()) {
@@ -31,13 +33,16 @@ void rotate_pages(PdfDocument& document, const std::vector<std::uint32_t>& page_
       shown[number - 1] = page_rotation(pages[number - 1]);
   }
   std::vector<int> turns(pages.size(), 0);
+  std::vector<rz::pdf::PdfObjectId> changed;
   for (const std::uint32_t number : targets) {
     if (number < 1 || number > pages.size()) continue;
     turns[number - 1] = (turns[number - 1] + turn) % 360;
     PdfObject& page = pages[number - 1];
     if (!page.is_dictionary()) continue;
     page.set("Rotate", PdfObject::integer((shown[number - 1] + turns[number - 1]) % 360));
+    changed.push_back(page.id());
   }
+  return changed;
 }
 
 }  // namespace
@@ -46,16 +51,16 @@ void rotate_pages_file(const std::string& input_path, const std::string& output_
                        const std::vector<std::uint32_t>& page_numbers, std::int64_t degrees) {
   check_degrees(degrees);
   PdfDocument document = load_document_file(input_path);
-  rotate_pages(document, page_numbers, degrees);
-  save_document_to_path(document, output_path);
+  const auto changed = rotate_pages(document, page_numbers, degrees);
+  save_edit_to_path(document, changed, output_path);
 }
 
 Bytes rotate_pages_bytes(Bytes pdf, const std::vector<std::uint32_t>& page_numbers,
                          std::int64_t degrees) {
   check_degrees(degrees);
   PdfDocument document = load_document(std::move(pdf));
-  rotate_pages(document, page_numbers, degrees);
-  return save_document_to_bytes(document);
+  const auto changed = rotate_pages(document, page_numbers, degrees);
+  return save_edit_to_bytes(document, changed);
 }
 
 }  // namespace rz::engine

@@ -223,16 +223,16 @@ void make_flat_tree(QPDF& qpdf, QPDFObjectHandle catalog, QPDFObjectHandle tree,
 
 }  // namespace
 
-void settle_page_tree(QPDF& qpdf, bool rebuild_catalog) {
+bool settle_page_tree(QPDF& qpdf, bool rebuild_catalog) {
   auto catalog = qpdf.getTrailer().getKey("/Root");
   if (!catalog.isDictionary()) {
-    if (!rebuild_catalog) return;  // the loader refuses it
+    if (!rebuild_catalog) return false;  // the loader refuses it
     std::vector<Page> pages = page_objects(qpdf, false);
     if (pages.empty()) throw rz::engine::EngineError::pdf("the document has no catalog");
     catalog = qpdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Catalog >>"));
     qpdf.getTrailer().replaceKey("/Root", catalog);
     make_flat_tree(qpdf, catalog, QPDFObjectHandle::newNull(), pages);
-    return;
+    return true;
   }
   const auto tree = catalog.getKey("/Pages");
   Walk walk = walk_tree(qpdf, tree);
@@ -242,6 +242,7 @@ void settle_page_tree(QPDF& qpdf, bool rebuild_catalog) {
   }
   if (!walk.flatten && !library_agrees(qpdf, walk.pages)) walk.flatten = true;
   if (walk.flatten) make_flat_tree(qpdf, catalog, tree, walk.pages);
+  return walk.flatten;
 }
 
 }  // namespace rz::pdf

@@ -44,6 +44,11 @@ struct PdfDocument::Impl {
   // from the source lazily, so the sources live as long as this document.
   std::vector<std::shared_ptr<QPDF>> import_sources;
   std::vector<std::shared_ptr<const Bytes>> import_buffers;
+  // Read from the whole source as it is: no repair, the page tree as stored.
+  // Only such a document can be written as an update of its source.
+  bool exact_reading = false;
+  // The highest object number the file read holds; objects above it are new.
+  int read_max_object = 0;
 };
 
 PdfDocument::PdfDocument(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -84,7 +89,14 @@ PdfDocument PdfDocument::parse(std::shared_ptr<const Bytes> data, std::size_t of
     if (options.structure_only) qpdf.setPasswordIsHexKey(true);
     try {
       qpdf.processMemoryFile("document", start, length, passwords[attempt].c_str());
-      settle_page_tree(qpdf, options.rebuild_catalog);
+      const bool rewritten = settle_page_tree(qpdf, options.rebuild_catalog);
+      impl->exact_reading = !rewritten && !options.attempt_recovery && !options.structure_only && offset == 0 &&
+                            length == impl->source->size();
+      // From the cross-reference data: counting the objects would read them
+      // all, before the loader has chosen how later reads repair.
+      for (const auto& [id, entry] : qpdf.getXRefTable()) {
+        impl->read_max_object = std::max(impl->read_max_object, id.getObj());
+      }
       return PdfDocument(std::move(impl));
     } catch (const EngineError&) {
       throw;
@@ -403,5 +415,12 @@ void PdfDocument::write_to_fd(int fd, const WriteOptions& requested) const {
 namespace rz::pdf {
 
 QPDF& DocumentAccess::qpdf(const PdfDocument& document) { return *document.impl_->qpdf; }
+bool DocumentAccess::exact_reading(const PdfDocument& document) { return document.impl_->exact_reading; }
+void DocumentAccess::no_longer_exact(PdfDocument& document) { document.impl_->exact_reading = false; }
+int DocumentAccess::read_max_object(const PdfDocument& document) { return document.impl_->read_max_object; }
+const Bytes* DocumentAccess::source(const PdfDocument& document) { return document.impl_->source.get(); }
+bool DocumentAccess::version_raised(const PdfDocument& document) {
+  return document.version() != document.impl_->qpdf->getPDFVersion();
+}
 
 }  // namespace rz::pdf

@@ -7,6 +7,7 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include <new>
+#include <vector>
 
 #include "payload/bytes.h"
 #include "pdf_engine/core/engine_error.h"
@@ -61,8 +62,10 @@ class PdfDocument;
 // and makes it flat when the library's own walk would fail on it or
 // misread it (page_tree_walk.cpp). With `rebuild_catalog`, a document whose
 // catalog cannot be read gets a new one over its objects of type Page
-// (EngineError::pdf when it has none). Throws LimitExceeded.
-void settle_page_tree(QPDF& qpdf, bool rebuild_catalog = false);
+// (EngineError::pdf when it has none). Throws LimitExceeded. True when the
+// tree was rewritten (the document then differs from the file read).
+bool settle_page_tree(QPDF& qpdf, bool rebuild_catalog = false);
+
 
 // Documents whose attachments alone are encrypted (attachments_only.cpp).
 // Whether `opened` (read with any key) encrypts nothing but attachments.
@@ -83,6 +86,13 @@ EncryptionInfo kept_encryption(QPDF& qpdf);
 // pdf_document.cpp.
 struct DocumentAccess {
   static QPDF& qpdf(const PdfDocument& document);
+  // Read exactly from its whole source: no repair, the page tree as stored.
+  static bool exact_reading(const PdfDocument& document);
+  static void no_longer_exact(PdfDocument& document);
+  // The highest object number of the file read; objects above it are new.
+  static int read_max_object(const PdfDocument& document);
+  static const Bytes* source(const PdfDocument& document);
+  static bool version_raised(const PdfDocument& document);
 };
 
 }  // namespace rz::pdf

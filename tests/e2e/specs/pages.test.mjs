@@ -5,7 +5,7 @@
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -57,6 +57,7 @@ before(async () => {
   writeFileSync(file('source.pdf'), textPdf(names('Source', 3)));
   writeFileSync(file('target.pdf'), textPdf(names('Target', 2)));
   writeFileSync(file('loop.pdf'), loopedPageTreePdf('Looped target'));
+  writeFileSync(file('turns.pdf'), textPdf(names('Turn', 3)));
   app = await startDocumentWindow();
   browser = app.browser;
 });
@@ -295,6 +296,89 @@ test('a redaction box turns with its page: after a rotation the saved file no lo
   assert.equal(text.includes('SECRETWORD'), false, text);
   assert.equal(text.includes('KEEPME'), true, text);
   assert.match(execFileSync('pdfinfo', [file('secret.pdf')]).toString(), /Page rot:\s+90/);
+});
+
+/** The rotation of each page of a file, by poppler. */
+function rotationsOf(path) {
+  const info = execFileSync('pdfinfo', ['-f', '1', '-l', '999', path]).toString();
+  return [...info.matchAll(/^Page\s+\d+ rot:\s+(\d+)/gm)].map((m) => Number(m[1]));
+}
+
+/** The file with every stream decoded, as qpdf writes it. */
+function decodedText(path) {
+  const out = file('decoded.pdf');
+  try {
+    execFileSync('qpdf', ['--qdf', '--object-streams=disable', path, out], { stdio: 'pipe' });
+  } catch (error) {
+    if (error.status !== 3) throw error;
+  }
+  return readFileSync(out).toString('latin1');
+}
+
+const revisionOf = () => browser.execute(() => window.rovozirovStore.getState().getActiveTab().revision);
+const startsWithBytes = (bytes, prefix) => bytes.length >= prefix.length && bytes.subarray(0, prefix.length).equals(prefix);
+
+test('turned pages are saved as updates of the file, without reopening it; a deleted page is in no revision', async () => {
+  const original = readFileSync(file('turns.pdf'));
+  await open('turns.pdf');
+  await clickId('ribbon-tab-home');
+  let since = await toastCount(browser);
+  await menuItem('home-rotate', 'menu-rotate-right');
+  await waitForToast(browser, 'Page 1 rotated', since);
+  const revision = await revisionOf();
+  await save();
+  // The file holds what the tab shows: nothing is read or drawn again.
+  assert.equal(await revisionOf(), revision);
+  const once = readFileSync(file('turns.pdf'));
+  assert.ok(startsWithBytes(once, original) && once.length - original.length < 2048, `${original.length} -> ${once.length}`);
+  assert.equal(checkedPageCount(file('turns.pdf')), 3);
+  assert.deepEqual(rotationsOf(file('turns.pdf')), [90, 0, 0]);
+  assert.deepEqual(pageTexts(file('turns.pdf')), names('Turn', 3));
+
+  // Two turns of page 2 and an undo: the save is an update of the saved file.
+  await setPage(2);
+  for (const _ of [1, 2]) {
+    since = await toastCount(browser);
+    await menuItem('home-rotate', 'menu-rotate-right');
+    await waitForToast(browser, 'Page 2 rotated', since);
+    await waitIdle();
+  }
+  const twice = await active();
+  await browser.keys(['Control', 'z']);
+  await waitInPage(browser, 'one turn undone', (size) => window.rovozirovStore.getState().getActiveTab().pdfBytes.length < size, twice.size);
+  await save();
+  const again = readFileSync(file('turns.pdf'));
+  assert.ok(startsWithBytes(again, once));
+  assert.equal(checkedPageCount(file('turns.pdf')), 3);
+  assert.deepEqual(rotationsOf(file('turns.pdf')), [90, 90, 0]);
+
+  // Deleting a page writes the file whole: the page is in no revision.
+  await setPage(3);
+  await clickId('home-delete');
+  await clickId('confirm-ok');
+  await waitInPage(browser, 'two pages left', () => window.rovozirovStore.getState().getActiveTab().numPages === 2);
+  await waitIdle();
+  await save();
+  const whole = readFileSync(file('turns.pdf'));
+  assert.equal(whole.toString('latin1').split('%%EOF').length - 1, 1);
+  assert.equal(checkedPageCount(file('turns.pdf')), 2);
+  assert.deepEqual(pageTexts(file('turns.pdf')), ['Turn 1', 'Turn 2']);
+  assert.equal(decodedText(file('turns.pdf')).includes('Turn 3'), false);
+  assert.deepEqual(rotationsOf(file('turns.pdf')), [90, 90]);
+
+  // Opened again, the viewer shows the pages as saved, and they take more turns.
+  const id = (await active()).id;
+  await browser.execute((id) => window.rovozirovStore.getState().closeTab(id), id);
+  await open('turns.pdf');
+  await waitInPage(browser, 'the saved pages counted', () => window.rovozirovStore.getState().getActiveTab().numPages === 2);
+  await shot('pages-turned-reopened.png');
+  since = await toastCount(browser);
+  await menuItem('home-rotate', 'menu-rotate-right');
+  await waitForToast(browser, 'Page 1 rotated', since);
+  await save();
+  assert.ok(startsWithBytes(readFileSync(file('turns.pdf')), whole));
+  assert.deepEqual(rotationsOf(file('turns.pdf')), [180, 90]);
+  assert.equal(checkedPageCount(file('turns.pdf')), 2);
 });
 
 test('a page moved to another document takes its mark along and leaves the source without it', async () => {

@@ -7,6 +7,7 @@ import type { PdfInfoResult } from '../backend/records';
 import { dirtyTabs } from '../state/selectors';
 import type { AppStore } from '../state/store';
 import { showsFile } from '../state/tabs';
+import { startsWith } from '../state/versions';
 import type { DocumentTab } from '../state/types';
 import { errorText, isUnwritableTarget } from '../shared/errorText';
 import { fileNameOfPath, proposeFileName } from '../shared/fileNames';
@@ -48,6 +49,10 @@ export interface DocumentCommands {
 }
 
 const PDF_FILTER: [string, string[]] = ['PDF', ['pdf']];
+
+function sameBytes(a: Uint8Array, b: Uint8Array): boolean {
+  return a === b || (a.length === b.length && startsWith(a, b));
+}
 export const UNWRITABLE_TOAST = 'File cannot be written here — please choose a Save As location.';
 
 export function createDocumentCommands(deps: DocumentCommandDeps): DocumentCommands {
@@ -68,6 +73,20 @@ export function createDocumentCommands(deps: DocumentCommandDeps): DocumentComma
    */
   async function saveTabTo(tab: DocumentTab, path: string): Promise<void> {
     const saved = await api.saveWorkingPdf(tab.pdfBytes, tab.annotations, path);
+    if (path === tab.filePath && tab.annotations.length === 0 && sameBytes(saved, tab.pdfBytes)) {
+      // The file now holds exactly the bytes the tab shows: the tab keeps
+      // them, so nothing is opened or drawn again, and the file's
+      // information is read behind it rather than before the tab is clean.
+      const version = await deps.statFile(path);
+      const shown = tab.metadata ? { ...tab.metadata, pageCount: tab.numPages } : null;
+      state().reloadTabBytes(tab.id, path, tab.pdfBytes, shown, true, version);
+      void api
+        .getPdfInfo(path)
+        .then((metadata) => state().setTabInformation(tab.id, metadata, tab.pdfBytes))
+        .catch(() => undefined);
+      await files.refreshTabsOfFiles([{ path, version }], tab.id);
+      return;
+    }
     const [metadata, version] = await Promise.all([
       api.getPdfInfo(path).catch(() => tab.metadata),
       deps.statFile(path),

@@ -32,6 +32,7 @@ import {
 } from './tabs';
 import { TOOL_DEFAULT_COLORS, toolOpensFormatTab, kindSelectsOnAdd } from './tools';
 import type { DocumentTab } from './types';
+import { shareVersion } from './versions';
 
 export const TOAST_DURATION_MS = 3600;
 
@@ -248,7 +249,7 @@ export function createAppStore(options: AppStoreOptions = {}): AppStore {
         updateTab(tabId, (tab) => {
           const kept = remap ? remapAnnotations(tab.annotations, remap) : tab.annotations;
           return recordChange(tab, {
-            pdfBytes,
+            pdfBytes: shareVersion(tab.pdfBytes, pdfBytes),
             numPages,
             currentPage: clampPage(currentPage ?? tab.currentPage, numPages),
             annotations: addedMarks.length > 0 ? [...kept, ...addedMarks] : kept,

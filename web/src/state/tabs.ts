@@ -127,7 +127,9 @@ export function reloadTab(
     fileVersion,
     isDirty: false,
     neverSaved: false,
-    revision: tab.revision + 1,
+    // The same bytes (a save that wrote what the tab shows) need no new
+    // reading by the viewers.
+    revision: pdfBytes === tab.pdfBytes ? tab.revision : tab.revision + 1,
     ...startHistory(snapshot(next), true),
   };
 }

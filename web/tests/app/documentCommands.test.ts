@@ -195,6 +195,33 @@ describe('saving', () => {
     expect(world.busyLog.slice(-2)).toEqual(['Saving changes to PDF...', null]);
   });
 
+  it('a save that wrote the bytes the tab shows keeps them: clean at once, nothing to open again, the information read behind', async () => {
+    await openFiles('/d/three.pdf');
+    const turned = new Uint8Array([1, 2, 3, 9]);
+    state().pushWorkingPdf(turned, 2);
+    const before = state().getActiveTab()!;
+    // The back end writes the bytes it was sent and answers a copy of them.
+    vi.mocked(world.deps.api.saveWorkingPdf).mockImplementationOnce(async (bytes, _marks, path) => {
+      world.files.set(path, bytes.slice());
+      return bytes.slice();
+    });
+    let answerInformation!: () => void;
+    vi.mocked(world.deps.api.getPdfInfo).mockImplementationOnce(
+      (path) => new Promise((resolve) => (answerInformation = () => resolve(pdfInfo(path, 2, 4)))),
+    );
+    await world.commands.saveDocument();
+    const saved = state().getActiveTab()!;
+    expect(saved.pdfBytes).toBe(before.pdfBytes);
+    expect(Array.from(saved.pdfBytes)).toEqual(Array.from(turned));
+    expect(saved).toMatchObject({ revision: before.revision, isDirty: false, numPages: 2, historyIndex: 0 });
+    expect(saved.history).toHaveLength(1);
+    expect(saved.metadata?.pageCount).toBe(2);
+    expect(state().toast).toEqual({ message: 'Changes saved successfully!', type: 'success' });
+    answerInformation();
+    await vi.waitFor(() => expect(state().getActiveTab()!.metadata?.fileSize).toBe(4));
+    expect(state().getActiveTab()!.revision).toBe(before.revision);
+  });
+
   it.each([
     ['Permission denied (os error 13)', true],
     ['I/O error: Operation not permitted (os error 1)', true],

@@ -1,0 +1,45 @@
+#include "pdf_engine/core/edit_save.h"
+
+#include <optional>
+
+#include "pdf_engine/core/document_io.h"
+#include "pdf_engine/core/engine_error.h"
+#include "pdf_engine/core/files.h"
+#include "pdf_engine/pdf/document_update.h"
+
+namespace rz::engine {
+namespace {
+
+// The update, or nothing when the document must be written whole: the
+// file's own cross-reference data could not be pointed to, or reading the
+// objects met damage.
+std::optional<Bytes> as_update(const rz::pdf::PdfDocument& document,
+                               const std::vector<rz::pdf::PdfObjectId>& changed) {
+  if (!rz::pdf::can_append_update(document)) return std::nullopt;
+  try {
+    return rz::pdf::write_update(document, changed);
+  } catch (const EngineError& e) {
+    if (e.kind() != EngineError::Kind::Pdf) throw;
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+Bytes save_edit_to_bytes(rz::pdf::PdfDocument& document, const std::vector<rz::pdf::PdfObjectId>& changed) {
+  if (auto update = as_update(document, changed)) return std::move(*update);
+  return save_document_to_bytes(document);
+}
+
+void save_edit_to_path(rz::pdf::PdfDocument& document, const std::vector<rz::pdf::PdfObjectId>& changed,
+                       const std::string& path) {
+  if (auto update = as_update(document, changed)) {
+    replace_file_atomically(path, *update);
+    return;
+  }
+  save_document_to_path(document, path);
+}
+
+bool is_sound_as_read(const rz::pdf::PdfDocument& document) { return rz::pdf::can_append_update(document); }
+
+}  // namespace rz::engine

@@ -1,0 +1,26 @@
+#pragma once
+// Saving an edit at the cost of the change. An edit that changed some
+// objects of the file read and added others, taking nothing away, is written
+// as an update appended to that file when the document is the file read
+// exactly (rz::pdf::can_append_update); otherwise whole, as
+// save_document_to_* does. Edits that remove content (a page, a redaction)
+// must save whole: an update keeps every earlier object in the file.
+
+#include <string>
+#include <vector>
+
+#include "payload/bytes.h"
+#include "pdf_engine/pdf/pdf_document.h"
+
+namespace rz::engine {
+
+// `changed`: every object of the file the edit touched.
+Bytes save_edit_to_bytes(rz::pdf::PdfDocument& document, const std::vector<rz::pdf::PdfObjectId>& changed);
+void save_edit_to_path(rz::pdf::PdfDocument& document, const std::vector<rz::pdf::PdfObjectId>& changed,
+                       const std::string& path);
+
+// Whether the document is exactly the bytes it was read from, read without
+// repair or any problem, unencrypted: writing those bytes again saves it.
+bool is_sound_as_read(const rz::pdf::PdfDocument& document);
+
+}  // namespace rz::engine
