@@ -1,8 +1,12 @@
 // The two conversion commands, called as the page calls them, against the bare
-// soffice command line on the same file with a fresh profile of its own (as
-// each command call makes one):
-//   combine_any_files_to_pdf of one 50-page DOCX   vs  soffice --convert-to pdf
-//   convert_pdf_bytes_to_docx_native of 20 pages   vs  soffice --infilter=writer_pdf_import --convert-to docx
+// soffice command line on the same file, run as a user runs it: with one
+// profile of its own that an untimed conversion has warmed before any run is
+// timed. Each command is called once untimed first as well; it still makes a
+// private profile per call (so no other LibreOffice takes its job over),
+// which every timed run of ours pays for.
+//   combine_any_files_to_pdf of one 50-page DOCX        vs  soffice --convert-to pdf
+//   convert_pdf_bytes_to_docx_native of 20 text pages   vs  soffice --infilter=writer_pdf_import --convert-to docx
+//   the same of a 14-page two-column paper (laid out by LibreOffice from a generated text)
 // Runs are interleaved; prints the fastest run of each (the figure least
 // disturbed by whatever else the machine is doing) and the ratios.
 //
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "pdf_engine/compose/text_pages.h"
+#include "support/column_pdf.h"
 #include "support/commands.h"
 #include "support/tools.h"
 #include "support/zip_fixture.h"
@@ -71,10 +76,16 @@ std::vector<std::string> pdf_pages() {
   return pages;
 }
 
+// The user's own profile, kept across runs.
+const rz::test::TempDir& user_profile() {
+  static const rz::test::TempDir profile;
+  return profile;
+}
+
 void bare_soffice(const std::vector<std::string>& convert_args, const std::string& input) {
-  rz::test::TempDir run;  // fresh profile and output folder
-  std::vector<std::string> argv = {"soffice", "-env:UserInstallation=file://" + run.file("profile"), "--headless",
-                                   "--norestore"};
+  rz::test::TempDir run;  // output folder
+  std::vector<std::string> argv = {"soffice", "-env:UserInstallation=file://" + user_profile().file("profile"),
+                                   "--headless", "--norestore"};
   argv.insert(argv.end(), convert_args.begin(), convert_args.end());
   argv.insert(argv.end(), {"--outdir", run.path().string(), input});
   const auto r = rz::test::run_program(argv);
@@ -112,27 +123,43 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "combine failed: %s\n", first.text.c_str());
     return 1;
   }
-  const std::string docx_out = dir.file("out.docx");
-  const std::string docx_args = "{\"pdfBytes\":" + rz::test::json_bytes(pdf_bytes) +
-                                ",\"outputPath\":" + rz::test::json_quoted(docx_out) + "}";
+  const std::string paper = rz::test::two_column_paper_pdf(dir.path().string(), 14);
+  if (paper.empty()) {
+    std::fprintf(stderr, "soffice could not lay out the two-column paper\n");
+    return 1;
+  }
+  const auto docx_args = [&](const rz::Bytes& bytes) {
+    return "{\"pdfBytes\":" + rz::test::json_bytes(bytes) + ",\"outputPath\":" +
+           rz::test::json_quoted(dir.file("out.docx")) + "}";
+  };
+  const std::string text_args = docx_args(pdf_bytes);
+  const std::string paper_args = docx_args(rz::test::read_file(paper));
+  const std::vector<std::string> pdf_import = {"--infilter=writer_pdf_import", "--convert-to", "docx"};
 
-  std::vector<double> bare_pdf, ours_pdf, bare_docx, ours_docx;
+  // Untimed: the user's profile made and warmed, our route's first start.
+  bare_soffice({"--convert-to", "pdf"}, docx);
+  command("convert_pdf_bytes_to_docx_native", text_args, "true");
+
+  std::vector<double> bare_pdf, ours_pdf, bare_docx, ours_docx, bare_paper, ours_paper;
   for (int i = 0; i < runs; ++i) {
     bare_pdf.push_back(seconds_of([&] { bare_soffice({"--convert-to", "pdf"}, docx); }));
     ours_pdf.push_back(seconds_of([&] { command("combine_any_files_to_pdf", combine_args, first.text); }));
-    bare_docx.push_back(
-        seconds_of([&] { bare_soffice({"--infilter=writer_pdf_import", "--convert-to", "docx"}, pdf); }));
-    ours_docx.push_back(seconds_of([&] { command("convert_pdf_bytes_to_docx_native", docx_args, "true"); }));
+    bare_docx.push_back(seconds_of([&] { bare_soffice(pdf_import, pdf); }));
+    ours_docx.push_back(seconds_of([&] { command("convert_pdf_bytes_to_docx_native", text_args, "true"); }));
+    bare_paper.push_back(seconds_of([&] { bare_soffice(pdf_import, paper); }));
+    ours_paper.push_back(seconds_of([&] { command("convert_pdf_bytes_to_docx_native", paper_args, "true"); }));
   }
 
-  const auto report = [](const char* what, double ours, double bare) {
+  const auto report = [](const std::string& what, double ours, double bare) {
     const double ratio = ours / bare;
-    std::printf("%-52s %7.2f s   soffice alone %7.2f s   ratio %.3f (%s)\n", what, ours, bare, ratio,
+    std::printf("%-60s %7.2f s   soffice alone %7.2f s   ratio %.3f (%s)\n", what.c_str(), ours, bare, ratio,
                 ratio <= 1.1 ? "within 1.1x" : "OVER 1.1x");
   };
-  std::printf("fastest of %d runs\n", runs);
-  report(("combine_any_files_to_pdf, 50-page docx (" + first.text + " pages)").c_str(), fastest(ours_pdf),
-         fastest(bare_pdf));
+  std::printf("fastest of %d runs, soffice with a warm profile\n", runs);
+  report("combine_any_files_to_pdf, 50-page docx (" + first.text + " pages)", fastest(ours_pdf), fastest(bare_pdf));
   report("convert_pdf_bytes_to_docx_native, 20-page PDF", fastest(ours_docx), fastest(bare_docx));
+  report("convert_pdf_bytes_to_docx_native, two-column paper (" + rz::test::info_value(rz::test::pdfinfo(paper), "Pages") +
+             " pages)",
+         fastest(ours_paper), fastest(bare_paper));
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "pdf_engine/compose/text_pages.h"
 #include "pdf_engine/convert/pdf_to_docx.h"
 #include "pdf_engine/convert/reflow_text.h"
+#include "support/column_pdf.h"
 #include "support/office_package.h"
 #include "support/scoped_env.h"
 #include "support/tools.h"
@@ -195,64 +196,13 @@ void expect_followable_docx(const std::string& pdf, const test::TempDir& dir) {
   EXPECT_GE(sequence_match(expected, words_in(test::pdftotext(rendered))), 0.9);
 }
 
-std::string numbered_sentence(int& counter, int words) {
-  static const char* const kWords[] = {"model", "usefulness", "system", "adoption", "measure", "intention",
-                                       "survey", "results",    "theory", "context",  "users",   "effect"};
-  std::string text;
-  for (int w = 0; w < words; ++w) {
-    ++counter;
-    text += (w ? " " : "") + std::string(kWords[(counter * 7) % 12]) + std::to_string(counter);
-  }
-  return text + ".";
-}
-
-// A journal-style paper made by LibreOffice itself: a title and byline across
-// the page, then justified text in two columns with numbered headings, every
-// word told apart by its number.
-std::string two_column_paper(const test::TempDir& dir) {
-  int counter = 0;
-  std::string body;
-  for (int section = 1; section <= 5; ++section) {
-    body += "<text:p text:style-name=\"Head\">" + std::to_string(section) + " Section heading" +
-            std::to_string(section) + "</text:p>";
-    for (int p = 0; p < 6; ++p) body += "<text:p text:style-name=\"Body\">" + numbered_sentence(counter, 70) + "</text:p>";
-  }
-  const std::string fodt =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-      "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
-      " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
-      " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
-      " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\""
-      " office:version=\"1.2\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
-      "<office:automatic-styles>"
-      "<style:style style:name=\"Title\" style:family=\"paragraph\"><style:paragraph-properties "
-      "fo:text-align=\"center\"/><style:text-properties fo:font-size=\"18pt\" fo:font-weight=\"bold\"/></style:style>"
-      "<style:style style:name=\"Byline\" style:family=\"paragraph\"><style:paragraph-properties "
-      "fo:text-align=\"center\" fo:margin-bottom=\"0.2in\"/></style:style>"
-      "<style:style style:name=\"Head\" style:family=\"paragraph\"><style:paragraph-properties "
-      "fo:margin-top=\"0.1in\"/><style:text-properties fo:font-size=\"12pt\" fo:font-weight=\"bold\"/></style:style>"
-      "<style:style style:name=\"Body\" style:family=\"paragraph\"><style:paragraph-properties "
-      "fo:text-align=\"justify\" fo:margin-bottom=\"0.05in\"/><style:text-properties fo:font-size=\"10pt\"/>"
-      "</style:style>"
-      "<style:style style:name=\"Columns\" style:family=\"section\"><style:section-properties><style:columns "
-      "fo:column-count=\"2\" fo:column-gap=\"0.3in\"/></style:section-properties></style:style>"
-      "</office:automatic-styles><office:body><office:text>"
-      "<text:p text:style-name=\"Title\">Acceptance of Reading Machines</text:p>"
-      "<text:p text:style-name=\"Byline\">Ada Writer, Faculty of Letters</text:p>"
-      "<text:section text:style-name=\"Columns\" text:name=\"Body\">" +
-      body + "</text:section></office:text></office:body></office:document>";
-  const std::string source = dir.file("paper.fodt");
-  test::write_file(source, fodt);
-  return test::office_to_pdf(source, dir.path().string());
-}
-
 TEST(OfficePdfToDocx, ThreePagesComeBackAsThreePagesInOrder) {
   test::TempDir dir;
   std::vector<std::string> pages;
   int counter = 0;
   for (int page = 0; page < 3; ++page) {
     std::string text;
-    for (int line = 0; line < 6; ++line) text += numbered_sentence(counter, 12) + "\n";
+    for (int line = 0; line < 6; ++line) text += test::numbered_sentence(counter, 12) + "\n";
     pages.push_back(text);
   }
   const std::string pdf = dir.file("three.pdf");
@@ -266,7 +216,7 @@ TEST(OfficePdfToDocx, ThreePagesComeBackAsThreePagesInOrder) {
 
 TEST(OfficePdfToDocx, TwoColumnPaperReadsColumnAfterColumn) {
   test::TempDir dir;
-  const std::string pdf = two_column_paper(dir);
+  const std::string pdf = test::two_column_paper_pdf(dir.path().string(), 5);
   ASSERT_FALSE(pdf.empty());
   ASSERT_GE(page_count(pdf), 3);
   expect_followable_docx(pdf, dir);

@@ -1,6 +1,8 @@
 #include "support/column_pdf.h"
 
+#include "support/office_package.h"
 #include "support/raw_pdf.h"
+#include "support/tools.h"
 
 namespace rz::test {
 
@@ -37,6 +39,54 @@ Bytes two_column_pdf(int pages, int lines) {
   pdf.object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
   pdf.end_revision("/Root 1 0 R");
   return pdf.bytes();
+}
+
+std::string numbered_sentence(int& counter, int words) {
+  static const char* const kWords[] = {"model", "usefulness", "system", "adoption", "measure", "intention",
+                                       "survey", "results",    "theory", "context",  "users",   "effect"};
+  std::string text;
+  for (int w = 0; w < words; ++w) {
+    ++counter;
+    text += (w ? " " : "") + std::string(kWords[(counter * 7) % 12]) + std::to_string(counter);
+  }
+  return text + ".";
+}
+
+std::string two_column_paper_pdf(const std::string& folder, int sections) {
+  int counter = 0;
+  std::string body;
+  for (int section = 1; section <= sections; ++section) {
+    body += "<text:p text:style-name=\"Head\">" + std::to_string(section) + " Section heading" +
+            std::to_string(section) + "</text:p>";
+    for (int p = 0; p < 6; ++p) body += "<text:p text:style-name=\"Body\">" + numbered_sentence(counter, 70) + "</text:p>";
+  }
+  const std::string fodt =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+      "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+      " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
+      " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
+      " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\""
+      " office:version=\"1.2\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+      "<office:automatic-styles>"
+      "<style:style style:name=\"Title\" style:family=\"paragraph\"><style:paragraph-properties "
+      "fo:text-align=\"center\"/><style:text-properties fo:font-size=\"18pt\" fo:font-weight=\"bold\"/></style:style>"
+      "<style:style style:name=\"Byline\" style:family=\"paragraph\"><style:paragraph-properties "
+      "fo:text-align=\"center\" fo:margin-bottom=\"0.2in\"/></style:style>"
+      "<style:style style:name=\"Head\" style:family=\"paragraph\"><style:paragraph-properties "
+      "fo:margin-top=\"0.1in\"/><style:text-properties fo:font-size=\"12pt\" fo:font-weight=\"bold\"/></style:style>"
+      "<style:style style:name=\"Body\" style:family=\"paragraph\"><style:paragraph-properties "
+      "fo:text-align=\"justify\" fo:margin-bottom=\"0.05in\"/><style:text-properties fo:font-size=\"10pt\"/>"
+      "</style:style>"
+      "<style:style style:name=\"Columns\" style:family=\"section\"><style:section-properties><style:columns "
+      "fo:column-count=\"2\" fo:column-gap=\"0.3in\"/></style:section-properties></style:style>"
+      "</office:automatic-styles><office:body><office:text>"
+      "<text:p text:style-name=\"Title\">Acceptance of Reading Machines</text:p>"
+      "<text:p text:style-name=\"Byline\">Ada Writer, Faculty of Letters</text:p>"
+      "<text:section text:style-name=\"Columns\" text:name=\"Body\">" +
+      body + "</text:section></office:text></office:body></office:document>";
+  const std::string source = folder + "/paper.fodt";
+  write_file(source, fodt);
+  return office_to_pdf(source, folder);
 }
 
 }  // namespace rz::test

@@ -89,15 +89,17 @@ async function convert(browser, modal, { option, range = '', file, shot }) {
   return { path, result };
 }
 
-test('Word, editable, whole document: the office suite converts it, with the marks drawn in; a typed range skips it', async () => {
+test('Word, editable, whole document: the office suite writes its text in reading order, with the marks drawn in; a typed range skips it', async () => {
   const { browser } = app;
   await openModal(browser, 'convertWord');
   await screenshot(browser, 'convert-idle');
   const whole = await convert(browser, 'convertWord', { option: 'editable', file: 'native.docx', shot: 'convert-running' });
   assert.match(whole.result, /^Successfully converted 2 page\(s\) to Word \(\.docx\) with Native PDF Reflow!$/);
-  // The office suite puts the page's text in text boxes.
+  // The pages' text in reading order, the second page after a page break.
   const text = docxWords(whole.path);
-  for (const words of ['Quarterly Harvest Report', 'Stamped remark', 'Apples']) assert.ok(text.includes(words), `"${words}" in ${text}`);
+  const at = ['Stamped remark', 'Quarterly Harvest Report', 'storage sheds', 'Apples', 'Second page'].map((words) => text.indexOf(words));
+  assert.ok(at.every((index, i) => index >= 0 && (i === 0 || index > at[i - 1])), `pages in reading order: ${text}`);
+  assert.equal(xpathCount(whole.path, 'word/document.xml', "//*[local-name()='br'][@*[local-name()='type']='page']"), 1);
   // "1-2" covers every page but is typed out: the page's own analysis writes the file.
   const typed = await convert(browser, 'convertWord', { option: 'editable', range: '1-2', file: 'typed.docx' });
   assert.match(typed.result, /^Successfully converted 2 page\(s\) to Word \(\.docx\) — Editable Layout\.$/);
