@@ -1,5 +1,6 @@
 // The viewer and its panels follow the document shown: a tab switch shows
-// none of the other tab's thumbnails, bookmarks or search hits.
+// none of the other tab's thumbnails, bookmarks or search hits, and in the
+// continuous view the page box follows the page being read.
 
 import assert from 'node:assert/strict';
 import { mkdtempSync, writeFileSync } from 'node:fs';
@@ -10,7 +11,7 @@ import { outDir, removeDir } from '../support/app.mjs';
 import { screenshot, startDocumentWindow, waitInPage } from '../support/documents.mjs';
 import { openDocument, setField } from '../support/page.mjs';
 import { waitForThumbnailPictures } from '../support/pageViews.mjs';
-import { bandedPdf } from '../support/viewerPdfs.mjs';
+import { bandedPdf, longPdf } from '../support/viewerPdfs.mjs';
 
 let app;
 let browser;
@@ -30,6 +31,7 @@ before(async () => {
       { bookmarks: ['Chapter One', 'Chapter Two', 'Chapter Three'] },
     ),
   );
+  writeFileSync(file('hundred.pdf'), longPdf(100));
   writeFileSync(file('plain.pdf'), bandedPdf([{ band: [0.6, 0.7], text: 'Plain first' }, { band: [0.8, 0.9], text: 'Plain second' }]));
   app = await startDocumentWindow();
   browser = app.browser;
@@ -95,4 +97,68 @@ test('right after a tab switch and a second later, the sidebar shows nothing of 
   }
   const back = await sidebarRows();
   assert.equal(back.hits.length, 3, 'the hits are listed again in their own document');
+});
+
+/** The page box's text and the current page of the active tab. */
+const pageBox = () =>
+  browser.execute(() => ({
+    box: document.querySelector('[data-testid="status-page-box"]').value,
+    current: window.rovozirovStore.getState().getActiveTab().currentPage,
+  }));
+
+/** Where page `page` starts and where the view is, in pixels of the scrolling area's content. */
+const positions = (page) =>
+  browser.execute((page) => {
+    const area = document.querySelector('[data-testid="viewer-scroll"]');
+    const slot = document.querySelector(`.rz-page-slot[data-page-number="${page}"]`);
+    const top = slot.getBoundingClientRect().top - area.getBoundingClientRect().top + area.scrollTop;
+    return { pageTop: Math.round(top), scrollTop: Math.round(area.scrollTop), viewHeight: area.clientHeight, pageHeight: slot.offsetHeight };
+  }, page);
+
+/** Turns the mouse wheel over the pages until page `page` starts at the top of the view. */
+async function wheelTo(page) {
+  for (let turn = 0; turn < 20; turn++) {
+    const { pageTop, scrollTop } = await positions(page);
+    const delta = pageTop - 56 - scrollTop;
+    if (Math.abs(delta) < 20) return;
+    const area = await browser.$('[data-testid="viewer-scroll"]');
+    await browser.action('wheel').scroll({ origin: area, x: 0, y: 0, deltaX: 0, deltaY: delta, duration: 100 }).perform();
+    await browser.executeAsync((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
+  }
+  throw new Error(`the wheel did not bring page ${page} to the top`);
+}
+
+test('in the continuous view the page box follows the page read, and Next Page goes on from it', async () => {
+  await openDocument(browser, file('hundred.pdf'));
+  await (await browser.$('[title="Continuous"]')).click();
+  await waitInPage(browser, 'a hundred pages laid out', () => document.querySelectorAll('.rz-page-slot').length === 100);
+  await (await browser.$('[title="Last Page"]')).click();
+  await waitInPage(browser, 'page 100 current', () => document.querySelector('[data-testid="status-page-box"]').value === '100');
+
+  await wheelTo(64);
+  const { pageHeight, viewHeight } = await positions(64);
+  assert.ok(pageHeight > viewHeight / 2, 'page 64 fills most of the view');
+  await waitInPage(browser, 'the page box at 64', () => document.querySelector('[data-testid="status-page-box"]').value === '64');
+  assert.deepEqual(await pageBox(), { box: '64', current: 64 });
+  await shot('follows-continuous-page-64.png');
+
+  await (await browser.$('[title="Next Page"]')).click();
+  await waitInPage(browser, 'page 65 brought to the top', () => {
+    const area = document.querySelector('[data-testid="viewer-scroll"]').getBoundingClientRect();
+    const slot = document.querySelector('.rz-page-slot[data-page-number="65"]').getBoundingClientRect();
+    return Math.abs(slot.top - area.top - 56) < 4;
+  });
+  // Brought into view by the viewer itself, the page stays current.
+  await browser.executeAsync((done) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 300))));
+  assert.deepEqual(await pageBox(), { box: '65', current: 65 });
+
+  // Scrolling back up a little keeps 65 while it fills most of the view, then goes to 64.
+  const { pageTop } = await positions(65);
+  await browser.action('wheel').scroll({ origin: await browser.$('[data-testid="viewer-scroll"]'), x: 0, y: 0, deltaX: 0, deltaY: -Math.round(pageHeight * 0.2), duration: 100 }).perform();
+  await waitInPage(browser, 'a scroll up', (top) => document.querySelector('[data-testid="viewer-scroll"]').scrollTop < top - 56 - 20, pageTop);
+  await browser.executeAsync((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
+  assert.equal((await pageBox()).current, 65);
+  await wheelTo(64);
+  await waitInPage(browser, 'the page box at 64 again', () => document.querySelector('[data-testid="status-page-box"]').value === '64');
+  await (await browser.$('[title="Single Page"]')).click();
 });

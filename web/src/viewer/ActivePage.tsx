@@ -28,6 +28,10 @@ interface ActivePageProps {
   canvasRefOut?: MutableRefObject<HTMLCanvasElement | null>;
   onPainted: () => void;
   onHitCount: (count: number) => void;
+  /** The page became current by the user's scrolling: its hits do not pull the view away. */
+  followedByScroll?: boolean;
+  /** Called before the view is scrolled to a hit. */
+  onRevealScroll?: () => void;
 }
 
 interface PageText {
@@ -124,12 +128,18 @@ export function ActivePage(props: ActivePageProps) {
     [text, searchQuery],
   );
 
+  // The first hit is brought into view, except on a page the user scrolled
+  // to, where only a new query does that.
+  const revealedQuery = useRef(searchQuery);
   useEffect(() => {
     onHitCount(hits.length);
-    if (hits.length === 0) return;
-    const frame = requestAnimationFrame(() =>
-      hitsRef.current?.firstElementChild?.scrollIntoView({ behavior: 'smooth', block: 'center', inline: 'center' }),
-    );
+    const newQuery = revealedQuery.current !== searchQuery;
+    revealedQuery.current = searchQuery;
+    if (hits.length === 0 || (latest.current.followedByScroll && !newQuery)) return;
+    const frame = requestAnimationFrame(() => {
+      latest.current.onRevealScroll?.();
+      hitsRef.current?.firstElementChild?.scrollIntoView({ behavior: 'smooth', block: 'center', inline: 'center' });
+    });
     return () => cancelAnimationFrame(frame);
   }, [hits, onHitCount]);
 

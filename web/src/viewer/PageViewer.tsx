@@ -7,6 +7,7 @@ import { selectActiveTab } from '../state/selectors';
 import { appStore, useAppStore } from '../state/store';
 import { ActivePage } from './ActivePage';
 import type { OutlineEntry } from './documentFacts';
+import { useFollowScroll } from './followScroll';
 import { PageCanvas } from './PageCanvas';
 import { ScannedBanner } from './ScannedBanner';
 import { StartScreen } from './StartScreen';
@@ -41,8 +42,12 @@ export function PageViewer(props: PageViewerProps) {
   const darkMode = useAppStore((s) => s.darkMode);
   const textTool = useAppStore((s) => s.activeTool === 'text');
   const [scrollArea, setScrollArea] = useState<HTMLDivElement | null>(null);
+  const [pagesBox, setPagesBox] = useState<HTMLDivElement | null>(null);
   const [hitCount, setHitCount] = useState(0);
   const clickedPage = useRef<number | null>(null);
+  /** The page made current by the user's scrolling (until another page is). */
+  const followedPage = useRef<{ tabId: string; page: number } | null>(null);
+  const shownLayout = useRef('');
 
   const hasTab = tabId !== null && pdfBytes !== null;
   const opened = useOpenDocument(
@@ -70,15 +75,36 @@ export function PageViewer(props: PageViewerProps) {
     appStore.getState().setCurrentPage(page);
   }, []);
 
+  const follower = useFollowScroll(
+    scrollArea,
+    pagesBox,
+    layout.allPages,
+    layout.arrangement === 'grid' ? 2 : 1,
+    () => selectActiveTab(appStore.getState())?.currentPage ?? 1,
+    (page) => {
+      const { activeTabId, setCurrentPage } = appStore.getState();
+      if (activeTabId === null) return;
+      followedPage.current = { tabId: activeTabId, page };
+      setCurrentPage(page);
+    },
+  );
+  const followed = followedPage.current?.tabId === tabId && followedPage.current.page === current;
+
   // Going to a page from elsewhere (the status bar, a bookmark, a search, the
   // presentation) brings it into view in the long layouts, and shows the top
   // of the new page or layout in the others; a click on a page of the layout
-  // itself moves nothing.
+  // itself, or the scrolling that made a page current, moves nothing.
   useEffect(() => {
     const clicked = clickedPage.current;
     clickedPage.current = null;
-    if (!scrollArea || clicked === current) return;
+    const layoutKey = `${tabId}:${layout.arrangement}:${layout.allPages}`;
+    const sameLayout = shownLayout.current === layoutKey;
+    shownLayout.current = layoutKey;
+    const byScroll = sameLayout && followedPage.current?.tabId === tabId && followedPage.current.page === current;
+    if (!byScroll) followedPage.current = null;
+    if (!scrollArea || byScroll || clicked === current) return;
     const frame = requestAnimationFrame(() => {
+      follower.markOwnScroll();
       if (layout.allPages) {
         scrollArea.querySelector<HTMLElement>(`.rz-page-slot[data-page-number="${current}"]`)?.scrollIntoView({ block: 'start' });
       } else {
@@ -129,7 +155,7 @@ export function PageViewer(props: PageViewerProps) {
             />
           )}
         </div>
-        <div className={`rz-pages rz-pages-${layout.arrangement}`}>
+        <div ref={setPagesBox} className={`rz-pages rz-pages-${layout.arrangement}`}>
           {layout.pages.map((page) => (
             <div key={page} ref={lazy.observe} className="rz-page-slot" data-page-number={page}>
               {page === current ? (
@@ -145,6 +171,8 @@ export function PageViewer(props: PageViewerProps) {
                   canvasRefOut={props.canvasRefOut}
                   onPainted={opened.notifyPainted}
                   onHitCount={setHitCount}
+                  followedByScroll={followed}
+                  onRevealScroll={follower.markOwnScroll}
                 />
               ) : (
                 <PageCanvas
