@@ -108,6 +108,28 @@ async function useTool(tool) {
   await store('setActiveTool', tool);
 }
 
+/**
+ * Clicks the first element matching `selector`, found afresh when the one
+ * found was replaced before the click landed (the page's blocks are made
+ * again each time the document is reopened, as after a save).
+ */
+async function clickFresh(selector) {
+  await browser.waitUntil(
+    async () => {
+      try {
+        const element = await browser.$(selector);
+        if (!(await element.isExisting())) return false;
+        await element.click();
+        return true;
+      } catch (error) {
+        if (/stale/i.test(String(error))) return false;
+        throw error;
+      }
+    },
+    { timeout: 30000, timeoutMsg: `nothing to click at ${selector}` },
+  );
+}
+
 test('the start screen offers its four starts, and Open PDF shows page 1, then Next Page page 2', async () => {
   const labels = await state(() => [...document.querySelectorAll('.rz-start-card')].map((b) => b.textContent.trim()));
   assert.deepEqual(labels, ['Open PDF', 'New Blank PDF', 'Merge PDFs', 'Images → PDF']);
@@ -282,9 +304,7 @@ test('retyping the page text replaces it in the saved file; a block pressed and 
   await store('setCurrentPage', 1);
   await waitForPagePicture(1);
   await useTool('text');
-  const block = await browser.$('[data-testid="text-block"]');
-  await block.waitForExist({ timeout: 30000 });
-  await block.click();
+  await clickFresh('[data-testid="text-block"]');
   const field = await browser.$('.rz-inplace-text');
   await field.waitForDisplayed({ timeout: 10000 });
   await waitInPage(browser, 'the caret in the text', () => document.activeElement?.classList.contains('rz-inplace-text'));
@@ -299,10 +319,10 @@ test('retyping the page text replaces it in the saved file; a block pressed and 
   assert.match(text, /Omega replaced/);
   assert.doesNotMatch(text, /Alpha original/);
 
+  // The saved bytes are shown again: the blocks are those of the reopened document.
+  await waitInPage(browser, 'the saved document drawn', () => window.rovozirovRendering?.pending === 0 && document.querySelector('[data-testid="active-page"] [data-rendered]'));
   await useTool('text');
-  const again = await browser.$('[data-testid="text-block"]');
-  await again.waitForExist({ timeout: 30000 });
-  await again.click();
+  await clickFresh('[data-testid="text-block"]');
   await (await browser.$('.rz-inplace-text')).waitForDisplayed({ timeout: 10000 });
   await pressKeys('Escape');
   await waitInPage(browser, 'the block dropped', () => !document.querySelector('.rz-inplace-text'));
