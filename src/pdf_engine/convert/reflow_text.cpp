@@ -170,12 +170,15 @@ std::string flat_text_document(const std::vector<std::vector<std::string>>& page
       " office:version=\"1.2\" office:mimetype=\"application/vnd.oasis.opendocument.text\">\n"
       "<office:styles><style:default-style style:family=\"paragraph\">"
       "<style:paragraph-properties fo:margin-top=\"0in\" fo:margin-bottom=\"0.08in\"/>"
-      "<style:text-properties fo:font-size=\"11pt\"/></style:default-style></office:styles>\n"
+      "<style:text-properties fo:font-size=\"10pt\"/></style:default-style></office:styles>\n"
       "<office:automatic-styles>"
+      "<style:page-layout style:name=\"Page\"><style:page-layout-properties fo:margin=\"0.6in\"/></style:page-layout>"
       "<style:style style:name=\"Body\" style:family=\"paragraph\"/>"
       "<style:style style:name=\"PageStart\" style:family=\"paragraph\">"
       "<style:paragraph-properties fo:break-before=\"page\"/></style:style>"
-      "</office:automatic-styles>\n<office:body><office:text>\n";
+      "</office:automatic-styles>\n"
+      "<office:master-styles><style:master-page style:name=\"Standard\" style:page-layout-name=\"Page\"/>"
+      "</office:master-styles>\n<office:body><office:text>\n";
   for (std::size_t page = 0; page < pages.size(); ++page) {
     const auto& paragraphs = pages[page];
     const std::size_t count = std::max<std::size_t>(paragraphs.size(), 1);

@@ -29,7 +29,9 @@ std::vector<std::string> page_paragraphs(std::string_view page_text);
 
 // A flat OpenDocument text (.fodt): every page's paragraphs in order, the
 // first paragraph of each page after the first opening a new page. A page
-// without paragraphs still gets its (empty) page.
+// without paragraphs still gets its (empty) page. 10-point text inside
+// 0.6-inch margins: a page of a journal's two columns mostly fits on one
+// page again.
 std::string flat_text_document(const std::vector<std::vector<std::string>>& pages);
 
 // The words of `text`: runs of characters between ASCII white space and
