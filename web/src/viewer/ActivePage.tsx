@@ -2,7 +2,7 @@
 // hits, the text tool's blocks and the marks, stacked in that order, all in
 // page fractions.
 import type { PDFDocumentProxy } from 'pdfjs-dist';
-import { useCallback, useEffect, useMemo, useRef, useState, type MutableRefObject } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MutableRefObject } from 'react';
 import { classifyPdfFont } from '../text/fonts';
 import { whileDocumentLives } from './documentLife';
 import { AnnotationOverlay } from './AnnotationOverlay';
@@ -97,6 +97,19 @@ export function ActivePage(props: ActivePageProps) {
     [],
   );
 
+  // A new page or document shows nothing of the old one's text. Before the
+  // drawing below, which may show a picture (and read its text) at once.
+  useLayoutEffect(() => {
+    pass.current++;
+    setText(null);
+    setBlocks(NO_BLOCKS);
+    if (!doc) {
+      // The page export must not take the picture of a document no longer shown.
+      canvasRef.current = null;
+      if (latest.current.canvasRefOut) latest.current.canvasRefOut.current = null;
+    }
+  }, [doc, pageNumber]);
+
   usePageDrawing({
     doc,
     tabId,
@@ -110,18 +123,6 @@ export function ActivePage(props: ActivePageProps) {
     onDrawn,
     onFailed: onPainted,
   });
-
-  // A new page or document shows nothing of the old one's text.
-  useEffect(() => {
-    pass.current++;
-    setText(null);
-    setBlocks(NO_BLOCKS);
-    if (!doc) {
-      // The page export must not take the picture of a document no longer shown.
-      canvasRef.current = null;
-      if (latest.current.canvasRefOut) latest.current.canvasRefOut.current = null;
-    }
-  }, [doc, pageNumber]);
 
   const hits = useMemo(
     () => (text ? searchHitBoxes(text.items, searchQuery, text.viewport, text.zoom) : []),

@@ -2,7 +2,8 @@
 // document, page, zoom or document version changes, given back when the page
 // is no longer to be drawn (scrolled far away in a long layout).
 import type { PDFDocumentProxy } from 'pdfjs-dist';
-import { useEffect, useRef, useState, type RefObject } from 'react';
+import { useLayoutEffect, useRef, useState, type RefObject } from 'react';
+import { offerPicture, takePicture, type ShownPicture } from './canvasHandover';
 import { isDocumentGone, whileDocumentLives } from './documentLife';
 import { devicePixelRatioOf, drawPage, releaseCanvas, type DrawnPage } from './pageRendering';
 import { renderScheduler, type RenderPriority } from './renderScheduler';
@@ -34,14 +35,30 @@ export function usePageDrawing(input: PageDrawingInput): PageSize | null {
   const latest = useRef(input);
   latest.current = input;
   const { doc, tabId, pageNumber, zoom, docReadyVersion, drawn, canvasKey, holderRef } = input;
+  /** The picture the holder shows, offered to the next holder of the page when this one goes. */
+  const shown = useRef<ShownPicture | null>(null);
 
-  useEffect(() => {
+  // Layout effects: a holder going away offers its picture before the one
+  // taking its place looks for it, and neither shows a blank frame between.
+  useLayoutEffect(() => {
     const holder = holderRef.current;
     const clear = () => {
+      shown.current = null;
       if (!holder) return;
       for (const old of Array.from(holder.querySelectorAll('canvas'))) releaseCanvas(old);
       holder.replaceChildren();
       holder.removeAttribute('data-rendered');
+    };
+    const show = (picture: ShownPicture) => {
+      if (!holder) return;
+      clear();
+      picture.drawn.canvas.className = 'rz-page-canvas';
+      holder.appendChild(picture.drawn.canvas);
+      holder.setAttribute('data-rendered', 'true');
+      shown.current = picture;
+      // Kept at scale 1, so a page given back keeps its place at any later zoom.
+      setSize({ width: picture.drawn.viewport.width / zoom, height: picture.drawn.viewport.height / zoom });
+      latest.current.onDrawn?.(picture.drawn);
     };
     if (!drawn) {
       const hadPicture = holder?.hasAttribute('data-rendered');
@@ -62,29 +79,34 @@ export function usePageDrawing(input: PageDrawingInput): PageSize | null {
       return;
     }
     if (!holder) return;
+    const pixelRatio = devicePixelRatioOf();
+    const handed = takePicture(doc, pageNumber, zoom, pixelRatio);
+    if (handed) {
+      show(handed);
+      return;
+    }
     const ticket = renderScheduler.schedule(tabId, canvasKey, latest.current.priority, (signal) =>
-      drawPage(doc, pageNumber, zoom, signal, devicePixelRatioOf()),
+      drawPage(doc, pageNumber, zoom, signal, pixelRatio),
     );
     ticket.promise.then(
-      (page) => {
-        clear();
-        page.canvas.className = 'rz-page-canvas';
-        holder.appendChild(page.canvas);
-        holder.setAttribute('data-rendered', 'true');
-        // Kept at scale 1, so a page given back keeps its place at any later zoom.
-        setSize({ width: page.viewport.width / zoom, height: page.viewport.height / zoom });
-        latest.current.onDrawn?.(page);
-      },
+      (page) => show({ drawn: page, zoom, pixelRatio }),
       () => latest.current.onFailed?.(),
     );
     return () => ticket.cancel();
   }, [doc, tabId, pageNumber, zoom, docReadyVersion, drawn, canvasKey, holderRef]);
 
-  // The holder goes away with its component: give its pixels back.
-  useEffect(() => {
+  // The holder goes away with its component: its picture is offered to the
+  // page's next holder, and every other canvas gives its pixels back.
+  useLayoutEffect(() => {
     const holder = holderRef.current;
     return () => {
-      if (holder) for (const old of Array.from(holder.querySelectorAll('canvas'))) releaseCanvas(old);
+      const picture = shown.current;
+      shown.current = null;
+      if (!holder) return;
+      for (const old of Array.from(holder.querySelectorAll('canvas'))) {
+        if (picture && old === picture.drawn.canvas) offerPicture(picture);
+        else releaseCanvas(old);
+      }
     };
   }, [holderRef]);
 
