@@ -11,12 +11,18 @@
 //     with page 1 shown.
 //  4. The time a scroll step by a screen takes to show (two frames), against
 //     two frames with nothing happening, in the continuous view.
+//  5. The time a scroll step by a screen takes until every page in view is
+//     drawn, ours against pdf.js's PDFViewer in a scrolling area of the same
+//     size at the same scale (pages of the same size on screen: PDFViewer's
+//     scale counts 96/72 CSS pixels per point, ours one), both vertical
+//     scrolling over all 1000 pages, each from its first page.
 //
-// Options (environment): ROVOZIROV_BENCH_RUNS, the openings timed on each side
-// (default 7); ROVOZIROV_BENCH_FIRST_PAINT_ONLY=1 stops after the first figure;
-// ROVOZIROV_BENCH_PEER_WORKER=started gives the peer a pdf.js worker started
-// beforehand, as ours is with the window (by default pdf.js starts one per
-// document, which its own viewer's time then includes).
+// Like for like, the peer's pdf.js worker is started beforehand, as ours is
+// with the window. Options (environment): ROVOZIROV_BENCH_RUNS, the openings
+// timed on each side (default 7); ROVOZIROV_BENCH_FIRST_PAINT_ONLY=1 stops
+// after the first figure; ROVOZIROV_BENCH_PEER_WORKER=new lets pdf.js start a
+// worker per document instead, which its viewer's time then includes;
+// ROVOZIROV_BENCH_STEPS, the scroll steps timed on each side (default 60).
 
 import { readdirSync, readFileSync, writeFileSync, mkdtempSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
@@ -32,7 +38,8 @@ const pdfjsDir = join(repo, 'web', 'node_modules', 'pdfjs-dist');
 const PAGES = 1000;
 const RUNS = Math.max(1, Number(process.env.ROVOZIROV_BENCH_RUNS ?? 7));
 const FIRST_PAINT_ONLY = process.env.ROVOZIROV_BENCH_FIRST_PAINT_ONLY === '1';
-const PEER_WORKER_STARTED = process.env.ROVOZIROV_BENCH_PEER_WORKER === 'started';
+const PEER_WORKER_STARTED = process.env.ROVOZIROV_BENCH_PEER_WORKER !== 'new';
+const STEPS = Math.max(5, Number(process.env.ROVOZIROV_BENCH_STEPS ?? 60));
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => `${value.toFixed(0)} ms`;
@@ -259,6 +266,95 @@ try {
     const idleFrames = await twoFrames(30, false);
     const stepFrames = await twoFrames(80, true);
     const p90 = (sorted) => sorted[Math.floor(sorted.length * 0.9)];
+
+    // Scroll steps until drawn, ours then the peer's, both from the first page.
+    // `drawnInView` is the page's check that every page in the view shows its picture.
+    const stepsUntilDrawn = (kind) =>
+      browser.executeAsync((kind, count, done) => {
+        const area = kind === 'ours' ? document.querySelector('[data-testid="viewer-scroll"]') : window.__peer.host;
+        const inView = (element) => {
+          const view = area.getBoundingClientRect();
+          const r = element.getBoundingClientRect();
+          return r.bottom > view.top && r.top < view.bottom && r.height > 0;
+        };
+        const drawnInView =
+          kind === 'ours'
+            ? () => [...area.querySelectorAll('.rz-page-slot')].filter(inView).every((slot) => slot.querySelector('[data-rendered]'))
+            : () => {
+                const { viewer } = window.__peer;
+                for (let i = 0; i < viewer.pagesCount; i++) {
+                  const view = viewer.getPageView(i);
+                  if (inView(view.div) && view.renderingState !== 3) return false;
+                }
+                return true;
+              };
+        const times = [];
+        const waitDrawn = (started) => {
+          if (drawnInView()) {
+            times.push(performance.now() - started);
+            if (times.length < count) requestAnimationFrame(() => requestAnimationFrame(step));
+            else done(times.sort((a, b) => a - b));
+          } else {
+            requestAnimationFrame(() => waitDrawn(started));
+          }
+        };
+        const step = () => {
+          const started = performance.now();
+          area.scrollTop += area.clientHeight;
+          requestAnimationFrame(() => waitDrawn(started));
+        };
+        const settleFirst = () => (drawnInView() ? step() : requestAnimationFrame(settleFirst));
+        area.scrollTop = 0;
+        requestAnimationFrame(settleFirst);
+      }, kind, STEPS);
+    const oursZoom = await browser.execute(() => window.rovozirovStore.getState().getActiveTab().zoom);
+    const oursSteps = await stepsUntilDrawn('ours');
+    await browser.executeAsync(async (path, zoom, done) => {
+      const bytes = await window.__benchRead(path);
+      const area = document.querySelector('[data-testid="viewer-scroll"]').getBoundingClientRect();
+      const host = document.createElement('div');
+      host.style.cssText = `position:fixed;left:${area.left}px;top:${area.top}px;width:${area.width}px;height:${area.height}px;overflow:auto;z-index:1000;background:#444`;
+      const inner = document.createElement('div');
+      inner.className = 'pdfViewer';
+      host.appendChild(inner);
+      document.body.appendChild(host);
+      const { EventBus, PDFViewer } = window.pdfjsViewer;
+      const eventBus = new EventBus();
+      const viewer = new PDFViewer({ container: host, viewer: inner, eventBus });
+      const doc = await window.pdfjsLib.getDocument({
+        data: bytes.slice(),
+        cMapUrl: new URL('pdfjs/cmaps/', document.baseURI).href,
+        cMapPacked: true,
+        standardFontDataUrl: new URL('pdfjs/standard_fonts/', document.baseURI).href,
+        isEvalSupported: false,
+        worker: window.__benchPeerWorker,
+      }).promise;
+      window.__peer = { host, viewer, doc };
+      eventBus.on('pagesinit', () => {
+        viewer.currentScale = zoom / window.pdfjsLib.PixelsPerInch.PDF_TO_CSS_UNITS;
+        eventBus.on('pagerendered', function first(event) {
+          if (event.pageNumber !== 1) return;
+          eventBus.off('pagerendered', first);
+          done();
+        });
+      });
+      viewer.setDocument(doc);
+    }, pdfPath, oursZoom);
+    await browser.pause(2000);
+    await frames();
+    const peerSteps = await stepsUntilDrawn('peer');
+    const pageSizes = await browser.execute(() => {
+      const ours = document.querySelector('.rz-page-slot[data-page-number="2"] .rz-page').getBoundingClientRect();
+      const peer = window.__peer.viewer.getPageView(1).div.getBoundingClientRect();
+      return `${ours.width.toFixed(0)} x ${ours.height.toFixed(0)} against ${peer.width.toFixed(0)} x ${peer.height.toFixed(0)}`;
+    });
+    await browser.executeAsync(async (done) => {
+      window.__peer.viewer.cleanup();
+      window.__peer.host.remove();
+      await window.__peer.doc.destroy();
+      window.__peer = undefined;
+      done();
+    });
     await browser.execute(() => (document.querySelector('[data-testid="viewer-scroll"]').scrollTop = 0));
     await browser.waitUntil(
       () => browser.execute(() => document.querySelector('.rz-page-slot[data-page-number="1"] [data-rendered]') !== null),
@@ -314,6 +410,10 @@ try {
     console.log(`Scrolling page 1 to ${PAGES} in the continuous view (${scrollSeconds.toFixed(1)} s, ${scroll.samples} samples):`);
     console.log(`  most drawn canvases beyond the visible pages: ${scroll.worst} (${scroll.drawn} drawn, ${scroll.visible} visible; goal: at most 6)`);
     console.log(`Scroll step of a screen in the continuous view, two frames: median ${ms(median(stepFrames))}, 90th percentile ${ms(p90(stepFrames))} (idle: ${ms(median(idleFrames))})`);
+    console.log(`Scroll step of a screen until the pages in view are drawn (${STEPS} steps each, zoom ${oursZoom}, pages ${pageSizes} CSS pixels):`);
+    console.log(`  RovoziRov median ${ms(median(oursSteps))}, 90th percentile ${ms(p90(oursSteps))}`);
+    console.log(`  pdf.js PDFViewer${PEER_WORKER_STARTED ? ' (worker started beforehand)' : ''} median ${ms(median(peerSteps))}, 90th percentile ${ms(p90(peerSteps))}`);
+    console.log(`  ratio ${(median(oursSteps) / median(peerSteps)).toFixed(2)} (goal: at most 1.0)`);
     console.log(`Web process resident memory: page 1 shown ${mib(baseline)}, after the scroll ${mib(after)}`);
     console.log(`  ratio ${(after / baseline).toFixed(2)} (goal: at most 1.5)`);
   }

@@ -85,13 +85,14 @@ async function openFifty() {
  * of their original pages (`turned` positions: any picture), the drawing at
  * rest, and the next document drawn.
  */
-async function assertDrawnAfterEdit(order, { turned = [] } = {}) {
+async function assertDrawnAfterEdit(order, { turned = [], shot } = {}) {
   const { currentPage, numPages } = await active();
   assert.equal(numPages, order.length);
   await waitForActiveInk(browser, currentPage, turned.includes(currentPage) ? undefined : band(order[currentPage - 1]));
   const expected = order.slice(0, PICTURED).map((original, i) => (original <= PICTURED && !turned.includes(i + 1) ? pictures[original - 1] : null));
   await waitForThumbnailPictures(browser, expected, 'the thumbnails of the pages in their new order');
   await waitForDrawingAtRest(browser);
+  if (shot) await screenshot(browser, join(outDir, `redraw-after-${shot}.png`));
 
   const nextPath = file(`next-${opened}.pdf`);
   writeFileSync(nextPath, next);
@@ -106,7 +107,7 @@ test('Duplicate from the page menu', async () => {
   await pageMenu(browser, 3, 'Duplicate');
   await waitForPageCount(51);
   assert.equal((await active()).currentPage, 4);
-  await assertDrawnAfterEdit([1, 2, 3, ...identity().slice(2)]);
+  await assertDrawnAfterEdit([1, 2, 3, ...identity().slice(2)], { shot: 'duplicate' });
 });
 
 test('Copy and Paste within the document', async () => {
@@ -115,7 +116,7 @@ test('Copy and Paste within the document', async () => {
   await pageMenu(browser, 5, 'Paste');
   await waitForPageCount(51);
   assert.equal((await active()).currentPage, 6);
-  await assertDrawnAfterEdit([1, 2, 3, 4, 5, 2, ...identity().slice(5)]);
+  await assertDrawnAfterEdit([1, 2, 3, 4, 5, 2, ...identity().slice(5)], { shot: 'paste' });
 });
 
 test('a page dragged to another place in the Pages view', async () => {
@@ -129,7 +130,7 @@ test('a page dragged to another place in the Pages view', async () => {
   await releaseButton(browser);
   await waitInPage(browser, 'the new order', (r) => window.rovozirovStore.getState().getActiveTab().revision > r, revision);
   assert.equal((await active()).currentPage, 3);
-  await assertDrawnAfterEdit([1, 3, 2, ...identity().slice(3)]);
+  await assertDrawnAfterEdit([1, 3, 2, ...identity().slice(3)], { shot: 'drag' });
 });
 
 test('a page dropped into the side-by-side pane', async () => {
@@ -146,7 +147,7 @@ test('a page dropped into the side-by-side pane', async () => {
   assert.equal((await active()).id, source);
   await screenshot(browser, join(outDir, 'redraw-side-by-side-drop.png'));
   await store('setSplitTabId', null);
-  await assertDrawnAfterEdit([1, ...identity().slice(2)]);
+  await assertDrawnAfterEdit([1, ...identity().slice(2)], { shot: 'side-by-side-drop' });
 });
 
 test('Insert Blank Page, then Undo', async () => {
@@ -155,7 +156,7 @@ test('Insert Blank Page, then Undo', async () => {
   await waitForPageCount(51);
   await browser.keys(['Control', 'z']);
   await waitForPageCount(50);
-  await assertDrawnAfterEdit(identity());
+  await assertDrawnAfterEdit(identity(), { shot: 'insert-undo' });
 });
 
 test('Delete, Undo and Redo', async () => {
@@ -167,7 +168,7 @@ test('Delete, Undo and Redo', async () => {
   await waitForPageCount(50);
   await browser.keys(['Control', 'y']);
   await waitForPageCount(49);
-  await assertDrawnAfterEdit(identity().filter((page) => page !== 3));
+  await assertDrawnAfterEdit(identity().filter((page) => page !== 3), { shot: 'delete-undo-redo' });
 });
 
 test('Rotate Right in the Continuous view', async () => {
@@ -184,7 +185,7 @@ test('Rotate Right in the Continuous view', async () => {
     turned.push(page);
   }
   await screenshot(browser, join(outDir, 'redraw-rotated-continuous.png'));
-  await assertDrawnAfterEdit(identity(), { turned });
+  await assertDrawnAfterEdit(identity(), { turned, shot: 'rotate-continuous' });
   await (await browser.$('[title="Single Page"]')).click();
 });
 
@@ -199,5 +200,5 @@ test('printing from the page menu', async () => {
   await browser.waitUntil(async () => recordedRequests(record).some((r) => r.kind === 'print'), { timeout: 120000, timeoutMsg: 'no print request' });
   await waitInPage(browser, 'the print to end', () => !document.getElementById('rz-print-sheets') && window.rovozirovStore.getState().busyMessage === null);
   await openFifty();
-  await assertDrawnAfterEdit(identity());
+  await assertDrawnAfterEdit(identity(), { shot: 'print' });
 });
