@@ -12,10 +12,13 @@
 #include <sstream>
 
 #include "pdf_engine/compose/text_pages.h"
+#include "pdf_engine/core/base64.h"
+#include "pdf_engine/convert/page_pictures.h"
 #include "pdf_engine/convert/pdf_to_docx.h"
 #include "pdf_engine/convert/reflow_text.h"
 #include "support/column_pdf.h"
 #include "support/office_package.h"
+#include "support/raw_pdf.h"
 #include "support/scoped_env.h"
 #include "support/tools.h"
 
@@ -76,6 +79,53 @@ TEST(ReflowText, FlowingDocumentStartsEachPageOnANewPage) {
   EXPECT_EQ(paragraphs, expected);
   const auto page_start = xml.select_node("//style:style[@style:name='PageStart']/style:paragraph-properties");
   EXPECT_STREQ(page_start.node().attribute("fo:break-before").value(), "page");
+}
+
+TEST(ReflowText, PicturesFollowTheirPageInsideTheMargins) {
+  const std::vector<std::vector<PagePicture>> pictures = {
+      {{"\x89PNG-a", 2.0, 1.5}, {"\x89PNG-bb", 20.0, 4.0}},  // the second is wider than the page
+      {},
+      {{"\x89PNG-ccc", 1.0, 30.0}}};                         // and this one taller
+  const std::string doc = flat_text_document({{"one"}, {"two"}, {"three"}}, pictures);
+  pugi::xml_document xml;
+  ASSERT_TRUE(xml.load_string(doc.c_str())) << doc;
+  std::vector<std::string> flow;  // paragraph texts and picture sizes in document order
+  for (const auto& p : xml.select_nodes("//text:p")) {
+    const auto frame = p.node().child("draw:frame");
+    if (!frame) {
+      flow.push_back(p.node().text().get());
+      continue;
+    }
+    const std::string data = frame.child("draw:image").child("office:binary-data").text().get();
+    flow.push_back(std::string(frame.attribute("svg:width").value()) + " x " + frame.attribute("svg:height").value() +
+                   " " + test::as_string(base64_decode(data)));
+  }
+  const std::vector<std::string> expected = {"one", "2.000in x 1.500in \x89PNG-a", "7.000in x 1.400in \x89PNG-bb",
+                                             "two", "three", "0.317in x 9.500in \x89PNG-ccc"};
+  EXPECT_EQ(flow, expected);
+}
+
+TEST(PagePictures, TheListOfPdfimagesIsReadByColumn) {
+  const std::string listing =
+      "page   num  type   width height color comp bpc  enc interp  object ID x-ppi y-ppi size ratio\n"
+      "--------------------------------------------------------------------------------------------\n"
+      "   1     0 image     161    47  gray    1   8  image  yes  [inline]     109   108    0B 0.0%\n"
+      "   2     3 smask      80    15  gray    1   8  image  no        40  0   72.5   108  578B  16%\n"
+      "  12    14 image      47   161  index   1   8  jpx    no        42  0     -     -  1110B  15%\n";
+  const auto pictures = parse_picture_list(listing);
+  ASSERT_EQ(pictures.size(), 3u);
+  EXPECT_EQ(pictures[0].page, 1u);
+  EXPECT_EQ(pictures[0].type, "image");
+  EXPECT_EQ(pictures[0].width_px, 161u);
+  EXPECT_DOUBLE_EQ(pictures[0].ppi, 109);
+  EXPECT_EQ(pictures[1].number, 3u);
+  EXPECT_EQ(pictures[1].type, "smask");
+  EXPECT_DOUBLE_EQ(pictures[1].ppi, 72.5);
+  EXPECT_EQ(pictures[2].page, 12u);
+  EXPECT_EQ(pictures[2].height_px, 161u);
+  EXPECT_DOUBLE_EQ(pictures[2].ppi, 0);
+  // Output cut at the front (its header lost) is not guessed at.
+  EXPECT_TRUE(parse_picture_list(listing.substr(listing.find("   1"))).empty());
 }
 
 TEST(ReflowText, WordOrderMatchCountsWordsFoundInOrder) {
@@ -192,7 +242,7 @@ void expect_followable_docx(const std::string& pdf, const test::TempDir& dir) {
     EXPECT_LE(sources.size(), 1u) << "rendered page " << page << " holds text of " << sources.size() << " pages";
   }
   const auto expected = words_in(test::pdftotext(pdf));
-  ASSERT_GT(expected.size(), 100u);
+  ASSERT_GT(expected.size(), 20u);
   EXPECT_GE(sequence_match(expected, words_in(test::pdftotext(rendered))), 0.9);
 }
 
@@ -212,6 +262,50 @@ TEST(OfficePdfToDocx, ThreePagesComeBackAsThreePagesInOrder) {
   std::size_t breaks = 0;
   for (std::size_t at = 0; (at = document.find("<w:br w:type=\"page\"/>", at)) != std::string::npos; ++at) ++breaks;
   EXPECT_EQ(breaks, 2u);
+}
+
+// A page of text with a figure (and a speck too small to be one) between its
+// lines: the figure comes along at its drawn size, after the page's text.
+TEST(OfficePdfToDocx, FiguresComeAlongWithTheirPage) {
+  test::TempDir dir;
+  const auto image = [](int side) {
+    return "/Type /XObject /Subtype /Image /Width " + std::to_string(side) + " /Height " + std::to_string(side) +
+           " /ColorSpace /DeviceRGB /BitsPerComponent 8";
+  };
+  std::string pixels;
+  for (int i = 0; i < 64 * 64; ++i) pixels += {static_cast<char>(i % 64 * 4), static_cast<char>(i / 64 * 4), '\x80'};
+  test::RawPdf raw;
+  raw.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  raw.object(2, "<< /Type /Pages /Kids [3 0 R 8 0 R] /Count 2 >>");
+  raw.object(3,
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 5 0 R >> "
+             "/XObject << /Im1 6 0 R /Dot 7 0 R >> >> /Contents 4 0 R >>");
+  raw.stream(4, "",
+             "BT /F1 12 Tf 72 770 Td (A page with a figure below this line of text.) Tj ET\n"
+             "q 288 0 0 288 72 460 cm /Im1 Do Q q 8 0 0 8 400 460 cm /Dot Do Q\n"
+             "BT /F1 12 Tf 72 440 Td (Figure 1. The caption under the figure.) Tj ET\n");
+  raw.object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  raw.stream(6, image(64), pixels);
+  raw.stream(7, image(8), pixels.substr(0, 8 * 8 * 3));
+  raw.object(8, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 5 0 R >> >> "
+                "/Contents 9 0 R >>");
+  raw.stream(9, "", "BT /F1 12 Tf 72 770 Td (The second page holds only this text.) Tj ET\n");
+  raw.end_revision("/Root 1 0 R");
+  const std::string pdf = dir.file("figure.pdf");
+  test::write_file(pdf, raw.bytes());
+
+  expect_followable_docx(pdf, dir);
+  const auto members = test::read_zip(dir.file("converted.docx"));
+  const auto names = test::member_names(members);
+  EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.starts_with("word/media/"); }),
+            1);
+  // Rendered: the one picture on the first page, 4 inches wide as on the PDF's page.
+  const std::string listing =
+      test::run_program({"pdfimages", "-list", (dir.path() / "rendered" / "converted.pdf").string()}).out;
+  const auto rendered = parse_picture_list(listing);
+  ASSERT_EQ(rendered.size(), 1u) << listing;
+  EXPECT_EQ(rendered[0].page, 1u);
+  EXPECT_NEAR(static_cast<double>(rendered[0].width_px) / rendered[0].ppi, 4.0, 0.1);
 }
 
 TEST(OfficePdfToDocx, TwoColumnPaperReadsColumnAfterColumn) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "pdf_engine/convert/helper_programs.h"
+#include "pdf_engine/convert/page_pictures.h"
 #include "pdf_engine/convert/reflow_text.h"
 #include "pdf_engine/convert/working_folder.h"
 #include "pdf_engine/core/engine_error.h"
@@ -111,7 +112,7 @@ bool pdf_bytes_to_docx_via_office(std::span<const std::uint8_t> pdf_bytes, const
   }
 
   const std::string flowing = folder.file("source.fodt");
-  const std::string document = flat_text_document(pages);
+  const std::string document = flat_text_document(pages, page_pictures(source, folder.path(), pages.size()));
   write_working_file(flowing, std::span(reinterpret_cast<const std::uint8_t*>(document.data()), document.size()));
   const LibreOfficeRun run = run_libreoffice(flowing, folder.path(), folder.path(), "docx");
   if (run.status != LibreOfficeRun::Status::Converted) return false;

@@ -115,6 +115,54 @@ bool switched_off(std::string_view tag) {
   return tag.find("w:val=\"false\"") != std::string_view::npos || tag.find("w:val=\"0\"") != std::string_view::npos;
 }
 
+// Room inside the margins of the document's pages (A4 and Letter alike).
+constexpr double kMaxPictureWidthIn = 7.0;
+constexpr double kMaxPictureHeightIn = 9.5;
+
+void append_base64(std::string& out, std::string_view data) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::size_t i = 0;
+  for (; i + 3 <= data.size(); i += 3) {
+    const std::uint32_t n = (static_cast<std::uint8_t>(data[i]) << 16) | (static_cast<std::uint8_t>(data[i + 1]) << 8) |
+                            static_cast<std::uint8_t>(data[i + 2]);
+    out += kAlphabet[n >> 18];
+    out += kAlphabet[(n >> 12) & 63];
+    out += kAlphabet[(n >> 6) & 63];
+    out += kAlphabet[n & 63];
+  }
+  if (const std::size_t rest = data.size() - i; rest > 0) {
+    std::uint32_t n = static_cast<std::uint8_t>(data[i]) << 16;
+    if (rest == 2) n |= static_cast<std::uint8_t>(data[i + 1]) << 8;
+    out += kAlphabet[n >> 18];
+    out += kAlphabet[(n >> 12) & 63];
+    out += rest == 2 ? kAlphabet[(n >> 6) & 63] : '=';
+    out += '=';
+  }
+}
+
+void append_inches(std::string& out, double value) {
+  char buffer[32];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
+  out.append(buffer, ec == std::errc() ? end : buffer);
+  out += "in";
+}
+
+void append_picture(std::string& doc, const PagePicture& picture, std::size_t index) {
+  double width = picture.width_in, height = picture.height_in;
+  if (!(width > 0) || !(height > 0)) return;
+  const double scale = std::min({1.0, kMaxPictureWidthIn / width, kMaxPictureHeightIn / height});
+  width *= scale;
+  height *= scale;
+  doc += "<text:p text:style-name=\"Body\"><draw:frame draw:name=\"Picture " + std::to_string(index) +
+         "\" text:anchor-type=\"as-char\" svg:width=\"";
+  append_inches(doc, width);
+  doc += "\" svg:height=\"";
+  append_inches(doc, height);
+  doc += "\"><draw:image><office:binary-data>";
+  append_base64(doc, picture.png);
+  doc += "</office:binary-data></draw:image></draw:frame></text:p>\n";
+}
+
 bool control(char32_t c) { return (c < 0x20 && c != '\t' && c != '\n') || (c >= 0x7F && c <= 0x9F); }
 
 bool unreadable_mark(char32_t c) { return c == 0xFFFD || (c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000; }
@@ -160,13 +208,16 @@ std::vector<std::string> page_paragraphs(std::string_view page_text) {
   return paragraphs;
 }
 
-std::string flat_text_document(const std::vector<std::vector<std::string>>& pages) {
+std::string flat_text_document(const std::vector<std::vector<std::string>>& pages,
+                               const std::vector<std::vector<PagePicture>>& pictures) {
   std::string doc =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
       " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
       " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
       " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\""
+      " xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\""
+      " xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\""
       " office:version=\"1.2\" office:mimetype=\"application/vnd.oasis.opendocument.text\">\n"
       "<office:styles><style:default-style style:family=\"paragraph\">"
       "<style:paragraph-properties fo:margin-top=\"0in\" fo:margin-bottom=\"0.08in\"/>"
@@ -179,6 +230,7 @@ std::string flat_text_document(const std::vector<std::vector<std::string>>& page
       "</office:automatic-styles>\n"
       "<office:master-styles><style:master-page style:name=\"Standard\" style:page-layout-name=\"Page\"/>"
       "</office:master-styles>\n<office:body><office:text>\n";
+  std::size_t picture_count = 0;
   for (std::size_t page = 0; page < pages.size(); ++page) {
     const auto& paragraphs = pages[page];
     const std::size_t count = std::max<std::size_t>(paragraphs.size(), 1);
@@ -186,6 +238,9 @@ std::string flat_text_document(const std::vector<std::vector<std::string>>& page
       doc += (page > 0 && i == 0) ? "<text:p text:style-name=\"PageStart\">" : "<text:p text:style-name=\"Body\">";
       if (i < paragraphs.size()) append_xml_escaped(doc, paragraphs[i]);
       doc += "</text:p>\n";
+    }
+    if (page < pictures.size()) {
+      for (const PagePicture& picture : pictures[page]) append_picture(doc, picture, ++picture_count);
     }
   }
   doc += "</office:text></office:body></office:document>\n";

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pdf_engine/convert/page_pictures.h"
+
 namespace rz::engine {
 
 // `text` without the control characters (C0 other than tab and line feed,
@@ -31,8 +33,10 @@ std::vector<std::string> page_paragraphs(std::string_view page_text);
 // first paragraph of each page after the first opening a new page. A page
 // without paragraphs still gets its (empty) page. 10-point text inside
 // 0.6-inch margins: a page of a journal's two columns mostly fits on one
-// page again.
-std::string flat_text_document(const std::vector<std::vector<std::string>>& pages);
+// page again. The pictures of page i (when given) follow its text, each in a
+// paragraph of its own, at their drawn size made to fit inside the margins.
+std::string flat_text_document(const std::vector<std::vector<std::string>>& pages,
+                               const std::vector<std::vector<PagePicture>>& pictures = {});
 
 // The words of `text`: runs of characters between ASCII white space and
 // no-break spaces.

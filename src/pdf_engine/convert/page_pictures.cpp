@@ -1,0 +1,106 @@
+#include "pdf_engine/convert/page_pictures.h"
+
+#include <charconv>
+#include <cstdio>
+#include <sstream>
+
+#include "pdf_engine/core/engine_error.h"
+#include "pdf_engine/core/files.h"
+#include "platform/process/child_process.h"
+
+namespace rz::engine {
+namespace {
+
+constexpr std::size_t kMinSidePx = 32;
+constexpr std::size_t kMaxPictures = 200;
+constexpr std::size_t kMaxPictureBytes = std::size_t{16} << 20;
+constexpr auto kDeadline = std::chrono::seconds(60);
+// A picture without a usable resolution is drawn at this many pixels per inch.
+constexpr double kFallbackPpi = 96;
+
+template <typename T>
+bool parse_number(std::string_view text, T& value) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool run_pdfimages(const std::vector<std::string>& arguments, const std::string& folder, std::string* output) {
+  platform::ChildCall call;
+  call.program = "pdfimages";
+  call.arguments = arguments;
+  call.working_folder = folder;
+  call.deadline = platform::child_deadline(kDeadline);
+  call.confinement = platform::Confinement{};  // the PDF is in its working folder
+  const platform::ChildOutcome outcome = platform::run_child(call);
+  if (output) *output = outcome.output_tail;
+  return outcome.exited_zero();
+}
+
+std::string picture_file(const std::string& folder, std::size_t page, std::size_t number) {
+  char name[64];
+  std::snprintf(name, sizeof name, "/pic-%03zu-%03zu.png", page, number);
+  return folder + name;
+}
+
+}  // namespace
+
+std::vector<ListedPicture> parse_picture_list(std::string_view listing) {
+  std::vector<ListedPicture> pictures;
+  std::istringstream in{std::string(listing)};
+  bool header = false;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::vector<std::string> tokens;
+    for (std::string token; fields >> token;) tokens.push_back(token);
+    if (!header) {
+      header = tokens.size() > 2 && tokens[0] == "page" && tokens[1] == "num";
+      continue;
+    }
+    // page num type width height ... x-ppi y-ppi size ratio; the object
+    // column is "[inline]" or a number and a generation.
+    if (tokens.size() < 9) continue;
+    ListedPicture picture;
+    picture.type = tokens[2];
+    if (!parse_number(tokens[0], picture.page) || !parse_number(tokens[1], picture.number) ||
+        !parse_number(tokens[3], picture.width_px) || !parse_number(tokens[4], picture.height_px)) {
+      continue;
+    }
+    double ppi = 0;
+    if (parse_number(tokens[tokens.size() - 4], ppi) && ppi > 0) picture.ppi = ppi;
+    pictures.push_back(std::move(picture));
+  }
+  return pictures;
+}
+
+std::vector<std::vector<PagePicture>> page_pictures(const std::string& pdf, const std::string& folder,
+                                                    std::size_t pages) {
+  std::vector<std::vector<PagePicture>> result(pages);
+  std::string listing;
+  if (!run_pdfimages({"-list", pdf}, folder, &listing)) return result;
+  std::vector<ListedPicture> wanted;
+  for (const ListedPicture& picture : parse_picture_list(listing)) {
+    if (picture.type == "image" && picture.width_px >= kMinSidePx && picture.height_px >= kMinSidePx &&
+        picture.page >= 1 && picture.page <= pages && wanted.size() < kMaxPictures) {
+      wanted.push_back(picture);
+    }
+  }
+  if (wanted.empty() || !run_pdfimages({"-png", "-p", pdf, folder + "/pic"}, folder, nullptr)) return result;
+  for (const ListedPicture& picture : wanted) {
+    PagePicture out;
+    try {
+      const std::string path = picture_file(folder, picture.page, picture.number);
+      if (file_size(path) > kMaxPictureBytes) continue;
+      const Bytes png = read_whole_file(path);
+      out.png.assign(png.begin(), png.end());
+    } catch (const EngineError&) {
+      continue;  // pdfimages wrote it in another form, or not at all
+    }
+    const double ppi = picture.ppi > 0 ? picture.ppi : kFallbackPpi;
+    out.width_in = static_cast<double>(picture.width_px) / ppi;
+    out.height_in = static_cast<double>(picture.height_px) / ppi;
+    result[picture.page - 1].push_back(std::move(out));
+  }
+  return result;
+}
+
+}  // namespace rz::engine
