@@ -115,6 +115,8 @@ const positions = (page) =>
     return { pageTop: Math.round(top), scrollTop: Math.round(area.scrollTop), viewHeight: area.clientHeight, pageHeight: slot.offsetHeight };
   }, page);
 
+const threeFrames = () => browser.executeAsync((done) => requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(() => done()))));
+
 /** Turns the mouse wheel over the pages until page `page` starts at the top of the view. */
 async function wheelTo(page) {
   for (let turn = 0; turn < 20; turn++) {
@@ -148,8 +150,8 @@ test('in the continuous view the page box follows the page read, and Next Page g
     const slot = document.querySelector('.rz-page-slot[data-page-number="65"]').getBoundingClientRect();
     return Math.abs(slot.top - area.top - 56) < 4;
   });
-  // Brought into view by the viewer itself, the page stays current.
-  await browser.executeAsync((done) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 300))));
+  // Brought into view by the viewer itself, the page stays current (the scroll is looked at a frame after it).
+  await threeFrames();
   assert.deepEqual(await pageBox(), { box: '65', current: 65 });
 
   // Scrolling back up a little keeps 65 while it fills most of the view, then goes to 64.
@@ -160,5 +162,24 @@ test('in the continuous view the page box follows the page read, and Next Page g
   assert.equal((await pageBox()).current, 65);
   await wheelTo(64);
   await waitInPage(browser, 'the page box at 64 again', () => document.querySelector('[data-testid="status-page-box"]').value === '64');
+
+  // A new search brings the current page's hit into view; the hits of a page
+  // the user then scrolls to do not pull the view away from where it was put.
+  await store('setSearchQuery', 'of 100');
+  await waitInPage(browser, 'the hit on page 64', () => document.querySelector('[data-testid="search-pill"]')?.textContent === 'Matches on page 64: 1');
+  await waitInPage(browser, 'the hit brought into view', () => {
+    const area = document.querySelector('[data-testid="viewer-scroll"]').getBoundingClientRect();
+    const hit = document.querySelector('.rz-search-hit')?.getBoundingClientRect();
+    return hit && hit.top > area.top && hit.bottom < area.bottom;
+  });
+  await wheelTo(66);
+  await waitInPage(browser, 'the hit on page 66 counted', () => document.querySelector('[data-testid="search-pill"]')?.textContent === 'Matches on page 66: 1');
+  await threeFrames();
+  const at66 = await positions(66);
+  const moved = at66.pageTop - 56 - at66.scrollTop;
+  assert.ok(Math.abs(moved) < 20, `the view moved to the hit of a page scrolled to (${moved} px)`);
+  assert.deepEqual(await pageBox(), { box: '66', current: 66 });
+  await shot('follows-continuous-search-page-66.png');
+  await store('setSearchQuery', '');
   await (await browser.$('[title="Single Page"]')).click();
 });
