@@ -7,16 +7,19 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 
 #include "pdf_engine/compose/text_pages.h"
 #include "pdf_engine/core/base64.h"
+#include "pdf_engine/image/encode.h"
 #include "pdf_engine/convert/page_pictures.h"
 #include "pdf_engine/convert/pdf_to_docx.h"
 #include "pdf_engine/convert/reflow_text.h"
 #include "support/column_pdf.h"
+#include "support/image_fixtures.h"
 #include "support/office_package.h"
 #include "support/raw_pdf.h"
 #include "support/scoped_env.h"
@@ -264,48 +267,60 @@ TEST(OfficePdfToDocx, ThreePagesComeBackAsThreePagesInOrder) {
   EXPECT_EQ(breaks, 2u);
 }
 
-// A page of text with a figure (and a speck too small to be one) between its
-// lines: the figure comes along at its drawn size, after the page's text.
+// Pages of text with figures (and a speck too small to be one) between their
+// lines: each figure comes along at its drawn size, after its page's text; a
+// JPEG stays JPEG.
 TEST(OfficePdfToDocx, FiguresComeAlongWithTheirPage) {
   test::TempDir dir;
-  const auto image = [](int side) {
+  const auto image = [](int side, const std::string& extra) {
     return "/Type /XObject /Subtype /Image /Width " + std::to_string(side) + " /Height " + std::to_string(side) +
-           " /ColorSpace /DeviceRGB /BitsPerComponent 8";
+           " /ColorSpace /DeviceRGB /BitsPerComponent 8" + extra;
   };
   std::string pixels;
   for (int i = 0; i < 64 * 64; ++i) pixels += {static_cast<char>(i % 64 * 4), static_cast<char>(i / 64 * 4), '\x80'};
+  const Bytes jpeg = encode_jpeg(test::pattern_image(48, 48, PixelLayout::Rgb));
+  const auto page = [](int contents, const std::string& pictures) {
+    return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 5 0 R >> /XObject << " +
+           pictures + " >> >> /Contents " + std::to_string(contents) + " 0 R >>";
+  };
   test::RawPdf raw;
   raw.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   raw.object(2, "<< /Type /Pages /Kids [3 0 R 8 0 R] /Count 2 >>");
-  raw.object(3,
-             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 5 0 R >> "
-             "/XObject << /Im1 6 0 R /Dot 7 0 R >> >> /Contents 4 0 R >>");
+  raw.object(3, page(4, "/Im1 6 0 R /Dot 7 0 R"));
   raw.stream(4, "",
              "BT /F1 12 Tf 72 770 Td (A page with a figure below this line of text.) Tj ET\n"
              "q 288 0 0 288 72 460 cm /Im1 Do Q q 8 0 0 8 400 460 cm /Dot Do Q\n"
              "BT /F1 12 Tf 72 440 Td (Figure 1. The caption under the figure.) Tj ET\n");
   raw.object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-  raw.stream(6, image(64), pixels);
-  raw.stream(7, image(8), pixels.substr(0, 8 * 8 * 3));
-  raw.object(8, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 5 0 R >> >> "
-                "/Contents 9 0 R >>");
-  raw.stream(9, "", "BT /F1 12 Tf 72 770 Td (The second page holds only this text.) Tj ET\n");
+  raw.stream(6, image(64, ""), pixels);
+  raw.stream(7, image(8, ""), pixels.substr(0, 8 * 8 * 3));
+  raw.object(8, page(9, "/Photo 10 0 R"));
+  raw.stream(9, "",
+             "BT /F1 12 Tf 72 770 Td (The second page shows a photograph below.) Tj ET\n"
+             "q 144 0 0 144 72 600 cm /Photo Do Q\n");
+  raw.stream(10, image(48, " /Filter /DCTDecode"), test::as_string(jpeg));
   raw.end_revision("/Root 1 0 R");
   const std::string pdf = dir.file("figure.pdf");
   test::write_file(pdf, raw.bytes());
 
   expect_followable_docx(pdf, dir);
-  const auto members = test::read_zip(dir.file("converted.docx"));
-  const auto names = test::member_names(members);
-  EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.starts_with("word/media/"); }),
-            1);
-  // Rendered: the one picture on the first page, 4 inches wide as on the PDF's page.
+  const auto names = test::member_names(test::read_zip(dir.file("converted.docx")));
+  std::vector<std::string> media;
+  std::copy_if(names.begin(), names.end(), std::back_inserter(media),
+               [](const std::string& n) { return n.starts_with("word/media/"); });
+  ASSERT_EQ(media.size(), 2u);
+  EXPECT_TRUE(media[0].ends_with(".png") || media[1].ends_with(".png"));
+  EXPECT_TRUE(media[0].ends_with(".jpeg") || media[1].ends_with(".jpeg") || media[0].ends_with(".jpg") ||
+              media[1].ends_with(".jpg"));
+  // Rendered: each picture on its own page, as wide as it was drawn.
   const std::string listing =
       test::run_program({"pdfimages", "-list", (dir.path() / "rendered" / "converted.pdf").string()}).out;
   const auto rendered = parse_picture_list(listing);
-  ASSERT_EQ(rendered.size(), 1u) << listing;
+  ASSERT_EQ(rendered.size(), 2u) << listing;
   EXPECT_EQ(rendered[0].page, 1u);
   EXPECT_NEAR(static_cast<double>(rendered[0].width_px) / rendered[0].ppi, 4.0, 0.1);
+  EXPECT_EQ(rendered[1].page, 2u);
+  EXPECT_NEAR(static_cast<double>(rendered[1].width_px) / rendered[1].ppi, 2.0, 0.1);
 }
 
 TEST(OfficePdfToDocx, TwoColumnPaperReadsColumnAfterColumn) {

@@ -1,5 +1,7 @@
 #include "pdf_engine/convert/page_pictures.h"
 
+#include <unistd.h>
+
 #include <charconv>
 #include <cstdio>
 #include <sstream>
@@ -13,7 +15,7 @@ namespace {
 
 constexpr std::size_t kMinSidePx = 32;
 constexpr std::size_t kMaxPictures = 200;
-constexpr std::size_t kMaxPictureBytes = std::size_t{16} << 20;
+constexpr std::uint64_t kMaxTotalBytes = std::uint64_t{96} << 20;
 constexpr auto kDeadline = std::chrono::seconds(60);
 // A picture without a usable resolution is drawn at this many pixels per inch.
 constexpr double kFallbackPpi = 96;
@@ -36,10 +38,15 @@ bool run_pdfimages(const std::vector<std::string>& arguments, const std::string&
   return outcome.exited_zero();
 }
 
+// pdfimages names its files "<root>-<page>-<number>.<png|jpg>", at least three
+// digits each; "" when it wrote neither.
 std::string picture_file(const std::string& folder, std::size_t page, std::size_t number) {
   char name[64];
-  std::snprintf(name, sizeof name, "/pic-%03zu-%03zu.png", page, number);
-  return folder + name;
+  for (const char* extension : {"png", "jpg"}) {
+    std::snprintf(name, sizeof name, "/pic-%03zu-%03zu.%s", page, number, extension);
+    if (::access((folder + name).c_str(), F_OK) == 0) return folder + name;
+  }
+  return "";
 }
 
 }  // namespace
@@ -84,16 +91,21 @@ std::vector<std::vector<PagePicture>> page_pictures(const std::string& pdf, cons
       wanted.push_back(picture);
     }
   }
-  if (wanted.empty() || !run_pdfimages({"-png", "-p", pdf, folder + "/pic"}, folder, nullptr)) return result;
+  // JPEG pictures stay JPEG (a photograph as PNG is many times larger).
+  if (wanted.empty() || !run_pdfimages({"-j", "-png", "-p", pdf, folder + "/pic"}, folder, nullptr)) return result;
+  std::uint64_t total = 0;
   for (const ListedPicture& picture : wanted) {
     PagePicture out;
     try {
       const std::string path = picture_file(folder, picture.page, picture.number);
-      if (file_size(path) > kMaxPictureBytes) continue;
-      const Bytes png = read_whole_file(path);
-      out.png.assign(png.begin(), png.end());
+      if (path.empty()) continue;
+      const std::uint64_t size = file_size(path);
+      if (size > kMaxTotalBytes - total) break;
+      total += size;
+      const Bytes data = read_whole_file(path);
+      out.image.assign(data.begin(), data.end());
     } catch (const EngineError&) {
-      continue;  // pdfimages wrote it in another form, or not at all
+      continue;  // gone or unreadable: the others still come along
     }
     const double ppi = picture.ppi > 0 ? picture.ppi : kFallbackPpi;
     out.width_in = static_cast<double>(picture.width_px) / ppi;

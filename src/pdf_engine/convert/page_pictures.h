@@ -10,7 +10,7 @@
 namespace rz::engine {
 
 struct PagePicture {
-  std::string png;       // the picture's pixels as PNG
+  std::string image;     // the picture's file: PNG, or JPEG as the PDF held it
   double width_in = 0;   // its size as drawn on the page, in inches
   double height_in = 0;
 };
@@ -30,8 +30,8 @@ struct ListedPicture {
 std::vector<ListedPicture> parse_picture_list(std::string_view listing);
 
 // Pictures of each of the `pages` pages, in the order pdfimages finds them:
-// only whole pictures (no masks) of at least 32 x 32 pixels, at most 200 in
-// all. Work files go into `folder`. No pictures (never an error) when
+// only whole pictures (no masks) of at least 32 x 32 pixels, at most 200 and
+// 96 MiB of files in all (the pictures past either are left out). Work files go into `folder`. No pictures (never an error) when
 // pdfimages is missing, fails or runs past its deadline.
 std::vector<std::vector<PagePicture>> page_pictures(const std::string& pdf, const std::string& folder,
                                                     std::size_t pages);

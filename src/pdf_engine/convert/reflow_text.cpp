@@ -159,7 +159,7 @@ void append_picture(std::string& doc, const PagePicture& picture, std::size_t in
   doc += "\" svg:height=\"";
   append_inches(doc, height);
   doc += "\"><draw:image><office:binary-data>";
-  append_base64(doc, picture.png);
+  append_base64(doc, picture.image);
   doc += "</office:binary-data></draw:image></draw:frame></text:p>\n";
 }
 
