@@ -131,6 +131,58 @@ TEST(PagePictures, TheListOfPdfimagesIsReadByColumn) {
   EXPECT_TRUE(parse_picture_list(listing.substr(listing.find("   1"))).empty());
 }
 
+// Pictures are listed and written a few pages at a time (pdfimages numbers
+// them afresh each run): each lands on its own page, whatever run found it.
+TEST(PagePictures, EachPictureStaysWithItsPage) {
+  test::TempDir dir;
+  std::string pixels;
+  for (int i = 0; i < 40 * 40; ++i) pixels += {static_cast<char>(i * 7), '\x40', static_cast<char>(i)};
+  test::RawPdf raw;
+  const int pages = 45;
+  std::string kids;
+  for (int p = 0; p < pages; ++p) {
+    const int page = 10 + 2 * p, content = 11 + 2 * p;
+    kids += std::to_string(page) + " 0 R ";
+    raw.object(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /XObject << /A 3 0 R /B 4 0 R "
+                     ">> >> /Contents " + std::to_string(content) + " 0 R >>");
+    // Pages 1, 21 and 44 show the picture at 1, 2 and 3 inches.
+    std::string ops;
+    if (p == 0 || p == 20 || p == 43) ops += "q " + std::to_string(72 * (p == 0 ? 1 : p == 20 ? 2 : 3)) + " 0 0 " +
+                                               std::to_string(72 * (p == 0 ? 1 : p == 20 ? 2 : 3)) + " 72 72 cm /A Do Q\n";
+    // Specks on every page: the list of the whole document would be longer
+    // than the output kept of a child.
+    for (int speck = 0; speck < 16; ++speck) ops += "q 4 0 0 4 300 " + std::to_string(300 + 10 * speck) + " cm /B Do Q\n";
+    raw.stream(content, "", ops);
+  }
+  raw.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  raw.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+  raw.stream(3, "/Type /XObject /Subtype /Image /Width 40 /Height 40 /ColorSpace /DeviceRGB /BitsPerComponent 8", pixels);
+  raw.stream(4, "/Type /XObject /Subtype /Image /Width 4 /Height 4 /ColorSpace /DeviceRGB /BitsPerComponent 8",
+             pixels.substr(0, 48));
+  raw.end_revision("/Root 1 0 R");
+  const fs::path work = dir.path() / "work";
+  fs::create_directories(work);
+  const std::string pdf = (work / "pictures.pdf").string();
+  test::write_file(pdf, raw.bytes());
+
+  const auto pictures = page_pictures(pdf, work.string(), pages);
+  ASSERT_EQ(pictures.size(), static_cast<std::size_t>(pages));
+  std::map<std::size_t, double> widths;  // page -> inches
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    for (const PagePicture& picture : pictures[i]) {
+      EXPECT_TRUE(picture.image.starts_with("\x89PNG")) << i;
+      widths[i + 1] = picture.width_in;
+    }
+  }
+  EXPECT_EQ(widths.size(), 3u);
+  // pdfimages gives whole pixels per inch: 40 / 13 for 3 inches.
+  EXPECT_NEAR(widths[1], 1.0, 0.1);
+  EXPECT_NEAR(widths[21], 2.0, 0.1);
+  EXPECT_NEAR(widths[44], 3.0, 0.1);
+  EXPECT_EQ(pictures[20].size(), 1u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(work), fs::directory_iterator()), 1);  // the runs' files are gone
+}
+
 TEST(ReflowText, WordOrderMatchCountsWordsFoundInOrder) {
   const auto words = [](const char* text) { return words_of(text); };
   const auto left_then_right = words("l1 l2 l3 l4 l5 r1 r2 r3 r4 r5");

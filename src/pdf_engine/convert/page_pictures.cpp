@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <cstdio>
 #include <sstream>
 
@@ -16,6 +18,7 @@ namespace {
 constexpr std::size_t kMinSidePx = 32;
 constexpr std::size_t kMaxPictures = 200;
 constexpr std::uint64_t kMaxTotalBytes = std::uint64_t{96} << 20;
+constexpr std::size_t kPagesPerRun = 20;
 constexpr auto kDeadline = std::chrono::seconds(60);
 // A picture without a usable resolution is drawn at this many pixels per inch.
 constexpr double kFallbackPpi = 96;
@@ -47,6 +50,16 @@ std::string picture_file(const std::string& folder, std::size_t page, std::size_
     if (::access((folder + name).c_str(), F_OK) == 0) return folder + name;
   }
   return "";
+}
+
+// The files of one run, read by now; the next run numbers its own from 0.
+void remove_pictures(const std::string& folder) {
+  std::error_code error;
+  std::vector<std::filesystem::path> done;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (it->path().filename().string().starts_with("pic-")) done.push_back(it->path());
+  }
+  for (const auto& path : done) std::filesystem::remove(path, error);
 }
 
 }  // namespace
@@ -82,35 +95,51 @@ std::vector<ListedPicture> parse_picture_list(std::string_view listing) {
 std::vector<std::vector<PagePicture>> page_pictures(const std::string& pdf, const std::string& folder,
                                                     std::size_t pages) {
   std::vector<std::vector<PagePicture>> result(pages);
-  std::string listing;
-  if (!run_pdfimages({"-list", pdf}, folder, &listing)) return result;
-  std::vector<ListedPicture> wanted;
-  for (const ListedPicture& picture : parse_picture_list(listing)) {
-    if (picture.type == "image" && picture.width_px >= kMinSidePx && picture.height_px >= kMinSidePx &&
-        picture.page >= 1 && picture.page <= pages && wanted.size() < kMaxPictures) {
-      wanted.push_back(picture);
-    }
-  }
-  // JPEG pictures stay JPEG (a photograph as PNG is many times larger).
-  if (wanted.empty() || !run_pdfimages({"-j", "-png", "-p", pdf, folder + "/pic"}, folder, nullptr)) return result;
+  std::size_t count = 0;
   std::uint64_t total = 0;
-  for (const ListedPicture& picture : wanted) {
-    PagePicture out;
-    try {
-      const std::string path = picture_file(folder, picture.page, picture.number);
-      if (path.empty()) continue;
-      const std::uint64_t size = file_size(path);
-      if (size > kMaxTotalBytes - total) break;
-      total += size;
-      const Bytes data = read_whole_file(path);
-      out.image.assign(data.begin(), data.end());
-    } catch (const EngineError&) {
-      continue;  // gone or unreadable: the others still come along
+  // A few pages per run: the list of a whole document could be longer than
+  // the output kept of a child, and only these pages' files are written.
+  for (std::size_t first = 1; first <= pages && count < kMaxPictures; first += kPagesPerRun) {
+    const std::size_t last = std::min(pages, first + kPagesPerRun - 1);
+    const std::vector<std::string> range = {"-f", std::to_string(first), "-l", std::to_string(last)};
+    std::string listing;
+    std::vector<std::string> arguments = range;
+    arguments.insert(arguments.begin(), "-list");
+    arguments.push_back(pdf);
+    if (!run_pdfimages(arguments, folder, &listing)) continue;
+    std::vector<ListedPicture> wanted;
+    for (const ListedPicture& picture : parse_picture_list(listing)) {
+      if (picture.type == "image" && picture.width_px >= kMinSidePx && picture.height_px >= kMinSidePx &&
+          picture.page >= first && picture.page <= last && count + wanted.size() < kMaxPictures) {
+        wanted.push_back(picture);
+      }
     }
-    const double ppi = picture.ppi > 0 ? picture.ppi : kFallbackPpi;
-    out.width_in = static_cast<double>(picture.width_px) / ppi;
-    out.height_in = static_cast<double>(picture.height_px) / ppi;
-    result[picture.page - 1].push_back(std::move(out));
+    if (wanted.empty()) continue;
+    // JPEG pictures stay JPEG (a photograph as PNG is many times larger).
+    arguments = range;
+    arguments.insert(arguments.begin(), {"-j", "-png", "-p"});
+    arguments.insert(arguments.end(), {pdf, folder + "/pic"});
+    if (!run_pdfimages(arguments, folder, nullptr)) continue;
+    for (const ListedPicture& picture : wanted) {
+      PagePicture out;
+      try {
+        const std::string path = picture_file(folder, picture.page, picture.number);
+        if (path.empty()) continue;
+        const std::uint64_t size = file_size(path);
+        if (size > kMaxTotalBytes - total) return result;
+        total += size;
+        const Bytes data = read_whole_file(path);
+        out.image.assign(data.begin(), data.end());
+      } catch (const EngineError&) {
+        continue;  // gone or unreadable: the others still come along
+      }
+      const double ppi = picture.ppi > 0 ? picture.ppi : kFallbackPpi;
+      out.width_in = static_cast<double>(picture.width_px) / ppi;
+      out.height_in = static_cast<double>(picture.height_px) / ppi;
+      result[picture.page - 1].push_back(std::move(out));
+      ++count;
+    }
+    remove_pictures(folder);
   }
   return result;
 }

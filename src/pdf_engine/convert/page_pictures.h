@@ -22,7 +22,7 @@ struct ListedPicture {
   std::size_t number = 0;
   std::string type;      // "image", "smask", "mask", "stencil"
   std::size_t width_px = 0, height_px = 0;
-  double ppi = 0;        // pixels per inch as drawn (0 when pdfimages gave none)
+  double ppi = 0;        // pixels per inch as drawn, rounded (0 when pdfimages gave none)
 };
 
 // The picture lines of `pdfimages -list` output (the header and the ruler
@@ -31,8 +31,10 @@ std::vector<ListedPicture> parse_picture_list(std::string_view listing);
 
 // Pictures of each of the `pages` pages, in the order pdfimages finds them:
 // only whole pictures (no masks) of at least 32 x 32 pixels, at most 200 and
-// 96 MiB of files in all (the pictures past either are left out). Work files go into `folder`. No pictures (never an error) when
-// pdfimages is missing, fails or runs past its deadline.
+// 96 MiB of files in all (the pictures past either are left out). `pdf` lies
+// in `folder` (pdfimages may read nothing else), where its files are written
+// and removed again. No pictures (never an error) where pdfimages is
+// missing, fails or runs past its deadline.
 std::vector<std::vector<PagePicture>> page_pictures(const std::string& pdf, const std::string& folder,
                                                     std::size_t pages);
 
