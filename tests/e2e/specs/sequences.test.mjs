@@ -1,0 +1,242 @@
+// What a user does over a working session, in the real window: edits of
+// several kinds saved in turn, undone, interleaved between tabs, the file
+// closed and opened again; every saved file is read back by qpdf and poppler.
+
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { outDir, removeDir } from '../support/app.mjs';
+import {
+  checkedPageCount,
+  clickId as clickTestId,
+  pixelAt,
+  screenshot,
+  startDocumentWindow,
+  toastCount,
+  waitForToast,
+  waitInPage,
+} from '../support/documents.mjs';
+import { textPdf } from '../support/pdf.mjs';
+
+let app;
+let browser;
+let work;
+const file = (name) => join(work, name);
+const names = (prefix, count) => Array.from({ length: count }, (_, i) => `${prefix} ${i + 1}`);
+const MARK_AT = { fx: 0.3, fy: 0.65 };
+
+before(async () => {
+  work = mkdtempSync(join(tmpdir(), 'rovozirov-e2e-sequences-'));
+  writeFileSync(file('left.pdf'), textPdf(names('Left', 3)));
+  writeFileSync(file('right.pdf'), textPdf(names('Right', 3)));
+  writeFileSync(file('marked.pdf'), textPdf(names('Marked', 3)));
+  writeFileSync(file('long.pdf'), textPdf(names('Long', 6)));
+  app = await startDocumentWindow();
+  browser = app.browser;
+});
+
+after(async () => {
+  await app?.close();
+  removeDir(work);
+});
+
+const clickId = (id) => clickTestId(browser, id);
+const shot = (name) => screenshot(browser, join(outDir, name));
+const store = (method, ...args) => browser.execute((m, a) => window.rovozirovStore.getState()[m](...a), method, args);
+
+const active = () =>
+  browser.execute(() => {
+    const tab = window.rovozirovStore.getState().getActiveTab();
+    return { id: tab.id, name: tab.fileName, numPages: tab.numPages, currentPage: tab.currentPage, size: tab.pdfBytes.length, dirty: tab.isDirty };
+  });
+
+async function waitIdle() {
+  await waitInPage(browser, 'the command to end', () => window.rovozirovStore.getState().busyMessage === null);
+}
+
+async function open(name) {
+  app.dialogScript({ open: [file(name)] });
+  await clickId('title-open');
+  await waitInPage(browser, `${name} open`, (n) => window.rovozirovStore.getState().getActiveTab()?.fileName === n, name);
+  await waitIdle();
+  return (await active()).id;
+}
+
+async function activate(name) {
+  await (await browser.$(`[data-tab-name="${name}"]`)).click();
+  await waitInPage(browser, `${name} active`, (n) => window.rovozirovStore.getState().getActiveTab()?.fileName === n, name);
+}
+
+async function rotateRight(page) {
+  await store('setCurrentPage', page);
+  await clickId('ribbon-tab-home');
+  const since = await toastCount(browser);
+  await clickId('home-rotate');
+  await clickId('menu-rotate-right');
+  await waitForToast(browser, `Page ${page} rotated`, since);
+  await waitIdle();
+}
+
+async function undo() {
+  const { size } = await active();
+  await browser.keys(['Control', 'z']);
+  await waitInPage(browser, 'the version before', (size) => window.rovozirovStore.getState().getActiveTab().pdfBytes.length !== size, size);
+  await waitIdle();
+}
+
+async function save() {
+  const since = await toastCount(browser);
+  await browser.keys(['Control', 's']);
+  assert.equal(await waitForToast(browser, 'Changes saved', since), 'Changes saved successfully!');
+  await waitIdle();
+  assert.equal((await active()).dirty, false);
+}
+
+function rotationsOf(path) {
+  const info = execFileSync('pdfinfo', ['-f', '1', '-l', '999', path]).toString();
+  return [...info.matchAll(/^Page\s+\d+ rot:\s+(\d+)/gm)].map((m) => Number(m[1]));
+}
+
+function pageTexts(path) {
+  return execFileSync('pdftotext', ['-layout', path, '-']).toString().split('\f').slice(0, -1).map((text) => text.trim());
+}
+
+/** What qpdf and poppler read of a saved file: both must agree on its pages. */
+function readBack(path) {
+  const pages = checkedPageCount(path);
+  const info = execFileSync('pdfinfo', [path]).toString();
+  assert.equal(Number(/^Pages:\s+(\d+)/m.exec(info)[1]), pages, `${path}: qpdf and poppler disagree on the page count`);
+  return { pages, rotations: rotationsOf(path), texts: pageTexts(path) };
+}
+
+/** The mark's red on the page; on a page turned a quarter clockwise it lies where the turn takes it. */
+function assertRed(path, page, turned = false) {
+  const [r, g, b] = turned ? pixelAt(path, page, 1 - MARK_AT.fy, MARK_AT.fx) : pixelAt(path, page, MARK_AT.fx, MARK_AT.fy);
+  assert.ok(r > 200 && g < 80 && b < 80, `page ${page} of ${path}: expected the red mark, found ${[r, g, b]}`);
+}
+
+test('two tabs edited in turn, each undone on its own, are saved each with its own edits', async () => {
+  await open('left.pdf');
+  await rotateRight(1);
+  await open('right.pdf');
+  await rotateRight(2);
+  await rotateRight(3);
+  await activate('left.pdf');
+  await rotateRight(2);
+  // Undo in the right tab takes back only its last turn, not the left tab's.
+  await activate('right.pdf');
+  await undo();
+  await save();
+  await activate('left.pdf');
+  assert.equal((await active()).dirty, true);
+  await undo();
+  await save();
+  await shot('sequences-two-tabs-saved.png');
+  assert.deepEqual(readBack(file('left.pdf')), { pages: 3, rotations: [90, 0, 0], texts: names('Left', 3) });
+  assert.deepEqual(readBack(file('right.pdf')), { pages: 3, rotations: [0, 90, 0], texts: names('Right', 3) });
+  // A turn after the save is appended to what the file holds and reads right.
+  await rotateRight(1);
+  await save();
+  assert.deepEqual(readBack(file('left.pdf')).rotations, [180, 0, 0]);
+  for (const name of ['left.pdf', 'right.pdf']) await store('closeTab', await browser.execute((n) => window.rovozirovStore.getState().tabs.find((t) => t.fileName === n).id, name));
+});
+
+test('turn, save, mark, save, turn, undo, save, close and open again: the file holds the turns and the mark', async () => {
+  await open('marked.pdf');
+  await rotateRight(2);
+  await save();
+  await store('addAnnotations', [
+    { id: 'red', page: 3, kind: 'highlight', x: MARK_AT.fx - 0.1, y: MARK_AT.fy - 0.05, width: 0.2, height: 0.1, color: '#FF0000', opacity: 1 },
+  ]);
+  await save();
+  await waitInPage(browser, 'the mark burned into the page', () => window.rovozirovStore.getState().getActiveTab().annotations.length === 0);
+  await rotateRight(1);
+  await rotateRight(2);
+  await undo();
+  await save();
+  const saved = readBack(file('marked.pdf'));
+  assert.deepEqual(saved, { pages: 3, rotations: [90, 90, 0], texts: names('Marked', 3) });
+  assertRed(file('marked.pdf'), 3);
+
+  await store('closeTab', (await active()).id);
+  await open('marked.pdf');
+  assert.equal((await active()).numPages, 3);
+  await rotateRight(3);
+  await save();
+  assert.deepEqual(readBack(file('marked.pdf')), { pages: 3, rotations: [90, 90, 90], texts: names('Marked', 3) });
+  assertRed(file('marked.pdf'), 3, true);
+  await shot('sequences-marked-reopened.png');
+  await store('closeTab', (await active()).id);
+});
+
+/** The page box, the current page, and the shown box of page `page` as width / height. */
+const viewState = (page) =>
+  browser.execute((page) => {
+    const area = document.querySelector('[data-testid="viewer-scroll"]').getBoundingClientRect();
+    const slots = [...document.querySelectorAll('.rz-page-slot')];
+    // The page that fills most of the view.
+    const seen = slots
+      .map((slot) => {
+        const r = slot.getBoundingClientRect();
+        return { page: Number(slot.dataset.pageNumber), shown: Math.max(0, Math.min(r.bottom, area.bottom) - Math.max(r.top, area.top)) };
+      })
+      .sort((a, b) => b.shown - a.shown)[0].page;
+    const r = document.querySelector(`.rz-page-slot[data-page-number="${page}"]`).getBoundingClientRect();
+    return {
+      box: document.querySelector('[data-testid="status-page-box"]').value,
+      current: window.rovozirovStore.getState().getActiveTab().currentPage,
+      seen,
+      landscape: r.width > r.height,
+    };
+  }, page);
+
+const threeFrames = () => browser.executeAsync((done) => requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(() => done()))));
+
+test('in the continuous view a page scrolled to is the one turned, and undo turns it back there', async () => {
+  await open('long.pdf');
+  await (await browser.$('[title="Continuous"]')).click();
+  await waitInPage(browser, 'six pages laid out', () => document.querySelectorAll('.rz-page-slot').length === 6);
+  const area = await browser.$('[data-testid="viewer-scroll"]');
+  // Wheel until page 4 starts at the top of the view, as a reader gets there.
+  for (let turn = 0; turn < 20; turn++) {
+    const delta = await browser.execute(() => {
+      const area = document.querySelector('[data-testid="viewer-scroll"]');
+      const slot = document.querySelector('.rz-page-slot[data-page-number="4"]');
+      return Math.round(slot.getBoundingClientRect().top - area.getBoundingClientRect().top - 56);
+    });
+    if (Math.abs(delta) < 20) break;
+    await browser.action('wheel').scroll({ origin: area, x: 0, y: 0, deltaX: 0, deltaY: delta, duration: 100 }).perform();
+    await browser.executeAsync((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
+  }
+  await waitInPage(browser, 'the page box at 4', () => document.querySelector('[data-testid="status-page-box"]').value === '4');
+
+  await clickId('ribbon-tab-home');
+  const since = await toastCount(browser);
+  await clickId('home-rotate');
+  await clickId('menu-rotate-right');
+  assert.equal(await waitForToast(browser, 'Page 4 rotated', since), 'Page 4 rotated 90° (press Ctrl+S to save)');
+  await waitIdle();
+  await waitInPage(browser, 'page 4 shown turned', () => {
+    const r = document.querySelector('.rz-page-slot[data-page-number="4"]').getBoundingClientRect();
+    return r.width > r.height;
+  });
+  assert.deepEqual(await viewState(4), { box: '4', current: 4, seen: 4, landscape: true });
+  await shot('sequences-continuous-turned.png');
+
+  await undo();
+  await waitInPage(browser, 'page 4 upright again', () => {
+    const r = document.querySelector('.rz-page-slot[data-page-number="4"]').getBoundingClientRect();
+    return r.width < r.height;
+  });
+  // The undo brings back the page that was current when the version was
+  // made; the page box, the store and the view must agree on it.
+  await threeFrames();
+  const undone = await viewState(4);
+  assert.equal(undone.landscape, false);
+  assert.deepEqual([undone.box, undone.seen], [String(undone.current), undone.current]);
+  await shot('sequences-continuous-undone.png');
+  await (await browser.$('[title="Single Page"]')).click();
+});
