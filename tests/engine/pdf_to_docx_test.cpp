@@ -217,6 +217,28 @@ TEST(ReflowText, WordprocessingTextIsSplitAtPageBreaks) {
   EXPECT_EQ(words_of(pages[0]), (Paragraphs{"One", "a&b", "two"}));
   EXPECT_EQ(words_of(pages[1]), (Paragraphs{"\xCE\xB1<\xCE\xB2", "x", "same"}));
   EXPECT_EQ(words_of(pages[2]), (Paragraphs{"last"}));
+  // A page-break run before any text: the first page is blank.
+  const auto blank_first = wordprocessing_page_texts(
+      "<w:body><w:p><w:pPr/><w:r><w:br w:type=\"page\"/></w:r></w:p><w:p><w:r><w:t>second</w:t></w:r></w:p></w:body>");
+  ASSERT_EQ(blank_first.size(), 2u);
+  EXPECT_EQ(words_of(blank_first[1]), (Paragraphs{"second"}));
+}
+
+TEST(PagePictures, BlankMeansEveryPixelIsPaper) {
+  struct Case {
+    std::string pgm;
+    bool blank;
+  };
+  const Case cases[] = {
+      {"P5\n2 2\n255\n\xff\xff\xf5\xff", true},
+      {"P5 2 2 255 \xff\xff\xf4\xff", false},            // one grey pixel
+      {"P5\n# made here\n2 1\n255\n\xff\xff", true},
+      {"P5\n2 2\n255\n\xff\xff\xff", false},           // cut short
+      {"P5\n2 2\n65535\n\xff\xff\xff\xff\xff\xff\xff\xff", false},
+      {"P6\n1 1\n255\n\xff\xff\xff", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pgm_is_blank(c.pgm), c.blank) << c.pgm;
 }
 
 // Pages this route cannot carry are left to the caller's own document before
@@ -227,7 +249,20 @@ TEST(PdfToDocx, PagesWithoutReadableTextAnswerFalse) {
   const std::string out = watched.dir().file("out.docx");
   test::write_file(out, std::string("kept"));
   std::vector<Bytes> inputs = {
-      build_text_pages_pdf({"A page with plenty of readable words on it.", ""}),  // a blank (scanned) page
+      [] {  // a scanned page: no text, only a picture
+        std::string grey(32 * 32, '\x60');
+        test::RawPdf raw;
+        raw.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        raw.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        raw.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /XObject << /S 5 0 R >> >> "
+                      "/Contents 4 0 R >>");
+        raw.stream(4, "", "q 595 0 0 842 0 0 cm /S Do Q\n");
+        raw.stream(5, "/Type /XObject /Subtype /Image /Width 32 /Height 32 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                   grey);
+        raw.end_revision("/Root 1 0 R");
+        return raw.bytes();
+      }(),
+      build_text_pages_pdf({"A page with plenty of readable words on it.", "p. 2"}),  // next to no text
       Bytes{'%', 'P', 'D', 'F', '-', '1', '.', '4', '\n', 'x'},                   // nothing to read
   };
   if (const std::string tam = test::shared_case("public-pdfs/pdfjs-TAMReview.pdf"); !tam.empty()) {
@@ -373,6 +408,28 @@ TEST(OfficePdfToDocx, FiguresComeAlongWithTheirPage) {
   EXPECT_NEAR(static_cast<double>(rendered[0].width_px) / rendered[0].ppi, 4.0, 0.1);
   EXPECT_EQ(rendered[1].page, 2u);
   EXPECT_NEAR(static_cast<double>(rendered[1].width_px) / rendered[1].ppi, 2.0, 0.1);
+}
+
+// Blank pages (a book's separators) need nothing that this route lacks: each
+// stays an empty page where it was.
+TEST(OfficePdfToDocx, BlankPagesStayEmptyPages) {
+  test::TempDir dir;
+  const std::string pdf = dir.file("blanks.pdf");
+  test::write_file(pdf, build_text_pages_pdf({"", "Chapter one begins on this page.", "",
+                                              "Chapter two begins on this page."}));
+  const std::string docx = dir.file("blanks.docx");
+  ASSERT_TRUE(pdf_bytes_to_docx_via_office(test::read_file(pdf), docx));
+  const std::string rendered = test::office_to_pdf(docx, dir.path().string());
+  ASSERT_FALSE(rendered.empty());
+  ASSERT_EQ(page_count(rendered), 4);
+  const std::vector<std::string> expected = {"", "Chapter one begins on this page.", "",
+                                             "Chapter two begins on this page."};
+  for (int page = 1; page <= 4; ++page) {
+    const auto words = words_in(test::pdftotext(rendered, page));
+    std::string text;
+    for (const auto& word : words) text += (text.empty() ? "" : " ") + word;
+    EXPECT_EQ(text, expected[page - 1]) << "page " << page;
+  }
 }
 
 TEST(OfficePdfToDocx, TwoColumnPaperReadsColumnAfterColumn) {

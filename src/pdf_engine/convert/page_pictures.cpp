@@ -29,9 +29,10 @@ bool parse_number(std::string_view text, T& value) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
-bool run_pdfimages(const std::vector<std::string>& arguments, const std::string& folder, std::string* output) {
+bool run_poppler_tool(const char* program, const std::vector<std::string>& arguments, const std::string& folder,
+                      std::string* output) {
   platform::ChildCall call;
-  call.program = "pdfimages";
+  call.program = program;
   call.arguments = arguments;
   call.working_folder = folder;
   call.deadline = platform::child_deadline(kDeadline);
@@ -39,6 +40,26 @@ bool run_pdfimages(const std::vector<std::string>& arguments, const std::string&
   const platform::ChildOutcome outcome = platform::run_child(call);
   if (output) *output = outcome.output_tail;
   return outcome.exited_zero();
+}
+
+bool run_pdfimages(const std::vector<std::string>& arguments, const std::string& folder, std::string* output) {
+  return run_poppler_tool("pdfimages", arguments, folder, output);
+}
+
+// One header field of a PGM: a whole number after white space and comments.
+bool pgm_field(std::string_view pgm, std::size_t& pos, std::size_t& value) {
+  while (pos < pgm.size()) {
+    if (pgm[pos] == '#') {
+      while (pos < pgm.size() && pgm[pos] != '\n') ++pos;
+    } else if (pgm[pos] == ' ' || pgm[pos] == '\n' || pgm[pos] == '\r' || pgm[pos] == '\t') {
+      ++pos;
+    } else {
+      break;
+    }
+  }
+  const std::size_t start = pos;
+  while (pos < pgm.size() && pgm[pos] >= '0' && pgm[pos] <= '9') ++pos;
+  return parse_number(pgm.substr(start, pos - start), value);
 }
 
 // pdfimages names its files "<root>-<page>-<number>.<png|jpg>", at least three
@@ -63,6 +84,37 @@ void remove_pictures(const std::string& folder) {
 }
 
 }  // namespace
+
+bool pgm_is_blank(std::string_view pgm) {
+  // Grey levels at or above this read as paper.
+  constexpr unsigned char kWhite = 245;
+  std::size_t pos = 2, width = 0, height = 0, maximum = 0;
+  if (!pgm.starts_with("P5") || !pgm_field(pgm, pos, width) || !pgm_field(pgm, pos, height) ||
+      !pgm_field(pgm, pos, maximum) || maximum != 255 || pos >= pgm.size()) {
+    return false;
+  }
+  ++pos;  // the one white-space byte before the pixels
+  if (width == 0 || height == 0 || (pgm.size() - pos) / width < height) return false;
+  const std::string_view pixels = pgm.substr(pos, width * height);
+  return std::all_of(pixels.begin(), pixels.end(), [](char c) { return static_cast<unsigned char>(c) >= kWhite; });
+}
+
+bool page_is_blank(const std::string& pdf, const std::string& folder, std::size_t page) {
+  const std::string root = folder + "/blank";
+  const std::string number = std::to_string(page);
+  if (!run_poppler_tool("pdftoppm", {"-r", "10", "-gray", "-singlefile", "-f", number, "-l", number, pdf, root},
+                        folder, nullptr)) {
+    return false;
+  }
+  try {
+    const Bytes pgm = read_whole_file(root + ".pgm");
+    std::error_code error;
+    std::filesystem::remove(root + ".pgm", error);
+    return pgm_is_blank(std::string_view(reinterpret_cast<const char*>(pgm.data()), pgm.size()));
+  } catch (const EngineError&) {
+    return false;
+  }
+}
 
 std::vector<ListedPicture> parse_picture_list(std::string_view listing) {
   std::vector<ListedPicture> pictures;

@@ -1,6 +1,7 @@
 #pragma once
 // The pictures drawn on a PDF's pages, taken out by poppler's pdfimages, for
-// the flowing Word document that carries the pages' text.
+// the flowing Word document that carries the pages' text; and whether a page
+// without text shows anything at all.
 
 #include <cstddef>
 #include <string>
@@ -37,5 +38,13 @@ std::vector<ListedPicture> parse_picture_list(std::string_view listing);
 // missing, fails or runs past its deadline.
 std::vector<std::vector<PagePicture>> page_pictures(const std::string& pdf, const std::string& folder,
                                                     std::size_t pages);
+
+// Whether page `page` (1-based) of `pdf` (in `folder`, as above) shows
+// nothing: drawn by pdftoppm at 10 pixels per inch in grey, every pixel is
+// white or next to it. False when it cannot be drawn.
+bool page_is_blank(const std::string& pdf, const std::string& folder, std::size_t page);
+
+// The same test on a binary PGM image (P5, 8-bit): false when it is not one.
+bool pgm_is_blank(std::string_view pgm);
 
 }  // namespace rz::engine

@@ -17,8 +17,9 @@
 namespace rz::engine {
 namespace {
 
-// A page with less text than this is a picture (a scan, a figure page): this
-// route would lose it, while the interface's own document keeps it as one.
+// A page with less text than this that is not blank is a picture (a scan, a
+// drawing): this route would lose it, while the interface's own document
+// keeps it as one.
 constexpr std::size_t kMinPageCharacters = 12;
 // Glyphs the text library could not map come out as control characters or
 // private-use marks; past this share of a page the text is not the page's.
@@ -104,8 +105,11 @@ bool pdf_bytes_to_docx_via_office(std::span<const std::uint8_t> pdf_bytes, const
   for (const std::string& text : texts) {
     std::size_t readable = 0, unreadable = 0;
     const std::string kept = readable_page_text(text, readable, unreadable);
-    if (readable < kMinPageCharacters ||
-        static_cast<double>(unreadable) > kMaxUnreadableShare * static_cast<double>(readable + unreadable)) {
+    if (static_cast<double>(unreadable) > kMaxUnreadableShare * static_cast<double>(readable + unreadable)) {
+      return false;
+    }
+    // A blank page (a separator in a book) stays an empty page.
+    if (readable < kMinPageCharacters && (readable > 0 || !page_is_blank(source, folder.path(), pages.size() + 1))) {
       return false;
     }
     pages.push_back(page_paragraphs(kept));

@@ -287,11 +287,8 @@ double word_order_match(const std::vector<std::string>& expected, const std::vec
 std::vector<std::string> wordprocessing_page_texts(std::string_view xml) {
   std::vector<std::string> pages(1);
   bool in_text = false;
-  const auto new_page = [&] {
-    // A break before anything was written opens no page of its own.
-    if (pages.size() == 1 && words_of(pages[0]).empty()) return;
-    pages.emplace_back();
-  };
+  bool paragraph_ended = false;
+  const auto new_page = [&] { pages.emplace_back(); };
   std::size_t pos = 0;
   while (pos < xml.size()) {
     if (xml[pos] == '<') {
@@ -306,14 +303,15 @@ std::vector<std::string> wordprocessing_page_texts(std::string_view xml) {
         in_text = false;
       } else if (name == "/w:p" || name == "w:tab") {
         pages.back() += ' ';
+        paragraph_ended = paragraph_ended || name == "/w:p";
       } else if (name == "w:br") {
         if (tag.find("w:type=\"page\"") != std::string_view::npos) {
           new_page();
         } else {
           pages.back() += ' ';
         }
-      } else if (name == "w:pageBreakBefore" && !switched_off(tag)) {
-        new_page();
+      } else if (name == "w:pageBreakBefore" && !switched_off(tag) && paragraph_ended) {
+        new_page();  // the first paragraph starts the first page anyway
       }
       pos = close + 1;
     } else if (xml[pos] == '&' && in_text) {

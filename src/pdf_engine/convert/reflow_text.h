@@ -48,7 +48,8 @@ std::vector<std::string> words_of(std::string_view text);
 double word_order_match(const std::vector<std::string>& expected, const std::vector<std::string>& found);
 
 // The text of a WordprocessingML body, split into pages at explicit page
-// breaks (a page-break run or a paragraph that starts a new page). Text of
+// breaks (a page-break run, or a paragraph after the first that starts a new
+// page). Text of
 // the runs is decoded; paragraphs and tabs become spaces.
 std::vector<std::string> wordprocessing_page_texts(std::string_view document_xml);
 
