@@ -136,6 +136,7 @@ try {
     const target = join(work, 'edit.pdf');
 
     // Open: the dialog's answer to page 1 drawn.
+    await browser.execute(() => (window.__bench = {}));
     await watchDrawn('opened', 'drawn');
     await browser.execute(() => {
       const read = window.rovozirovBackend.readPdfBytes;
@@ -162,11 +163,28 @@ try {
     await browser.execute(() => {
       const item = document.querySelector('[data-testid="menu-rotate-right"]');
       item.addEventListener('click', () => (window.__bench.clicked = performance.now()), { once: true, capture: true });
+      const api = window.rovozirovBackend;
+      const rotatePagesMem = api.rotatePagesMem;
+      api.rotatePagesMem = (...args) => {
+        api.rotatePagesMem = rotatePagesMem;
+        window.__bench.asked = performance.now();
+        return rotatePagesMem(...args).finally(() => (window.__bench.answered = performance.now()));
+      };
+      const unsubscribe = window.rovozirovStore.subscribe((state) => {
+        if (state.getActiveTab()?.history.length > 1) {
+          unsubscribe();
+          window.__bench.pushed = performance.now();
+        }
+      });
     });
     await clickId('menu-rotate-right');
     await benchTime('turned');
     await idle();
     const rotate = await browser.execute(() => window.__bench.turned - window.__bench.clicked);
+    const rotateParts = await browser.execute(() => {
+      const b = window.__bench;
+      return { call: b.answered - b.asked, kept: b.pushed - b.answered, drawn: b.turned - b.pushed };
+    });
 
     if (run === 0) {
       // Five more turns: six versions after the opened one.
@@ -219,7 +237,7 @@ try {
       await settle();
       memory.saved = residentBytes(webProcess);
     }
-    runs.push({ open, rotate, replaced, clean });
+    runs.push({ open, rotate, rotateParts, replaced, clean });
     await browser.execute(() => {
       const s = window.rovozirovStore.getState();
       s.closeTab(s.activeTabId);
@@ -234,7 +252,10 @@ try {
   const whole = pick('open') + pick('rotate') + pick('replaced');
   const load = execFileSync('uptime').toString().trim().replace(/.*load average: /, '');
   console.log(`One-page edit of a ${(size / 1e6).toFixed(1)} MB, 299-page scan (median of ${RUNS}, load ${load}):`);
-  for (const r of runs) console.log(`  run: open ${ms(r.open)}, rotate ${ms(r.rotate)}, save to file replaced ${ms(r.replaced)}, to clean ${ms(r.clean)}`);
+  for (const r of runs) {
+    const p = r.rotateParts;
+    console.log(`  run: open ${ms(r.open)}, rotate ${ms(r.rotate)} (back end ${ms(p.call)}, kept as a version ${ms(p.kept)}, drawn ${ms(p.drawn)}), save to file replaced ${ms(r.replaced)}, to clean ${ms(r.clean)}`);
+  }
   console.log(`  whole edit (open + rotate + file replaced) ${ms(whole)}   qpdf --rotate ${ms(qpdf)}   ratio ${(whole / qpdf).toFixed(2)} (goal: at most 3)`);
   console.log(`  Ctrl+S to the file replaced ${ms(pick('replaced'))}   dd conv=fsync ${ms(dd)}   ratio ${(pick('replaced') / dd).toFixed(2)} (goal: at most 1.5)`);
   const budget = (kept) => kept + resting + size;

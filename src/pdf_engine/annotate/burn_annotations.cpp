@@ -2,11 +2,12 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
+#include <optional>
 
 #include "pdf_engine/annotate/drawer.h"
 #include "pdf_engine/core/document_io.h"
 #include "pdf_engine/core/edit_save.h"
-#include "pdf_engine/pdf/document_update.h"
 #include "pdf_engine/core/files.h"
 #include "pdf_engine/core/page_content.h"
 
@@ -75,19 +76,19 @@ Bytes burn_annotations(Bytes pdf, const AnnotationList& annotations) {
 
 Bytes burn_annotations_save(Bytes pdf, const AnnotationList& annotations,
                             const std::string& output_path) {
-  PdfDocument document = load_document(std::move(pdf));
-  Bytes bytes;
-  if (annotations.empty() && is_sound_as_read(document)) {
+  auto held = std::make_shared<Bytes>(std::move(pdf));
+  std::optional<PdfDocument> document(load_held_document(held));
+  if (annotations.empty() && is_sound_as_read(*document)) {
     // Nothing to draw into a document that reads exactly as its bytes say:
     // those bytes are the save, with no parsing and writing of every object.
-    const auto source = rz::pdf::source_of(document);
-    bytes.assign(source.begin(), source.end());
-  } else {
-    if (!annotations.empty()) paint_annotations(document, annotations);
-    // One serialisation serves both the file and the answer, so the page
-    // holds exactly what was saved.
-    bytes = save_document_to_bytes(document);
+    document.reset();
+    replace_file_atomically(output_path, *held);
+    return held.use_count() == 1 ? std::move(*held) : Bytes(*held);
   }
+  if (!annotations.empty()) paint_annotations(*document, annotations);
+  // One serialisation serves both the file and the answer, so the page holds
+  // exactly what was saved.
+  Bytes bytes = save_document_to_bytes(*document);
   replace_file_atomically(output_path, bytes);
   return bytes;
 }

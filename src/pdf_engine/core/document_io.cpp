@@ -7,6 +7,7 @@
 
 #include "pdf_engine/core/engine_error.h"
 #include "pdf_engine/core/files.h"
+#include "pdf_engine/core/edit_save.h"
 #include "pdf_engine/core/raw_names.h"
 #include "pdf_engine/pdf/document_update.h"
 
@@ -234,8 +235,9 @@ std::optional<PdfDocument> rebuilt_reading(const Bytes& data, const ParseOptions
 
 }  // namespace
 
-PdfDocument load_document(Bytes bytes, const std::string& password, LoadedFrom* from) {
-  const auto data = std::make_shared<const Bytes>(std::move(bytes));
+namespace {
+
+PdfDocument load_shared(const std::shared_ptr<const Bytes>& data, const std::string& password, LoadedFrom* from) {
   ParseOptions options;
   options.password = password;
   bool encrypt_not_dictionary = false;
@@ -260,6 +262,14 @@ PdfDocument load_document(Bytes bytes, const std::string& password, LoadedFrom* 
     throw;
   }
 }
+
+}  // namespace
+
+PdfDocument load_document(Bytes bytes, const std::string& password, LoadedFrom* from) {
+  return load_shared(std::make_shared<const Bytes>(std::move(bytes)), password, from);
+}
+
+PdfDocument load_held_document(std::shared_ptr<const Bytes> bytes) { return load_shared(bytes, "", nullptr); }
 
 PdfDocument load_document_structure_only(Bytes bytes) {
   const auto data = std::make_shared<const Bytes>(std::move(bytes));

@@ -27,14 +27,25 @@ std::optional<Bytes> as_update(const rz::pdf::PdfDocument& document,
 }  // namespace
 
 Bytes save_edit_to_bytes(rz::pdf::PdfDocument& document, const std::vector<rz::pdf::PdfObjectId>& changed) {
-  if (auto update = as_update(document, changed)) return std::move(*update);
+  if (auto update = as_update(document, changed)) {
+    const auto source = rz::pdf::source_of(document);
+    Bytes out;
+    out.reserve(source.size() + update->size());
+    out.assign(source.begin(), source.end());
+    out.insert(out.end(), update->begin(), update->end());
+    return out;
+  }
   return save_document_to_bytes(document);
 }
 
 void save_edit_to_path(rz::pdf::PdfDocument& document, const std::vector<rz::pdf::PdfObjectId>& changed,
                        const std::string& path) {
   if (auto update = as_update(document, changed)) {
-    replace_file_atomically(path, *update);
+    const auto source = rz::pdf::source_of(document);
+    replace_file_atomically(path, [&](int fd) {
+      write_all(fd, source);
+      write_all(fd, *update);
+    });
     return;
   }
   save_document_to_path(document, path);

@@ -6,6 +6,7 @@
 // save_document_to_* does. Edits that remove content (a page, a redaction)
 // must save whole: an update keeps every earlier object in the file.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ namespace rz::engine {
 Bytes save_edit_to_bytes(rz::pdf::PdfDocument& document, const std::vector<rz::pdf::PdfObjectId>& changed);
 void save_edit_to_path(rz::pdf::PdfDocument& document, const std::vector<rz::pdf::PdfObjectId>& changed,
                        const std::string& path);
+
+// load_document() of bytes the caller keeps a share of, so that a save
+// that writes them as they are can hand them back without a copy (defined
+// with the loader).
+rz::pdf::PdfDocument load_held_document(std::shared_ptr<const Bytes> bytes);
 
 // Whether the document is exactly the bytes it was read from, read without
 // repair or any problem, unencrypted: writing those bytes again saves it.

@@ -26,11 +26,13 @@ void no_longer_its_source(PdfDocument& document);
 // The buffer the document was read from (empty for a new document).
 std::span<const std::uint8_t> source_of(const PdfDocument& document);
 
-// The file read, unchanged, followed by an update holding the objects
-// `changed` (objects of the file the edit changed: every one it touched must
-// be listed) and every object added since it was read. EngineError::pdf when
-// !can_append_update() or the file's own cross-reference data cannot be
-// pointed to; the caller then writes the document whole.
+// The update to append to the file read (source_of): the objects `changed`
+// (objects of the file the edit changed: every one it touched must be
+// listed) and every object added since it was read, with a cross-reference
+// section and trailer pointing back to the file's own; empty when nothing
+// changed. EngineError::pdf when !can_append_update() or the file's own
+// cross-reference data cannot be pointed to; the caller then writes the
+// document whole.
 Bytes write_update(const PdfDocument& document, const std::vector<PdfObjectId>& changed);
 
 }  // namespace rz::pdf

@@ -108,8 +108,9 @@ QPDFObjectHandle update_trailer(QPDF& qpdf, long long size, std::size_t previous
   return trailer;
 }
 
-void put_table(Bytes& out, QPDF& qpdf, const std::vector<Entry>& entries, long long size, std::size_t previous) {
-  const std::size_t start = out.size();
+void put_table(Bytes& out, std::size_t base, QPDF& qpdf, const std::vector<Entry>& entries, long long size,
+               std::size_t previous) {
+  const std::size_t start = base + out.size();
   put(out, "xref\n");
   std::size_t at = 0;
   for (const auto& [first, count] : runs_of(entries)) {
@@ -127,9 +128,10 @@ void put_table(Bytes& out, QPDF& qpdf, const std::vector<Entry>& entries, long l
 
 // A file whose newest section is a stream gets a stream too: its readers
 // may expect one.
-void put_stream(Bytes& out, QPDF& qpdf, std::vector<Entry> entries, long long size, std::size_t previous) {
+void put_stream(Bytes& out, std::size_t base, QPDF& qpdf, std::vector<Entry> entries, long long size,
+                std::size_t previous) {
   const int self = static_cast<int>(size);
-  const std::size_t start = out.size();
+  const std::size_t start = base + out.size();
   entries.push_back({self, 0, start});
   const int width = start > 0xFFFFFFFFu ? 8 : 4;
   std::string data;
@@ -160,20 +162,22 @@ void put_stream(Bytes& out, QPDF& qpdf, std::vector<Entry> entries, long long si
   put(out, "\nendstream\nendobj\nstartxref\n" + std::to_string(start) + "\n%%EOF\n");
 }
 
-void append_update(QPDF& qpdf, const Bytes& source, const std::vector<QPDFObjectHandle>& objects, Bytes& out) {
+// The update to write after `source` (offsets count from the start of
+// `source`): empty when there is nothing to write.
+void make_update(QPDF& qpdf, const Bytes& source, const std::vector<QPDFObjectHandle>& objects, Bytes& out) {
   const PreviousSection previous = previous_section(source);
-  out.reserve(source.size() + 4096 + objects.size() * 256);
-  out.assign(source.begin(), source.end());
   // Nothing changed: the file itself is the document (an empty section
   // would be no valid cross-reference data).
   if (objects.empty()) return;
-  if (out.empty() || (out.back() != '\n' && out.back() != '\r')) put(out, "\n");
+  const std::size_t base = source.size();
+  out.reserve(4096 + objects.size() * 256);
+  if (source.empty() || (source.back() != '\n' && source.back() != '\r')) put(out, "\n");
 
   std::vector<Entry> entries;
   entries.reserve(objects.size());
   for (const auto& object : objects) {
     const QPDFObjGen id = object.getObjGen();
-    entries.push_back({id.getObj(), id.getGen(), out.size()});
+    entries.push_back({id.getObj(), id.getGen(), base + out.size()});
     put_object(out, object);
   }
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.number < b.number; });
@@ -182,9 +186,9 @@ void append_update(QPDF& qpdf, const Bytes& source, const std::vector<QPDFObject
   for (const auto& entry : entries) size = std::max(size, static_cast<long long>(entry.number) + 1);
   size = std::max(size, static_cast<long long>(qpdf.getObjectCount()) + 1);
   if (previous.table) {
-    put_table(out, qpdf, entries, size, previous.offset);
+    put_table(out, base, qpdf, entries, size, previous.offset);
   } else {
-    put_stream(out, qpdf, std::move(entries), size, previous.offset);
+    put_stream(out, base, qpdf, std::move(entries), size, previous.offset);
   }
 }
 
@@ -231,7 +235,7 @@ Bytes write_update(const PdfDocument& document, const std::vector<PdfObjectId>& 
       take(qpdf.getObject(number, 0));
     }
     Bytes out;
-    append_update(qpdf, *DocumentAccess::source(document), objects, out);
+    make_update(qpdf, *DocumentAccess::source(document), objects, out);
     // Reading the objects may have met damage the edit did not see.
     if (document.problem_count() != 0) {
       throw EngineError::pdf("the document cannot be written as an update of its file");
