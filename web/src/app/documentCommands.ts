@@ -91,7 +91,9 @@ export function createDocumentCommands(deps: DocumentCommandDeps): DocumentComma
       api.getPdfInfo(path).catch(() => tab.metadata),
       deps.statFile(path),
     ]);
-    state().reloadTabBytes(tab.id, path, saved, metadata, true, version);
+    // A copy elsewhere of exactly what the tab shows keeps the tab's array too.
+    const kept = tab.annotations.length === 0 && sameBytes(saved, tab.pdfBytes) ? tab.pdfBytes : saved;
+    state().reloadTabBytes(tab.id, path, kept, metadata, true, version);
     await files.refreshTabsOfFiles([{ path, version }], tab.id);
   }
 

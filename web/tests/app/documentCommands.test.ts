@@ -278,6 +278,21 @@ describe('saving', () => {
     expect(world.busyLog.slice(-2)).toEqual(['Saving PDF copy (Save As)...', null]);
   });
 
+  it('Save As of exactly what the tab shows keeps its array and takes the copy\'s name and information', async () => {
+    await openFiles('/d/three.pdf');
+    const shown = state().getActiveTab()!;
+    vi.mocked(world.deps.api.saveWorkingPdf).mockImplementationOnce(async (bytes, _marks, path) => {
+      world.files.set(path, bytes.slice());
+      return bytes.slice();
+    });
+    world.savePicks.push('/d/three_copy.pdf');
+    await world.commands.saveAsDocument();
+    const copy = state().getActiveTab()!;
+    expect(copy.pdfBytes).toBe(shown.pdfBytes);
+    expect(copy).toMatchObject({ revision: shown.revision, fileName: 'three_copy.pdf', filePath: '/d/three_copy.pdf', isDirty: false });
+    expect(copy.metadata?.path).toBe('/d/three_copy.pdf');
+  });
+
   it('Save As shows its own failure text', async () => {
     await openFiles('/d/three.pdf');
     world.savePicks.push('/ro/x.pdf');
