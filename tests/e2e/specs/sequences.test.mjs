@@ -240,3 +240,46 @@ test('in the continuous view a page scrolled to is the one turned, and undo turn
   await shot('sequences-continuous-undone.png');
   await (await browser.$('[title="Single Page"]')).click();
 });
+
+/** Turns the wheel over the pages until page `page` starts at the top of the view. */
+async function wheelTo(page) {
+  const area = await browser.$('[data-testid="viewer-scroll"]');
+  for (let turn = 0; turn < 20; turn++) {
+    const delta = await browser.execute((page) => {
+      const area = document.querySelector('[data-testid="viewer-scroll"]');
+      const slot = document.querySelector(`.rz-page-slot[data-page-number="${page}"]`);
+      return Math.round(slot.getBoundingClientRect().top - area.getBoundingClientRect().top - 56);
+    }, page);
+    if (Math.abs(delta) < 20) return;
+    await browser.action('wheel').scroll({ origin: area, x: 0, y: 0, deltaX: 0, deltaY: delta, duration: 100 }).perform();
+    await browser.executeAsync((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
+  }
+  throw new Error(`the wheel did not bring page ${page} to the top`);
+}
+
+test('in the continuous view a note typed on one page stays on it when the reader scrolls on before committing', async () => {
+  await (await browser.$('[title="Continuous"]')).click();
+  await waitInPage(browser, 'six pages laid out', () => document.querySelectorAll('.rz-page-slot').length === 6);
+  await wheelTo(2);
+  await waitInPage(browser, 'the page box at 2', () => document.querySelector('[data-testid="status-page-box"]').value === '2');
+  await store('setActiveTool', 'note');
+  const at = await browser.execute(() => {
+    const r = document.querySelector('[data-testid="annotation-overlay"]').getBoundingClientRect();
+    return { x: Math.round(r.left + 0.5 * r.width), y: Math.round(r.top + Math.min(0.4 * r.height, 300)) };
+  });
+  await browser.action('pointer', { parameters: { pointerType: 'mouse' } }).move({ x: at.x, y: at.y, origin: 'viewport' }).down().up().perform();
+  await waitInPage(browser, 'the note editor focused', () => document.activeElement?.closest('[data-testid="note-editor"]') !== null);
+  await browser.keys('Draft X'.split(''));
+  await waitInPage(browser, 'the text typed', () => document.querySelector('[data-testid="note-editor"] textarea')?.value === 'Draft X');
+  // Scrolled on, the editor's page leaves: the note is committed to it.
+  await wheelTo(4);
+  await waitInPage(browser, 'the page box at 4', () => document.querySelector('[data-testid="status-page-box"]').value === '4');
+  await waitInPage(browser, 'the editor closed', () => !document.querySelector('[data-testid="note-editor"]'));
+  await wheelTo(2);
+  await waitInPage(browser, 'the note drawn on page 2', () => document.querySelector('[data-testid="active-page"] [data-testid="annotation-overlay"]')?.textContent.includes('Draft X'));
+  await shot('sequences-note-committed-on-its-page.png');
+  const notes = await browser.execute(() => window.rovozirovStore.getState().getActiveTab().annotations.map((a) => [a.kind, a.page, a.text]));
+  assert.deepEqual(notes, [['note', 2, 'Draft X']]);
+  await store('setActiveTool', 'select');
+  await (await browser.$('[title="Single Page"]')).click();
+});

@@ -25,6 +25,8 @@ export interface EditingState {
   editor: InlineEditorState | null;
   /** Raised each time an editor opens: names the editor a field belongs to. */
   editorSession: number;
+  /** The page the open editor was opened on: its mark belongs there. */
+  editorPage: number | null;
   /** The active page's size on screen, CSS pixels; 0 x 0 until it is drawn. */
   pageBox: { width: number; height: number };
 }
@@ -34,6 +36,7 @@ export const editingStore = createStore<EditingState>()(() => ({
   inPlace: null,
   editor: null,
   editorSession: 0,
+  editorPage: null,
   pageBox: { width: 0, height: 0 },
 }));
 
@@ -81,12 +84,24 @@ export function endInPlaceEditing(): void {
 }
 
 // Showing another tab (or closing this one) ends the typing where it was made.
+// Another current page (the continuous view follows the scrolling) takes the
+// page an open note editor sits on out of the view: what was typed is
+// committed to that page, as a press elsewhere would.
 appStore.subscribe((state, previous) => {
   if (state.activeTabId !== previous.activeTabId && editingStore.getState().inPlace) endInPlaceEditing();
+  const { editor, editorPage } = editingStore.getState();
+  if (editor && state.activeTabId === previous.activeTabId && editorPage !== null) {
+    const page = selectActiveTab(state)?.currentPage;
+    if (page !== undefined && page !== editorPage) commitOpenEditor();
+  }
 });
 
 export function openEditor(state: InlineEditorState): void {
-  editingStore.setState({ editor: state, editorSession: editingStore.getState().editorSession + 1 });
+  editingStore.setState({
+    editor: state,
+    editorSession: editingStore.getState().editorSession + 1,
+    editorPage: activeTab()?.currentPage ?? null,
+  });
 }
 
 export function setEditorValue(value: string): void {
@@ -105,12 +120,12 @@ export function closeEditor(): void {
  * must not commit (and so close) the new, still empty editor.
  */
 export function commitOpenEditor(session?: number): void {
-  const { editor, pageBox, editorSession } = editingStore.getState();
+  const { editor, pageBox, editorSession, editorPage } = editingStore.getState();
   const tab = activeTab();
   if (!editor || (session !== undefined && session !== editorSession)) return;
-  editingStore.setState({ editor: null });
+  editingStore.setState({ editor: null, editorPage: null });
   if (!tab) return;
-  const result = commitEditor(editor, tab.zoom, pageBox.height, tab.currentPage, newId);
+  const result = commitEditor(editor, tab.zoom, pageBox.height, editorPage ?? tab.currentPage, newId);
   if (result.type === 'add') app().addAnnotation(result.annotation);
   else if (result.type === 'update') app().updateAnnotation(result.id, result.patch);
   else if (result.type === 'remove') app().removeAnnotation(result.id);

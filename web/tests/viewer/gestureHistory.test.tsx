@@ -198,6 +198,22 @@ describe('the note editor', () => {
     expect(editingStore.getState().editor).toBeNull();
   });
 
+  it('commits a note to the page it was typed on when another page becomes current before the commit', () => {
+    appStore.setState({ tabs: s().tabs.map((t) => ({ ...t, numPages: 6 })) });
+    s().setCurrentPage(2);
+    openEditor(newEditorState('note', 0.4, 0.5, font, '#111827'));
+    setEditorValue('Written on two');
+    // The continuous view follows the scrolling to page 4.
+    s().setCurrentPage(4);
+    expect(editingStore.getState().editor).toBeNull();
+    expect(tab().annotations).toMatchObject([{ kind: 'note', page: 2, text: 'Written on two' }]);
+    // An editor left open on its own page still commits there.
+    openEditor(newEditorState('note', 0.1, 0.1, font, '#111827'));
+    setEditorValue('On four');
+    commitOpenEditor();
+    expect(tab().annotations.map((a) => [a.page, a.text])).toEqual([[2, 'Written on two'], [4, 'On four']]);
+  });
+
   it.each(['note', 'textfield'] as const)(
     'with a %s being typed, one press elsewhere commits it and opens the next editor there',
     (tool) => {
