@@ -34,6 +34,9 @@ before(async () => {
   writeFileSync(file('right.pdf'), textPdf(names('Right', 3)));
   writeFileSync(file('marked.pdf'), textPdf(names('Marked', 3)));
   writeFileSync(file('long.pdf'), textPdf(names('Long', 6)));
+  // Locked for changes by an owner password only: it opens without one.
+  writeFileSync(file('plain.pdf'), textPdf(names('Locked', 3)));
+  execFileSync('qpdf', ['--encrypt', '', 'owner-secret', '256', '--', file('plain.pdf'), file('locked.pdf')]);
   app = await startDocumentWindow();
   browser = app.browser;
 });
@@ -282,4 +285,33 @@ test('in the continuous view a note typed on one page stays on it when the reade
   assert.deepEqual(notes, [['note', 2, 'Draft X']]);
   await store('setActiveTool', 'select');
   await (await browser.$('[title="Single Page"]')).click();
+});
+
+/** The encryption qpdf reads in a file: null when it has none. */
+function encryptionOf(path) {
+  const out = execFileSync('qpdf', ['--show-encryption', path]).toString();
+  return /File is not encrypted/.test(out) ? null : /R = (\d+)/.exec(out)?.[1] ?? 'unknown';
+}
+
+test('an encrypted document turned and saved, then saved as a copy and turned again, stays encrypted in both files', async () => {
+  assert.equal(encryptionOf(file('locked.pdf')), '6');
+  await open('locked.pdf');
+  await rotateRight(2);
+  await save();
+  assert.equal(encryptionOf(file('locked.pdf')), '6');
+  assert.deepEqual(readBack(file('locked.pdf')), { pages: 3, rotations: [0, 90, 0], texts: names('Locked', 3) });
+
+  app.dialogScript({ save: file('locked-copy.pdf') });
+  const since = await toastCount(browser);
+  await browser.keys(['Control', 'Shift', 's']);
+  assert.equal(await waitForToast(browser, 'Save', since), 'Saved to new file!');
+  await waitInPage(browser, 'the copy shown', () => window.rovozirovStore.getState().getActiveTab().fileName === 'locked-copy.pdf');
+  await waitIdle();
+  await rotateRight(1);
+  await save();
+  assert.equal(encryptionOf(file('locked-copy.pdf')), '6');
+  assert.deepEqual(readBack(file('locked-copy.pdf')), { pages: 3, rotations: [90, 90, 0], texts: names('Locked', 3) });
+  assert.deepEqual(readBack(file('locked.pdf')).rotations, [0, 90, 0], 'the first file is left as it was saved');
+  await shot('sequences-encrypted-copy.png');
+  await store('closeTab', (await active()).id);
 });
