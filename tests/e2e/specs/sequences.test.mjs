@@ -315,3 +315,28 @@ test('an encrypted document turned and saved, then saved as a copy and turned ag
   await shot('sequences-encrypted-copy.png');
   await store('closeTab', (await active()).id);
 });
+
+test('in the continuous view deleting the last page scrolled to leaves the page box on the page shown', async () => {
+  await open('long.pdf');
+  await (await browser.$('[title="Continuous"]')).click();
+  await waitInPage(browser, 'six pages laid out', () => document.querySelectorAll('.rz-page-slot').length === 6);
+  await (await browser.$('[title="Last Page"]')).click();
+  await waitInPage(browser, 'the page box at 6', () => document.querySelector('[data-testid="status-page-box"]').value === '6');
+  await clickId('ribbon-tab-home');
+  await clickId('home-delete');
+  const since = await toastCount(browser);
+  await clickId('confirm-ok');
+  assert.equal(await waitForToast(browser, 'Page 6 deleted', since), 'Page 6 deleted (press Ctrl+S to save, or Ctrl+Z to Undo)');
+  await waitIdle();
+  await waitInPage(browser, 'five pages laid out', () => document.querySelectorAll('.rz-page-slot').length === 5);
+  await threeFrames();
+  await shot('sequences-continuous-last-deleted.png');
+  const state = await viewState(5);
+  assert.deepEqual([state.box, state.current, state.seen], ['5', 5, 5]);
+  await browser.keys(['Control', 'z']);
+  await waitInPage(browser, 'six pages again', () => document.querySelectorAll('.rz-page-slot').length === 6);
+  await threeFrames();
+  const undone = await viewState(6);
+  assert.deepEqual([undone.box, undone.seen], [String(undone.current), undone.current]);
+  await (await browser.$('[title="Single Page"]')).click();
+});
