@@ -340,3 +340,23 @@ test('in the continuous view deleting the last page scrolled to leaves the page 
   assert.deepEqual([undone.box, undone.seen], [String(undone.current), undone.current]);
   await (await browser.$('[title="Single Page"]')).click();
 });
+
+test('a page turned in the window shows its search hit over the word, running down the turned page', async () => {
+  await open('long.pdf');
+  await rotateRight(1);
+  await waitInPage(browser, 'page 1 shown turned', () => {
+    const r = document.querySelector('[data-testid="active-page"]').getBoundingClientRect();
+    return r.width > r.height;
+  });
+  await store('setSearchQuery', 'Long 1');
+  const hit = await waitInPage(browser, 'the hit on the turned page', () => {
+    const page = document.querySelector('[data-testid="active-page"]').getBoundingClientRect();
+    const r = document.querySelector('[data-testid="active-page"] .rz-search-hit')?.getBoundingClientRect();
+    return r && { x: (r.left - page.left) / page.width, y: (r.top - page.top) / page.height, width: r.width / page.width, height: r.height / page.height };
+  });
+  await shot('sequences-turned-hit.png');
+  // The line sat at the top left of the upright page: turned a quarter
+  // clockwise it runs down from the top right.
+  assert.ok(hit.x > 0.8 && hit.y < 0.4 && hit.height > hit.width, JSON.stringify(hit));
+  await store('setSearchQuery', '');
+});
