@@ -3,19 +3,13 @@
 // highlight or a redaction box covers other words after the turn, and the
 // words a redaction was meant to remove stay in the saved file.
 import type { AnnotationItem, AnnotationKind, AnnotationPoint } from '../backend/records';
+import { pageBoxFromTextFrame, type Box } from '../viewer/pageGeometry';
 
 /** A clockwise turn of the displayed page. */
 export type QuarterTurn = 0 | 90 | 180 | 270;
 
 /** The displayed page's size before the turn, in any one unit (points). */
 export interface PageShape {
-  width: number;
-  height: number;
-}
-
-interface Box {
-  x: number;
-  y: number;
   width: number;
   height: number;
 }
@@ -56,16 +50,8 @@ export function turnPoint(point: AnnotationPoint, turn: QuarterTurn): Annotation
 }
 
 export function turnBox(box: Box, turn: QuarterTurn): Box {
-  switch (turn) {
-    case 90:
-      return { x: 1 - box.y - box.height, y: box.x, width: box.height, height: box.width };
-    case 180:
-      return { x: 1 - box.x - box.width, y: 1 - box.y - box.height, width: box.width, height: box.height };
-    case 270:
-      return { x: box.y, y: 1 - box.x - box.width, width: box.height, height: box.width };
-    default:
-      return box;
-  }
+  // The same turn the viewer gives a box laid out in a turned line's frame.
+  return pageBoxFromTextFrame(box, (turn / 90) as 0 | 1 | 2 | 3);
 }
 
 /**
