@@ -51,6 +51,25 @@ void save_edit_to_path(rz::pdf::PdfDocument& document, const std::vector<rz::pdf
   save_document_to_path(document, path);
 }
 
+Bytes save_held_edit(std::shared_ptr<Bytes>& held, std::optional<rz::pdf::PdfDocument>& document,
+                     const std::vector<rz::pdf::PdfObjectId>& changed) {
+  auto update = as_update(*document, changed);
+  if (!update) return save_document_to_bytes(*document);
+  document.reset();
+  if (held.use_count() != 1) {
+    Bytes out;
+    out.reserve(held->size() + update->size());
+    out.assign(held->begin(), held->end());
+    out.insert(out.end(), update->begin(), update->end());
+    return out;
+  }
+  Bytes out = std::move(*held);
+  // Never the vector's doubling for a few hundred bytes: exactly what is needed.
+  if (out.capacity() - out.size() < update->size()) out.reserve(out.size() + update->size());
+  out.insert(out.end(), update->begin(), update->end());
+  return out;
+}
+
 bool is_sound_as_read(const rz::pdf::PdfDocument& document) { return rz::pdf::can_append_update(document); }
 
 }  // namespace rz::engine

@@ -7,6 +7,7 @@
 // must save whole: an update keeps every earlier object in the file.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,12 @@ void save_edit_to_path(rz::pdf::PdfDocument& document, const std::vector<rz::pdf
 // that writes them as they are can hand them back without a copy (defined
 // with the loader).
 rz::pdf::PdfDocument load_held_document(std::shared_ptr<const Bytes> bytes);
+
+// save_edit_to_bytes() of `document`, read by load_held_document() from
+// `held`: when nothing else shares the held bytes and they have room, the
+// update is appended to them in place rather than to a copy. Consumes both.
+Bytes save_held_edit(std::shared_ptr<Bytes>& held, std::optional<rz::pdf::PdfDocument>& document,
+                     const std::vector<rz::pdf::PdfObjectId>& changed);
 
 // Whether the document is exactly the bytes it was read from, read without
 // repair or any problem, unencrypted: writing those bytes again saves it.

@@ -1,3 +1,6 @@
+#include <memory>
+#include <optional>
+
 #include "pdf_engine/core/document_io.h"
 #include "pdf_engine/core/edit_save.h"
 #include "pdf_engine/core/engine_error.h"
@@ -58,9 +61,10 @@ void rotate_pages_file(const std::string& input_path, const std::string& output_
 Bytes rotate_pages_bytes(Bytes pdf, const std::vector<std::uint32_t>& page_numbers,
                          std::int64_t degrees) {
   check_degrees(degrees);
-  PdfDocument document = load_document(std::move(pdf));
-  const auto changed = rotate_pages(document, page_numbers, degrees);
-  return save_edit_to_bytes(document, changed);
+  auto held = std::make_shared<Bytes>(std::move(pdf));
+  std::optional<PdfDocument> document(load_held_document(held));
+  const auto changed = rotate_pages(*document, page_numbers, degrees);
+  return save_held_edit(held, document, changed);
 }
 
 }  // namespace rz::engine
