@@ -8,7 +8,10 @@
 #include <algorithm>
 
 #include "pdf_engine/annotate/burn_annotations.h"
+#include "pdf_engine/document/compress.h"
+#include "pdf_engine/organize/merge.h"
 #include "pdf_engine/organize/page_edits.h"
+#include "pdf_engine/organize/split.h"
 #include "support/hostile_pdfs.h"
 #include "support/marks.h"
 #include "support/page_fixtures.h"
@@ -69,6 +72,41 @@ TEST(IncrementalUpdate, TurningPagesAppendsOnlyThePagesToTheFileAndEveryReaderSe
     // The update's section is of the kind of the file's own.
     const bool stream_file = count_of(input, "/XRef") > 0;
     EXPECT_EQ(count_of(Bytes(turned.begin() + input.size(), turned.end()), "/Type /XRef") > 0, stream_file);
+  }
+}
+
+// A linearized file's first section is the first page's: an update must
+// still reach every page, and the tools that read a saved file (merge,
+// split, compress) must see the newest turns.
+TEST(IncrementalUpdate, UpdatedFilesReadRightInTheFileToolsLinearizedOrNot) {
+  TempDir dir;
+  const auto plain = dir.file("plain.pdf"), linear = dir.file("linear.pdf");
+  rz::test::write_file(plain, rz::test::simple_pdf(3).bytes());
+  const auto run = rz::test::run_program({"qpdf", "--linearize", plain, linear});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const auto& input : {plain, linear}) {
+    SCOPED_TRACE(input);
+    const Bytes original = rz::test::read_file(input);
+    const Bytes turned = rotate_pages_bytes(rotate_pages_bytes(original, {1, 3}, 90), {3}, 90);
+    ASSERT_TRUE(starts_with(turned, original));
+    const auto path = rz::test::checked_pdf(dir, turned, "turned.pdf");
+    EXPECT_EQ(rz::test::rotations(path), (std::vector<int>{90, 0, 180}));
+
+    const auto merged = dir.file("merged.pdf");
+    EXPECT_EQ(merge_documents({path, plain}, merged), 6u);
+    EXPECT_EQ(rz::test::rotations(merged), (std::vector<int>{90, 0, 180, 0, 0, 0}));
+    EXPECT_EQ(rz::test::page_texts(merged).at(2), "Page 3");
+
+    const auto parts = split_document(path, dir.path().string(), "every_n", "1");
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(rz::test::rotations(parts[2]), (std::vector<int>{180}));
+    EXPECT_EQ(rz::test::page_texts(parts[2]), Texts{"Page 3"});
+
+    const auto smaller = dir.file("compressed.pdf");
+    compress_document_file(path, smaller);
+    EXPECT_TRUE(rz::test::qpdf_check(smaller));
+    EXPECT_EQ(rz::test::rotations(smaller), (std::vector<int>{90, 0, 180}));
+    EXPECT_EQ(rz::test::page_texts(smaller), numbered(3));
   }
 }
 
