@@ -59,7 +59,7 @@ void keep_as_stored(QPDFObjectHandle stream) {
   if (stream.isStream()) stream.setFilterOnWrite(false);
 }
 
-// File specifications name their streams in /EF, where the streams need no
+// Embedded-file dictionaries name their streams in /EF, where the streams need no
 // /Type; they may sit directly inside other objects. `object` is an indirect
 // object (depth 0) or something held directly inside one.
 void keep_files_named_in(QPDFObjectHandle object, int depth) {

@@ -12,6 +12,7 @@ import { after, before, test } from 'node:test';
 import { removeDir } from '../support/app.mjs';
 import { startDocumentWindow, toastCount, waitForToast, waitInPage } from '../support/documents.mjs';
 import { openDocument, screenshot, setField } from '../support/page.mjs';
+import { pointIn as pointAt, thumbBox } from '../support/pageViews.mjs';
 import { bandedPdf, longPdf } from '../support/viewerPdfs.mjs';
 
 let app;
@@ -53,29 +54,13 @@ const tab = () =>
   });
 const tabIdOf = (name) => state((n) => window.rovozirovStore.getState().tabs.find((t) => t.fileName === n).id, name);
 const $ = (selector) => browser.$(selector);
-const thumb = (page, pane = 'pages-view') => `[data-testid="${pane}"] [data-thumb-page="${page}"]`;
 const pdfPages = (path) =>
   execFileSync('pdftotext', ['-layout', path, '-'], { encoding: 'utf8' })
     .split('\f')
     .slice(0, -1)
     .map((page) => page.trim());
 
-/** The centre (or the point at fractions) of an element, in viewport pixels. */
-async function pointIn(selector, fx = 0.5, fy = 0.5) {
-  const rect = await waitInPage(
-    browser,
-    selector,
-    (s) => {
-      const el = document.querySelector(s);
-      if (!el) return null;
-      el.scrollIntoView({ block: 'nearest' });
-      const r = el.getBoundingClientRect();
-      return { left: r.left, top: r.top, width: r.width, height: r.height };
-    },
-    selector,
-  );
-  return { x: Math.round(rect.left + fx * rect.width), y: Math.round(rect.top + fy * rect.height) };
-}
+const pointIn = (selector, fx, fy) => pointAt(browser, selector, fx, fy);
 
 /** Presses at `from`, moves in steps to `to` and (unless `hold`) lets go. */
 async function dragBetween(from, to, { hold = false } = {}) {
@@ -124,7 +109,7 @@ async function waitForThumbnails(pages) {
 test('the Pages view shows a JPEG thumbnail per page, and a click on one shows its page', async () => {
   await openDocument(browser, file('three.pdf'));
   await waitForThumbnails([1, 2, 3]);
-  await (await $(thumb(2))).click();
+  await (await $(thumbBox(2))).click();
   await waitInPage(browser, 'page 2', () => window.rovozirovStore.getState().getActiveTab().currentPage === 2);
   await screenshot(browser, 'sidebar-pages');
 });
@@ -143,7 +128,7 @@ test('a 50-page document has pictures for pages 1 to 40 and its last entry reads
 
 test('"Delete Pages..." is disabled in a one-page document', async () => {
   const id = await openDocument(browser, file('one.pdf'));
-  await contextMenuOn(thumb(1));
+  await contextMenuOn(thumbBox(1));
   assert.deepEqual(await menuEntry('Delete Pages...'), { disabled: true });
   assert.deepEqual(await menuEntry('Rotate Pages...'), { disabled: false });
   await screenshot(browser, 'sidebar-page-menu');
@@ -197,7 +182,7 @@ test('dragging thumbnail 1 onto thumbnail 3 gives the order 2, 3, 1', async () =
   await (await $('[title="Pages"]')).click();
   await waitForThumbnails([1, 2, 3]);
   const before = await tab();
-  await dragBetween(await pointIn(thumb(1)), await pointIn(thumb(3)), { hold: true });
+  await dragBetween(await pointIn(thumbBox(1)), await pointIn(thumbBox(3)), { hold: true });
   await waitInPage(browser, 'the drag label', () => document.querySelector('[data-testid="drag-label"]')?.textContent === 'Moving Page 1 → Position 3');
   await screenshot(browser, 'sidebar-drag-label');
   await release();
@@ -210,7 +195,7 @@ test('dragging thumbnail 1 onto thumbnail 3 gives the order 2, 3, 1', async () =
 test('a Ctrl-drag duplicates a page, and Ctrl+Z takes the duplicate back', async () => {
   await waitForThumbnails([1, 2, 3]);
   await browser.action('key').down('\uE009').perform(true);
-  await dragBetween(await pointIn(thumb(1)), await pointIn(thumb(2)), { hold: true });
+  await dragBetween(await pointIn(thumbBox(1)), await pointIn(thumbBox(2)), { hold: true });
   await waitInPage(browser, 'the copy label', () => document.querySelector('[data-testid="drag-label"]')?.textContent.startsWith('+ Duplicate Page 1'));
   await release();
   await browser.action('key').up('\uE009').perform();
@@ -229,7 +214,7 @@ test('side by side: a page dropped on the top of thumbnail 1 becomes the first p
   await waitForThumbnails([1, 2, 3]);
   await screenshot(browser, 'side-by-side');
 
-  await dragBetween(await pointIn(thumb(1, 'split-pane')), await pointIn(thumb(1), 0.5, 0.1), { hold: true });
+  await dragBetween(await pointIn(thumbBox(1, 'split-pane')), await pointIn(thumbBox(1), 0.5, 0.1), { hold: true });
   await waitInPage(browser, 'the insert label', () => document.querySelector('.rz-drag-label')?.textContent === 'Insert Page 1 → three.pdf (Position 1)');
   await release();
   await waitInPage(browser, 'four pages', () => window.rovozirovStore.getState().getActiveTab().numPages === 4);
@@ -245,11 +230,11 @@ test('side by side: a page dropped on the top of thumbnail 1 becomes the first p
 test('Copy on page 2 of one document, then Paste on page 1 of the other, inserts the copied page', async () => {
   await store('setActiveTab', await tabIdOf('three.pdf'));
   await waitInPage(browser, 'four entries', () => document.querySelectorAll('[data-testid="pages-view"] [data-thumb-page]').length === 4);
-  await contextMenuOn(thumb(2));
+  await contextMenuOn(thumbBox(2));
   await pressMenuEntry('Copy');
   await store('setActiveTab', await tabIdOf('two.pdf'));
   await waitInPage(browser, 'the one page', () => document.querySelectorAll('[data-testid="pages-view"] [data-thumb-page]').length === 1);
-  await contextMenuOn(thumb(1));
+  await contextMenuOn(thumbBox(1));
   await pressMenuEntry('Paste');
   await waitInPage(browser, 'two pages', () => window.rovozirovStore.getState().getActiveTab().numPages === 2);
   await saveActive();
