@@ -26,6 +26,8 @@ import {
   toastsSince,
   waitForToast,
   waitInPage,
+  activateTab,
+  waitIdle as waitUntilIdle,
 } from '../support/documents.mjs';
 import { largePdf, textPdf } from '../support/pdf.mjs';
 
@@ -71,9 +73,7 @@ async function waitForChip(name) {
   await (await chip(browser, name)).waitForExist({ timeout: 60000, timeoutMsg: `no chip "${name}"` });
 }
 
-async function waitIdle() {
-  await waitInPage(browser, 'the command to end', () => window.rovozirovStore.getState().busyMessage === null);
-}
+const waitIdle = () => waitUntilIdle(browser);
 
 const clickTestId = (id) => clickId(browser, id);
 
@@ -100,10 +100,7 @@ function addMark(id, extra = {}) {
 
 const dirtyDot = async (name) => (await chip(browser, name)).$('[title="Unsaved annotations"]').isExisting();
 
-async function activate(name) {
-  await (await chip(browser, name)).click();
-  await waitInPage(browser, `${name} active`, (n) => window.rovozirovStore.getState().getActiveTab()?.fileName === n, name);
-}
+const activate = (name) => activateTab(browser, name);
 
 test('the empty window shows the open button and no document', async () => {
   assert.equal(await statusText('status-bar').then((t) => t.includes('No document open')), true);

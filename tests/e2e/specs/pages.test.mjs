@@ -20,6 +20,8 @@ import {
   toastCount,
   waitForToast,
   waitInPage,
+  activateTab,
+  waitIdle as waitUntilIdle,
 } from '../support/documents.mjs';
 import { loopedPageTreePdf, placedTextPdf, textPdf } from '../support/pdf.mjs';
 
@@ -84,9 +86,7 @@ const active = () =>
     };
   });
 
-async function waitIdle() {
-  await waitInPage(browser, 'the command to end', () => window.rovozirovStore.getState().busyMessage === null);
-}
+const waitIdle = () => waitUntilIdle(browser);
 
 async function open(name) {
   app.dialogScript({ open: [file(name)] });
@@ -96,10 +96,7 @@ async function open(name) {
   return (await active()).id;
 }
 
-async function activate(name) {
-  await (await browser.$(`[data-tab-name="${name}"]`)).click();
-  await waitInPage(browser, `${name} active`, (n) => window.rovozirovStore.getState().getActiveTab()?.fileName === n, name);
-}
+const activate = (name) => activateTab(browser, name);
 
 /** One mark per page listed, coloured as given. */
 function mark(marks) {

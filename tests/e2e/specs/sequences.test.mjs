@@ -18,6 +18,8 @@ import {
   toastCount,
   waitForToast,
   waitInPage,
+  activateTab,
+  waitIdle as waitUntilIdle,
 } from '../support/documents.mjs';
 import { textPdf } from '../support/pdf.mjs';
 
@@ -56,9 +58,7 @@ const active = () =>
     return { id: tab.id, name: tab.fileName, numPages: tab.numPages, currentPage: tab.currentPage, size: tab.pdfBytes.length, dirty: tab.isDirty };
   });
 
-async function waitIdle() {
-  await waitInPage(browser, 'the command to end', () => window.rovozirovStore.getState().busyMessage === null);
-}
+const waitIdle = () => waitUntilIdle(browser);
 
 async function open(name) {
   app.dialogScript({ open: [file(name)] });
@@ -68,10 +68,7 @@ async function open(name) {
   return (await active()).id;
 }
 
-async function activate(name) {
-  await (await browser.$(`[data-tab-name="${name}"]`)).click();
-  await waitInPage(browser, `${name} active`, (n) => window.rovozirovStore.getState().getActiveTab()?.fileName === n, name);
-}
+const activate = (name) => activateTab(browser, name);
 
 async function rotateRight(page) {
   await store('setCurrentPage', page);

@@ -117,3 +117,13 @@ export async function startDocumentWindow(options = {}) {
 export async function clickId(browser, id) {
   await (await browser.$(`[data-testid="${id}"]`)).click();
 }
+
+/** Waits until no command holds the window busy. */
+export const waitIdle = (browser) =>
+  waitInPage(browser, 'the command to end', () => window.rovozirovStore.getState().busyMessage === null);
+
+/** Clicks the tab of `name` and waits until it is the active one. */
+export async function activateTab(browser, name) {
+  await (await chip(browser, name)).click();
+  await waitInPage(browser, `${name} active`, (n) => window.rovozirovStore.getState().getActiveTab()?.fileName === n, name);
+}
