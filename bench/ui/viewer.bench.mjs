@@ -22,7 +22,8 @@
 // timed on each side (default 7); ROVOZIROV_BENCH_FIRST_PAINT_ONLY=1 stops
 // after the first figure; ROVOZIROV_BENCH_PEER_WORKER=new lets pdf.js start a
 // worker per document instead, which its viewer's time then includes;
-// ROVOZIROV_BENCH_STEPS, the scroll steps timed on each side (default 60).
+// ROVOZIROV_BENCH_STEPS, the scroll steps timed on each side (default 60);
+// ROVOZIROV_BENCH_STEPS_ONLY=1 stops after the scroll steps until drawn.
 
 import { readdirSync, readFileSync, writeFileSync, mkdtempSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
@@ -40,6 +41,7 @@ const RUNS = Math.max(1, Number(process.env.ROVOZIROV_BENCH_RUNS ?? 7));
 const FIRST_PAINT_ONLY = process.env.ROVOZIROV_BENCH_FIRST_PAINT_ONLY === '1';
 const PEER_WORKER_STARTED = process.env.ROVOZIROV_BENCH_PEER_WORKER !== 'new';
 const STEPS = Math.max(5, Number(process.env.ROVOZIROV_BENCH_STEPS ?? 60));
+const STEPS_ONLY = process.env.ROVOZIROV_BENCH_STEPS_ONLY === '1';
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => `${value.toFixed(0)} ms`;
@@ -289,8 +291,27 @@ try {
                 return true;
               };
         const times = [];
+        // Where a step's time goes: the first frame after the scroll, the
+        // start of the first page picture drawn for it, and frames slower
+        // than 25 ms (the page's own work holding the frame).
+        const detail = { frame: [], start: [], started: [], slowFrames: 0 };
+        const started0 = { at: 0, frameSeen: false, lastFrame: 0 };
+        const pictures = window.__benchPictures ?? (window.__benchPictures = []);
         const waitDrawn = (started) => {
+          const now = performance.now();
+          if (!started0.frameSeen) {
+            started0.frameSeen = true;
+            detail.frame.push(now - started);
+          } else if (now - started0.lastFrame > 25) {
+            detail.slowFrames++;
+          }
+          started0.lastFrame = now;
           if (drawnInView()) {
+            const first = pictures.find((t) => t >= started);
+            if (first !== undefined) detail.start.push(first - started);
+            detail.started.push(pictures.length);
+            pictures.length = 0;
+            window.__benchDetail = detail;
             times.push(performance.now() - started);
             if (times.length < count) requestAnimationFrame(() => requestAnimationFrame(step));
             else done(times.sort((a, b) => a - b));
@@ -300,6 +321,7 @@ try {
         };
         const step = () => {
           const started = performance.now();
+          started0.frameSeen = false;
           area.scrollTop += area.clientHeight;
           requestAnimationFrame(() => waitDrawn(started));
         };
@@ -307,8 +329,28 @@ try {
         area.scrollTop = 0;
         requestAnimationFrame(settleFirst);
       }, kind, STEPS);
+    await browser.execute(() => {
+      if (window.__benchContextHooked) return;
+      window.__benchContextHooked = true;
+      const original = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (...args) {
+        // Pages only, not thumbnails: ours are sized before this call, pdf.js's
+        // still have the default size of a new canvas.
+        const page = (this.width >= 300 && this.height >= 300) || (this.width === 300 && this.height === 150);
+        if (page) (window.__benchPictures ??= []).push(performance.now());
+        return original.apply(this, args);
+      };
+    });
+    const stepDetail = () =>
+      browser.execute(() => {
+        const d = window.__benchDetail;
+        const med = (v) => (v.length ? [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)] : NaN);
+        const sum = d.started.reduce((a, b) => a + b, 0);
+        return `first frame ${med(d.frame).toFixed(0)} ms, first picture started ${med(d.start).toFixed(0)} ms after the scroll, ${sum} pictures started in ${d.started.length} steps, ${d.slowFrames} slow frames`;
+      });
     const oursZoom = await browser.execute(() => window.rovozirovStore.getState().getActiveTab().zoom);
     const oursSteps = await stepsUntilDrawn('ours');
+    const oursDetail = await stepDetail();
     await browser.executeAsync(async (path, zoom, done) => {
       const bytes = await window.__benchRead(path);
       const area = document.querySelector('[data-testid="viewer-scroll"]').getBoundingClientRect();
@@ -343,11 +385,23 @@ try {
     await browser.pause(2000);
     await frames();
     const peerSteps = await stepsUntilDrawn('peer');
+    const peerDetail = await stepDetail();
     const pageSizes = await browser.execute(() => {
       const ours = document.querySelector('.rz-page-slot[data-page-number="2"] .rz-page').getBoundingClientRect();
       const peer = window.__peer.viewer.getPageView(1).div.getBoundingClientRect();
       return `${ours.width.toFixed(0)} x ${ours.height.toFixed(0)} against ${peer.width.toFixed(0)} x ${peer.height.toFixed(0)}`;
     });
+    console.log(`Scroll step of a screen until the pages in view are drawn (${STEPS} steps each, zoom ${oursZoom}, pages ${pageSizes} CSS pixels):`);
+    console.log(`  RovoziRov median ${ms(median(oursSteps))}, 90th percentile ${ms(p90(oursSteps))}`);
+    console.log(`  pdf.js PDFViewer${PEER_WORKER_STARTED ? ' (worker started beforehand)' : ''} median ${ms(median(peerSteps))}, 90th percentile ${ms(p90(peerSteps))}`);
+    console.log(`  ratio ${(median(oursSteps) / median(peerSteps)).toFixed(2)} (goal: at most 1.0; load ${execFileSync('uptime').toString().trim().replace(/.*load average: /, '')})`);
+    console.log(`  RovoziRov: ${oursDetail}`);
+    console.log(`  pdf.js: ${peerDetail}`);
+    if (STEPS_ONLY) {
+      await app.close();
+      removeDir(work);
+      process.exit(0);
+    }
     await browser.executeAsync(async (done) => {
       window.__peer.viewer.cleanup();
       window.__peer.host.remove();
@@ -410,10 +464,6 @@ try {
     console.log(`Scrolling page 1 to ${PAGES} in the continuous view (${scrollSeconds.toFixed(1)} s, ${scroll.samples} samples):`);
     console.log(`  most drawn canvases beyond the visible pages: ${scroll.worst} (${scroll.drawn} drawn, ${scroll.visible} visible; goal: at most 6)`);
     console.log(`Scroll step of a screen in the continuous view, two frames: median ${ms(median(stepFrames))}, 90th percentile ${ms(p90(stepFrames))} (idle: ${ms(median(idleFrames))})`);
-    console.log(`Scroll step of a screen until the pages in view are drawn (${STEPS} steps each, zoom ${oursZoom}, pages ${pageSizes} CSS pixels):`);
-    console.log(`  RovoziRov median ${ms(median(oursSteps))}, 90th percentile ${ms(p90(oursSteps))}`);
-    console.log(`  pdf.js PDFViewer${PEER_WORKER_STARTED ? ' (worker started beforehand)' : ''} median ${ms(median(peerSteps))}, 90th percentile ${ms(p90(peerSteps))}`);
-    console.log(`  ratio ${(median(oursSteps) / median(peerSteps)).toFixed(2)} (goal: at most 1.0)`);
     console.log(`Web process resident memory: page 1 shown ${mib(baseline)}, after the scroll ${mib(after)}`);
     console.log(`  ratio ${(after / baseline).toFixed(2)} (goal: at most 1.5)`);
   }

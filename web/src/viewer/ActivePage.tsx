@@ -118,7 +118,8 @@ export function ActivePage(props: ActivePageProps) {
     docReadyVersion,
     drawn,
     priority: PRIORITY_VISIBLE,
-    canvasKey: `${tabId}:active`,
+    // The page's own key, as the plain page uses: a drawing moving between them keeps it.
+    canvasKey: `${tabId}:page:${pageNumber}`,
     holderRef,
     onDrawn,
     onFailed: onPainted,

@@ -1,6 +1,8 @@
 // One queue for every page picture the interface draws (the viewer's pages,
 // thumbnails, the split pane): the pages on screen first, then their
-// neighbours, then thumbnails. Work belongs to a tab; closing the tab (or
+// neighbours, then thumbnails. pdf.js paints on the main thread, so a
+// neighbour drawn ahead waits until no other page is being drawn: it never
+// slows the pages coming into view. Work belongs to a tab; closing the tab (or
 // reopening its document) aborts all of it at once.
 //
 // A job gives its slot back the moment it is aborted, whether or not its own
@@ -26,6 +28,8 @@ export class RenderAbortedError extends Error {
 export interface RenderTicket<T> {
   promise: Promise<T>;
   cancel(): void;
+  /** Makes the job at least this urgent (a page drawn ahead that came into view). */
+  raise(priority: RenderPriority): void;
 }
 
 interface Job {
@@ -100,7 +104,15 @@ export class RenderScheduler {
       this.queue.push(job);
       this.pump();
     }
-    return { promise, cancel: () => this.cancelJob(job) };
+    return {
+      promise,
+      cancel: () => this.cancelJob(job),
+      raise: (priority) => {
+        if (job.settled || priority >= job.priority) return;
+        job.priority = priority;
+        this.pump();
+      },
+    };
   }
 
   /** Aborts every job of the tab, queued or running; later jobs of the tab start afresh. */
@@ -146,6 +158,9 @@ export class RenderScheduler {
     }
     if (best.priority === PRIORITY_BACKGROUND) {
       for (const job of this.running) if (job.priority < PRIORITY_BACKGROUND) return null;
+    }
+    if (best.priority === PRIORITY_NEAR) {
+      for (const job of this.running) if (job.priority <= PRIORITY_NEAR) return null;
     }
     return best;
   }

@@ -3,7 +3,7 @@
 // is no longer to be drawn (scrolled far away in a long layout).
 import type { PDFDocumentProxy } from 'pdfjs-dist';
 import { useLayoutEffect, useRef, useState, type RefObject } from 'react';
-import { offerPicture, takePicture, type ShownPicture } from './canvasHandover';
+import { offerDrawing, offerPicture, takeDrawing, takePicture, type ShownPicture } from './canvasHandover';
 import { isDocumentGone, whileDocumentLives } from './documentLife';
 import { devicePixelRatioOf, drawPage, releaseCanvas, type DrawnPage } from './pageRendering';
 import { renderScheduler, type RenderPriority } from './renderScheduler';
@@ -85,14 +85,28 @@ export function usePageDrawing(input: PageDrawingInput): PageSize | null {
       show(handed);
       return;
     }
-    const ticket = renderScheduler.schedule(tabId, canvasKey, latest.current.priority, (signal) =>
-      drawPage(doc, pageNumber, zoom, signal, pixelRatio),
-    );
+    const taken = takeDrawing(doc, pageNumber, zoom, pixelRatio);
+    const ticket =
+      taken?.ticket ??
+      renderScheduler.schedule(tabId, canvasKey, latest.current.priority, (signal) => drawPage(doc, pageNumber, zoom, signal, pixelRatio));
+    if (taken) ticket.raise(latest.current.priority);
+    let mine = true;
+    let ended = false;
     ticket.promise.then(
-      (page) => show({ drawn: page, zoom, pixelRatio }),
-      () => latest.current.onFailed?.(),
+      (page) => {
+        ended = true;
+        if (mine) show({ drawn: page, zoom, pixelRatio });
+      },
+      () => {
+        ended = true;
+        if (mine) latest.current.onFailed?.();
+      },
     );
-    return () => ticket.cancel();
+    return () => {
+      mine = false;
+      // Unfinished, the drawing is offered to the page's next holder in this commit.
+      if (!ended) offerDrawing({ doc, pageNumber, zoom, pixelRatio, ticket });
+    };
   }, [doc, tabId, pageNumber, zoom, docReadyVersion, drawn, canvasKey, holderRef]);
 
   // The holder goes away with its component: its picture is offered to the

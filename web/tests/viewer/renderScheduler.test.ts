@@ -46,6 +46,56 @@ describe('RenderScheduler', () => {
     expect(started).toEqual(['page', 'thumb']);
   });
 
+  it('draws pages ahead one at a time, and only while no page in view is being drawn', async () => {
+    const scheduler = new RenderScheduler(2);
+    const started: string[] = [];
+    const gates = new Map<string, ReturnType<typeof gate>>();
+    const job = (name: string) => async () => {
+      started.push(name);
+      const g = gate();
+      gates.set(name, g);
+      await g.opened;
+    };
+    const inView = scheduler.schedule('t', 'page5', PRIORITY_VISIBLE, job('page5'));
+    const ahead6 = scheduler.schedule('t', 'page6', PRIORITY_NEAR, job('page6'));
+    const ahead7 = scheduler.schedule('t', 'page7', PRIORITY_NEAR, job('page7'));
+    await settle();
+    expect(started).toEqual(['page5']);
+    gates.get('page5')!.open();
+    await inView.promise;
+    await settle();
+    expect(started).toEqual(['page5', 'page6']);
+    // Scrolled: page 6, drawn ahead, comes into view; a page just in view starts beside it.
+    ahead6.raise(PRIORITY_VISIBLE);
+    const inView8 = scheduler.schedule('t', 'page8', PRIORITY_VISIBLE, job('page8'));
+    await settle();
+    expect(started).toEqual(['page5', 'page6', 'page8']);
+    gates.get('page6')!.open();
+    gates.get('page8')!.open();
+    await Promise.all([ahead6.promise, inView8.promise]);
+    await settle();
+    expect(started).toEqual(['page5', 'page6', 'page8', 'page7']);
+    gates.get('page7')!.open();
+    await ahead7.promise;
+  });
+
+  it('starts a queued page drawn ahead at once when it is raised into view', async () => {
+    const scheduler = new RenderScheduler(2);
+    const started: string[] = [];
+    const running = gate();
+    scheduler.schedule('t', 'page2', PRIORITY_NEAR, async () => {
+      started.push('page2');
+      await running.opened;
+    });
+    const page3 = scheduler.schedule('t', 'page3', PRIORITY_NEAR, async () => started.push('page3'));
+    await settle();
+    expect(started).toEqual(['page2']);
+    page3.raise(PRIORITY_VISIBLE);
+    await page3.promise;
+    expect(started).toEqual(['page2', 'page3']);
+    running.open();
+  });
+
   it('lets a newer drawing of the same canvas replace the older one', async () => {
     const scheduler = new RenderScheduler(1);
     const blocker = gate();
