@@ -51,16 +51,41 @@ export function pageBytesTransport(bytes: Uint8Array): PDFDataRangeTransport {
   return transport;
 }
 
-/** Opens the page's bytes in the shared worker, which reads them as it needs them; the bytes stay the caller's. */
-export function openPdfBytes(bytes: Uint8Array): PDFDocumentLoadingTask {
+/**
+ * Opens the page's bytes in the shared worker (or in `worker`), which reads
+ * them as it needs them; the bytes stay the caller's.
+ */
+export function openPdfBytes(bytes: Uint8Array, worker: PDFWorker = sharedPdfWorker()): PDFDocumentLoadingTask {
   return getDocument({
     range: pageBytesTransport(bytes),
     rangeChunkSize: RANGE_CHUNK_BYTES,
     disableAutoFetch: true,
     disableStream: true,
     ...pdfDocumentOptions(),
-    worker: sharedPdfWorker(),
+    worker,
   });
+}
+
+/**
+ * The bytes opened in a worker of their own, for a run through many pages.
+ * Decoding a scanned page leaves its worker tens of megabytes that its
+ * collector gives back late, if ever; ending the worker with the run
+ * (`destroy`) gives all of it back at once, and the viewer's worker keeps
+ * only what the pages on screen cost.
+ */
+export function openPdfBytesAlone(bytes: Uint8Array): { task: PDFDocumentLoadingTask; destroy: () => Promise<void> } {
+  const worker = new PDFWorker();
+  const task = openPdfBytes(bytes, worker);
+  return {
+    task,
+    destroy: async () => {
+      try {
+        await task.destroy();
+      } finally {
+        worker.destroy();
+      }
+    },
+  };
 }
 
 /**

@@ -7,7 +7,7 @@ import type { PDFDocumentProxy } from 'pdfjs-dist';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { looksScanned, readOutline, visibleTextLength, type OutlineEntry } from './documentFacts';
 import { errorText } from '../shared/errorText';
-import { openPdfBytes } from '../shared/pdfjs';
+import { openPdfBytes, openPdfBytesAlone } from '../shared/pdfjs';
 import { whileDocumentLives } from './documentLife';
 import { drawPage, releaseCanvas } from './pageRendering';
 import { PRIORITY_BACKGROUND, renderScheduler } from './renderScheduler';
@@ -59,22 +59,35 @@ export interface OpenDocument {
 /** Whether work for the tab's document can be scheduled under this owner name. */
 export const renderOwner = (tabId: string) => tabId;
 
-async function makeThumbnails(doc: PDFDocumentProxy, tabId: string, isCurrent: () => boolean): Promise<ThumbnailMap | null> {
+/**
+ * The first pages' thumbnails, drawn from a document of their own in a worker
+ * ended with the run, and each page's decoded pictures given back as soon as
+ * its thumbnail is made: a scan's pages each decode to megabytes the
+ * thumbnails need only for a moment.
+ */
+async function makeThumbnails(bytes: Uint8Array, tabId: string, isCurrent: () => boolean): Promise<ThumbnailMap | null> {
   const thumbnails: ThumbnailMap = {};
-  const count = Math.min(doc.numPages, THUMBNAIL_PAGES);
-  for (let page = 1; page <= count; page++) {
-    if (!isCurrent()) return null;
-    const ticket = renderScheduler.schedule(renderOwner(tabId), `${tabId}:thumb:${page}`, PRIORITY_BACKGROUND, async (signal) => {
-      const drawn = await drawPage(doc, page, THUMBNAIL_SCALE, signal, 1);
-      try {
-        return drawn.canvas.toDataURL('image/jpeg', 0.7);
-      } finally {
-        releaseCanvas(drawn.canvas);
-      }
-    });
-    thumbnails[page] = await ticket.promise;
+  const alone = openPdfBytesAlone(bytes);
+  try {
+    const doc = await alone.task.promise;
+    const count = Math.min(doc.numPages, THUMBNAIL_PAGES);
+    for (let page = 1; page <= count; page++) {
+      if (!isCurrent()) return null;
+      const ticket = renderScheduler.schedule(renderOwner(tabId), `${tabId}:thumb:${page}`, PRIORITY_BACKGROUND, async (signal) => {
+        const drawn = await drawPage(doc, page, THUMBNAIL_SCALE, signal, 1);
+        try {
+          return drawn.canvas.toDataURL('image/jpeg', 0.7);
+        } finally {
+          releaseCanvas(drawn.canvas);
+          drawn.page.cleanup();
+        }
+      });
+      thumbnails[page] = await ticket.promise;
+    }
+    return isCurrent() ? thumbnails : null;
+  } finally {
+    void alone.destroy();
   }
-  return isCurrent() ? thumbnails : null;
 }
 
 export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocumentCallbacks): OpenDocument {
@@ -181,7 +194,7 @@ export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocu
 
         // Thumbnails are made only for someone who shows them.
         if (report.onThumbnailsReady) {
-          const thumbnails = await makeThumbnails(loaded, opening.id, isCurrent);
+          const thumbnails = await makeThumbnails(opening.pdfBytes, opening.id, isCurrent);
           if (thumbnails && current) report.onThumbnailsReady(thumbnails, opening.id);
         }
       } catch (error) {
