@@ -6,10 +6,10 @@
 export const NEAR_PAGES_EACH_SIDE = 3;
 
 /**
- * The pages to keep drawn: every visible page, the page just before and just
- * after them however tall the pages (the next page is drawn before a scroll
- * of a screen reaches it), and of the pages within one screen of the visible
- * area the closest few before and after it.
+ * The pages to keep drawn: every visible page, the page just after them
+ * however tall the pages (it is drawn before a scroll of a screen reaches
+ * it), and of the pages within one screen of the visible area the closest
+ * few before and after it.
  */
 export function pagesToDraw(visible: Iterable<number>, near: Iterable<number>, eachSide = NEAR_PAGES_EACH_SIDE): Set<number> {
   const keep = new Set(visible);
@@ -31,8 +31,7 @@ export function pagesToDraw(visible: Iterable<number>, near: Iterable<number>, e
   after.sort((a, b) => a - b);
   for (const page of before.slice(0, eachSide)) keep.add(page);
   for (const page of after.slice(0, eachSide)) keep.add(page);
-  // A layout has no page 0; a page past the last has no slot to draw into.
-  if (first > 1) keep.add(first - 1);
+  // A page past the last has no slot to draw into.
   keep.add(last + 1);
   return keep;
 }

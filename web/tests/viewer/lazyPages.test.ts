@@ -6,8 +6,7 @@ describe('pagesToDraw', () => {
     ['nothing on screen draws nothing', [], [1, 2, 3], []],
     ['visible pages and their near neighbours', [5, 6], [3, 4, 5, 6, 7, 8], [3, 4, 5, 6, 7, 8]],
     ['at most three near pages each side', [10], [4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15], [7, 8, 9, 10, 11, 12, 13]],
-    ['the pages just before and after, even beyond one screen', [10], [], [9, 10, 11]],
-    ['no page before the first', [1], [], [1, 2]],
+    ['the page just after, even beyond one screen', [10], [], [10, 11]],
   ])('%s', (_name, visible, near, drawn) => {
     expect([...pagesToDraw(visible, near)].sort((a, b) => a - b)).toEqual(drawn);
   });
@@ -21,17 +20,17 @@ describe('DrawnPages', () => {
     pages.update({ visible: new Map([[1, true]]), near: new Map([[1, true], [2, true]]) });
     expect(calls.sort((a, b) => a - b)).toEqual([1, 2]);
     calls.length = 0;
-    // Scrolling on: page 1 leaves the view but stays as the page before, 3 comes near.
+    // Scrolling on: page 1 leaves, 3 comes near.
     pages.update({ visible: new Map([[1, false], [2, true]]), near: new Map([[1, false], [3, true]]) });
-    expect(calls.sort((a, b) => a - b)).toEqual([3]);
-    calls.length = 0;
-    // And on: page 1 is two pages behind.
-    pages.update({ visible: new Map([[2, false], [4, true]]), near: new Map([[2, false], [3, false]]) });
-    expect(calls.sort((a, b) => a - b)).toEqual([1, 2, 4, 5]);
+    expect(calls.sort((a, b) => a - b)).toEqual([1, 3]);
     expect(pages.isDrawn(1)).toBe(false);
-    expect(pages.drawnCount).toBe(3);
+    expect(pages.drawnCount).toBe(2);
+    calls.length = 0;
+    // And on, past a screen of nothing near: the page after is drawn all the same.
+    pages.update({ visible: new Map([[2, false], [4, true]]), near: new Map([[2, false], [3, false]]) });
+    expect(calls.sort((a, b) => a - b)).toEqual([2, 3, 4, 5]);
     calls.length = 0;
     pages.reset();
-    expect(calls.sort((a, b) => a - b)).toEqual([3, 4, 5]);
+    expect(calls.sort((a, b) => a - b)).toEqual([4, 5]);
   });
 });
