@@ -26,10 +26,11 @@
 // the median is printed).
 
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, readFileSync, statSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { removeDir, startApp } from '../../tests/e2e/support/app.mjs';
+import { webProcessOf } from './webProcess.mjs';
 
 const RUNS = Math.max(1, Number(process.env.ROVOZIROV_BENCH_RUNS ?? 3));
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -43,20 +44,6 @@ function scanTool() {
   const tool = join(dirname(process.env.ROVOZIROV_BIN ?? ''), '..', '..', 'bench', 'scan_pdf');
   if (!existsSync(tool)) throw new Error('scan_pdf not found: build the benchmarks or set ROVOZIROV_SCAN_PDF');
   return tool;
-}
-
-function webProcessOf(dataHome) {
-  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
-    try {
-      const cmdline = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
-      if (!cmdline.includes('WebKitWebProcess')) continue;
-      const parent = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ')[1];
-      if (readFileSync(`/proc/${parent}/cmdline`, 'utf8').includes(dataHome)) return Number(pid);
-    } catch {
-      // a process that ended meanwhile
-    }
-  }
-  throw new Error('the web process was not found');
 }
 
 const residentBytes = (pid) =>

@@ -31,6 +31,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { removeDir, startApp } from '../../tests/e2e/support/app.mjs';
+import { webProcessOf } from './webProcess.mjs';
 import { longPdf } from '../../tests/e2e/support/viewerPdfs.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -62,21 +63,6 @@ function moduleAsScript(path, globalName) {
     return `${exported ?? local}: ${local}`;
   });
   return `${code.slice(0, at)}\nglobalThis.${globalName} = { ${entries.join(', ')} };`;
-}
-
-function webProcessOf(dataHome) {
-  // The window the driver started for this run is the one whose dialog script lives in its data folder.
-  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
-    try {
-      const cmdline = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
-      if (!cmdline.includes('WebKitWebProcess')) continue;
-      const parent = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ')[1];
-      if (readFileSync(`/proc/${parent}/cmdline`, 'utf8').includes(dataHome)) return Number(pid);
-    } catch {
-      // a process that ended meanwhile
-    }
-  }
-  throw new Error('the web process was not found');
 }
 
 function residentKiB(pid) {
