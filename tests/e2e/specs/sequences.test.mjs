@@ -22,6 +22,9 @@ import {
   waitIdle as waitUntilIdle,
 } from '../support/documents.mjs';
 import { textPdf } from '../support/pdf.mjs';
+import { waitForDrawingAtRest } from '../support/pageViews.mjs';
+import { decodePng } from '../support/png.mjs';
+import { longPdf, pageRaster } from '../support/viewerPdfs.mjs';
 
 let app;
 let browser;
@@ -36,6 +39,7 @@ before(async () => {
   writeFileSync(file('right.pdf'), textPdf(names('Right', 3)));
   writeFileSync(file('marked.pdf'), textPdf(names('Marked', 3)));
   writeFileSync(file('long.pdf'), textPdf(names('Long', 6)));
+  writeFileSync(file('banded.pdf'), longPdf(4));
   // Locked for changes by an owner password only: it opens without one.
   writeFileSync(file('plain.pdf'), textPdf(names('Locked', 3)));
   execFileSync('qpdf', ['--encrypt', '', 'owner-secret', '256', '--', file('plain.pdf'), file('locked.pdf')]);
@@ -356,4 +360,98 @@ test('a page turned in the window shows its search hit over the word, running do
   // clockwise it runs down from the top right.
   assert.ok(hit.x > 0.8 && hit.y < 0.4 && hit.height > hit.width, JSON.stringify(hit));
   await store('setSearchQuery', '');
+});
+
+const GRID = 12;
+/** Which cells of a GRID x GRID grid over a picture are mostly dark. */
+function darkCells(width, height, pixel) {
+  const cells = [];
+  for (let row = 0; row < GRID; row++) {
+    for (let col = 0; col < GRID; col++) {
+      let dark = 0;
+      let all = 0;
+      for (let y = Math.floor((row * height) / GRID); y < Math.floor(((row + 1) * height) / GRID); y += 2) {
+        for (let x = Math.floor((col * width) / GRID); x < Math.floor(((col + 1) * width) / GRID); x += 2) {
+          all++;
+          if (pixel(x, y).every((v) => v < 90)) dark++;
+        }
+      }
+      cells.push(dark > all / 3 ? 1 : 0);
+    }
+  }
+  return cells;
+}
+
+/**
+ * The current page as the window draws it, against poppler's picture of the
+ * same page of the tab's bytes: the same shape (portrait or landscape) and
+ * the same dark cells of a coarse grid.
+ */
+async function assertShownAsBytesSay(what) {
+  await waitIdle();
+  await waitForDrawingAtRest(browser);
+  const shown = await browser.execute(() => {
+    const tab = window.rovozirovStore.getState().getActiveTab();
+    const canvas = document.querySelector('[data-testid="active-page"] [data-testid="page-canvas"] canvas');
+    let binary = '';
+    for (let i = 0; i < tab.pdfBytes.length; i += 0x8000) binary += String.fromCharCode(...tab.pdfBytes.subarray(i, i + 0x8000));
+    return { page: tab.currentPage, picture: canvas.toDataURL('image/png'), bytes: btoa(binary) };
+  });
+  const picture = decodePng(Buffer.from(shown.picture.split(',')[1], 'base64'));
+  const path = file(`shown-${what.replace(/\W+/g, '-')}.pdf`);
+  writeFileSync(path, Buffer.from(shown.bytes, 'base64'));
+  const raster = pageRaster(path, shown.page, 50);
+  assert.equal(picture.width > picture.height, raster.width > raster.height, `${what}: the page's shape`);
+  const drawn = darkCells(picture.width, picture.height, (x, y) => picture.pixel(x, y));
+  const expected = darkCells(raster.width, raster.height, (x, y) => raster.at(x / raster.width, y / raster.height));
+  const differing = expected.filter((cell, i) => cell !== drawn[i]).length;
+  assert.ok(expected.some((cell) => cell === 1), `${what}: poppler's picture has its band`);
+  assert.ok(differing <= 4, `${what}: ${differing} of ${GRID * GRID} cells differ from poppler's picture`);
+  return path;
+}
+
+async function deletePage(page) {
+  await store('setCurrentPage', page);
+  await clickId('ribbon-tab-home');
+  const since = await toastCount(browser);
+  await clickId('home-delete');
+  await (await browser.$('[data-testid="confirm-dialog"]')).waitForDisplayed({ timeout: 30000 });
+  await clickId('confirm-ok');
+  await waitForToast(browser, `Page ${page} deleted`, since);
+  await waitIdle();
+}
+
+test('turns, their undo and redo, then a delete, its undo, a save and a new opening: the page shown is always what the bytes say', async () => {
+  await open('banded.pdf');
+  await assertShownAsBytesSay('opened');
+  await rotateRight(2);
+  await assertShownAsBytesSay('page 2 turned');
+  await rotateRight(2);
+  await assertShownAsBytesSay('page 2 turned twice');
+  await undo();
+  await assertShownAsBytesSay('one turn undone');
+  const { size } = await active();
+  await browser.keys(['Control', 'y']);
+  await waitInPage(browser, 'the turn redone', (size) => window.rovozirovStore.getState().getActiveTab().pdfBytes.length !== size, size);
+  await assertShownAsBytesSay('the turn redone');
+  await rotateRight(3);
+  await assertShownAsBytesSay('page 3 turned');
+  await deletePage(1);
+  await store('setCurrentPage', 1);
+  await assertShownAsBytesSay('page 1 deleted, the turned page 2 now first');
+  await rotateRight(2);
+  await assertShownAsBytesSay('a turn after the delete');
+  await undo();
+  await undo();
+  await store('setCurrentPage', 2);
+  await assertShownAsBytesSay('the delete undone');
+  await save();
+  const saved = readBack(file('banded.pdf'));
+  assert.deepEqual([saved.pages, saved.rotations], [4, [0, 180, 90, 0]]);
+  await shot('sequences-turns-shown-as-bytes.png');
+  const { id } = await active();
+  await store('closeTab', id);
+  await open('banded.pdf');
+  await store('setCurrentPage', 3);
+  await assertShownAsBytesSay('opened again after the save');
 });

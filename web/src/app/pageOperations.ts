@@ -9,6 +9,7 @@ import type { DocumentTab, MarkRemap } from '../state/types';
 import { errorText } from '../shared/errorText';
 import { isUprightMark, quarterTurnOf, turnMark, type PageShape } from './markTurning';
 import { runCommand } from '../shared/runCommand';
+import { noteTurn } from '../viewer/pageTurns';
 
 export interface PageOperationDeps {
   store: AppStore;
@@ -41,6 +42,7 @@ export function createPageOperations(deps: PageOperationDeps): PageOperations {
   const { store, api } = deps;
   const state = () => store.getState();
   const findTab = (id: string) => state().tabs.find((tab) => tab.id === id) ?? null;
+  const tabBytes = (id: string) => findTab(id)?.pdfBytes ?? null;
 
   /** What a turn of `page` does to the tab's marks: those on the page turn with it. */
   async function turningRemap(tab: DocumentTab, page: number, degrees: number): Promise<MarkRemap | null> {
@@ -61,7 +63,13 @@ export function createPageOperations(deps: PageOperationDeps): PageOperations {
       run: async () => {
         const remap = await turningRemap(tab, page, degrees);
         const bytes = await api.rotatePagesMem(tab.pdfBytes, [page], degrees);
+        const held = tabBytes(tab.id);
         state().pushWorkingPdfForTab(tab.id, bytes, tab.numPages, page, remap);
+        const kept = tabBytes(tab.id);
+        // The viewer draws the version it shows with the page turned instead
+        // of reading the new bytes again. The store keeps the answer itself
+        // unless it is the bytes held before with more written after them.
+        if (kept && kept !== held) noteTurn(kept, tab.pdfBytes, [page], degrees, kept !== bytes && held === tab.pdfBytes);
       },
     });
   }

@@ -33,19 +33,30 @@ export function sharedPdfWorker(): PDFWorker {
 export const RANGE_CHUNK_BYTES = 1 << 16;
 
 /**
+ * Where an open document reads its bytes. It may be pointed at a later
+ * version that begins with every one of those bytes (the same document with
+ * an update written after it), so the earlier version need not be kept for
+ * the document's sake.
+ */
+export interface PdfByteSource {
+  bytes: Uint8Array;
+}
+
+/**
  * Hands the page's bytes to pdf.js a piece at a time, as its worker asks for
  * them, so the worker keeps only the parts it has read. pdf.js takes
  * possession of a whole buffer it is given, so the page would otherwise
  * give it a copy: a second document in memory, for a large scan of which
  * the viewer reads a few pages.
  */
-export function pageBytesTransport(bytes: Uint8Array): PDFDataRangeTransport {
-  const transport = new PDFDataRangeTransport(bytes.length, null);
+export function pageBytesTransport(source: Uint8Array | PdfByteSource): PDFDataRangeTransport {
+  const from = source instanceof Uint8Array ? { bytes: source } : source;
+  const transport = new PDFDataRangeTransport(from.bytes.length, null);
   transport.requestDataRange = (begin: number, end: number) => {
     // pdf.js files its reader for a range only after asking for it, so the
     // answer comes a moment later. Each piece is a copy of its own, which
     // pdf.js moves to its worker; the page's bytes stay whole.
-    const piece = bytes.slice(begin, end);
+    const piece = from.bytes.slice(begin, end);
     queueMicrotask(() => transport.onDataRange(begin, piece));
   };
   return transport;
@@ -55,7 +66,7 @@ export function pageBytesTransport(bytes: Uint8Array): PDFDataRangeTransport {
  * Opens the page's bytes in the shared worker (or in `worker`), which reads
  * them as it needs them; the bytes stay the caller's.
  */
-export function openPdfBytes(bytes: Uint8Array, worker: PDFWorker = sharedPdfWorker()): PDFDocumentLoadingTask {
+export function openPdfBytes(bytes: Uint8Array | PdfByteSource, worker: PDFWorker = sharedPdfWorker()): PDFDocumentLoadingTask {
   return getDocument({
     range: pageBytesTransport(bytes),
     rangeChunkSize: RANGE_CHUNK_BYTES,

@@ -3,6 +3,7 @@
 // flashes blank while it is drawn again at another zoom.
 import type { PDFDocumentProxy, PDFPageProxy, PageViewport } from 'pdfjs-dist';
 import { documentGoneSignal, unlessAborted } from './documentLife';
+import { shownRotation } from './pageTurns';
 
 export function devicePixelRatioOf(win: { devicePixelRatio?: number } = window): number {
   return win.devicePixelRatio || 1;
@@ -14,6 +15,8 @@ export interface DrawnPage {
   page: PDFPageProxy;
   /** The document the page was drawn from. */
   doc: PDFDocumentProxy;
+  /** The turn drawn beyond the page's own rotation (absent: none). */
+  turn?: number;
 }
 
 /** Gives a canvas's pixel memory back at once instead of at the next collection. */
@@ -24,10 +27,11 @@ export function releaseCanvas(canvas: HTMLCanvasElement | null | undefined): voi
 }
 
 /**
- * Draws the page at `scale` (CSS pixels per point). With `pixelRatio` the
- * canvas holds that many device pixels per CSS pixel and is shown at the
- * viewport's size. Ends (rejected) as soon as `signal` is aborted or the
- * document is destroyed, whatever pdf.js does.
+ * Draws the page at `scale` (CSS pixels per point), turned clockwise by
+ * `turn` degrees beyond its own rotation. With `pixelRatio` the canvas holds
+ * that many device pixels per CSS pixel and is shown at the viewport's size.
+ * Ends (rejected) as soon as `signal` is aborted or the document is
+ * destroyed, whatever pdf.js does.
  */
 export async function drawPage(
   doc: PDFDocumentProxy,
@@ -35,10 +39,11 @@ export async function drawPage(
   scale: number,
   signal: AbortSignal,
   pixelRatio = 1,
+  turn = 0,
 ): Promise<DrawnPage> {
   const ends = [signal, documentGoneSignal(doc)];
   const page = await unlessAborted(Promise.resolve().then(() => doc.getPage(pageNumber)), ends);
-  const viewport = page.getViewport({ scale });
+  const viewport = page.getViewport({ scale, rotation: shownRotation(page, turn) });
   const canvas = document.createElement('canvas');
   canvas.width = Math.max(1, Math.floor(viewport.width * pixelRatio));
   canvas.height = Math.max(1, Math.floor(viewport.height * pixelRatio));
@@ -67,5 +72,5 @@ export async function drawPage(
   } finally {
     for (const end of ends) end.removeEventListener('abort', cancel);
   }
-  return { canvas, viewport, page, doc };
+  return { canvas, viewport, page, doc, turn };
 }

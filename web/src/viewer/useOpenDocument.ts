@@ -3,21 +3,23 @@
 // the viewer goes away. Each opening also runs the scanned test, reads the
 // outline and makes the sidebar's thumbnails, in that order, once the frame
 // showing the current page is out, so none of it delays the first picture.
+// A new revision that only turns pages of the document open (a turn, or the
+// undo and redo of turns) keeps the document: its pages are drawn turned.
 import type { PDFDocumentProxy } from 'pdfjs-dist';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { looksScanned, readOutline, visibleTextLength, type OutlineEntry } from './documentFacts';
 import { errorText } from '../shared/errorText';
-import { openPdfBytes, openPdfBytesAlone } from '../shared/pdfjs';
+import { openPdfBytes, type PdfByteSource } from '../shared/pdfjs';
 import { whileDocumentLives } from './documentLife';
-import { drawPage, releaseCanvas } from './pageRendering';
-import { PRIORITY_BACKGROUND, renderScheduler } from './renderScheduler';
+import { makeThumbnails, turnedThumbnails, type ThumbnailMap } from './documentThumbnails';
+import { NO_TURNS, resolveTurns, setShownTurns, shownRotation, type KnownVersion, type PageTurns } from './pageTurns';
+import { renderScheduler } from './renderScheduler';
 
-export type ThumbnailMap = Record<number, string>;
-
-export const THUMBNAIL_PAGES = 40;
-export const THUMBNAIL_SCALE = 0.25;
+export { THUMBNAIL_PAGES, THUMBNAIL_SCALE, type ThumbnailMap } from './documentThumbnails';
 /** The longest the background work waits for the first picture of an opened document. */
 const FIRST_PAINT_WAIT_MS = 3000;
+/** How long after a turn is shown the bytes are read to check it, leaving the drawing the worker first. */
+const CHECK_DELAY_MS = 300;
 
 export interface OpenDocumentTab {
   id: string;
@@ -60,34 +62,26 @@ export interface OpenDocument {
 export const renderOwner = (tabId: string) => tabId;
 
 /**
- * The first pages' thumbnails, drawn from a document of their own in a worker
- * ended with the run, and each page's decoded pictures given back as soon as
- * its thumbnail is made: a scan's pages each decode to megabytes the
- * thumbnails need only for a moment.
+ * What one opening of a tab's bytes holds, kept over the revisions that only
+ * turn its pages.
  */
-async function makeThumbnails(bytes: Uint8Array, tabId: string, isCurrent: () => boolean): Promise<ThumbnailMap | null> {
-  const thumbnails: ThumbnailMap = {};
-  const alone = openPdfBytesAlone(bytes);
-  try {
-    const doc = await alone.task.promise;
-    const count = Math.min(doc.numPages, THUMBNAIL_PAGES);
-    for (let page = 1; page <= count; page++) {
-      if (!isCurrent()) return null;
-      const ticket = renderScheduler.schedule(renderOwner(tabId), `${tabId}:thumb:${page}`, PRIORITY_BACKGROUND, async (signal) => {
-        const drawn = await drawPage(doc, page, THUMBNAIL_SCALE, signal, 1);
-        try {
-          return drawn.canvas.toDataURL('image/jpeg', 0.7);
-        } finally {
-          releaseCanvas(drawn.canvas);
-          drawn.page.cleanup();
-        }
-      });
-      thumbnails[page] = await ticket.promise;
-    }
-    return isCurrent() ? thumbnails : null;
-  } finally {
-    void alone.destroy();
-  }
+interface Session {
+  tabId: string;
+  /** False once another opening (or none) replaced it. */
+  alive: boolean;
+  /** Where the document reads its bytes: moved to later versions that begin with them. */
+  source: PdfByteSource;
+  /** The versions met that are the opened bytes with pages turned. */
+  known: WeakMap<Uint8Array, KnownVersion>;
+  /** The bytes shown now and their turns over the opened bytes. */
+  shown: Uint8Array;
+  turns: PageTurns;
+  /** The document once opened (null before, or when it failed). */
+  doc: PDFDocumentProxy | null;
+  /** The thumbnails as drawn from the opened bytes, once made. */
+  thumbnails: ThumbnailMap | null;
+  turnedPictures: Map<string, string>;
+  end(): void;
 }
 
 export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocumentCallbacks): OpenDocument {
@@ -97,8 +91,11 @@ export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocu
   const [firstPageSize, setFirstPageSize] = useState<{ width: number; height: number } | null>(null);
   const [scannedShown, setScannedShown] = useState(false);
   const [scannedCheckedFor, setScannedCheckedFor] = useState<string | null>(null);
+  /** Raised to open the tab's bytes again when the pages kept turned are found not to be what the bytes say. */
+  const [reopen, setReopen] = useState(0);
   const dismissed = useRef(new Set<string>());
   const openDoc = useRef<PDFDocumentProxy | null>(null);
+  const session = useRef<Session | null>(null);
   const painted = useRef<(() => void) | null>(null);
   const latest = useRef({ tab, callbacks });
   latest.current = { tab, callbacks };
@@ -107,17 +104,24 @@ export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocu
   const revision = tab?.revision ?? 0;
 
   useEffect(() => {
-    let current = true;
-    const isCurrent = () => current;
     const { tab: opening, callbacks: report } = latest.current;
-    let opened: PDFDocumentProxy | null = null;
-    let shown = false;
 
     const replaceOpenDocument = (next: PDFDocumentProxy | null) => {
       const previous = openDoc.current;
       openDoc.current = next;
       if (previous && previous !== next) void previous.destroy();
     };
+
+    const kept = session.current;
+    if (opening && kept?.alive && kept.tabId === opening.id && kept.doc) {
+      const version = resolveTurns(opening.pdfBytes, kept.known, kept.doc.numPages);
+      if (version) {
+        showTurned(kept, opening.pdfBytes, version);
+        return;
+      }
+    }
+    kept?.end();
+    session.current = null;
 
     if (!opening) {
       replaceOpenDocument(null);
@@ -127,10 +131,40 @@ export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocu
       setScannedCheckedFor(null);
       report.onThumbnailsReady?.({}, null);
       report.onOutlineReady?.([], null);
-      return () => {
-        current = false;
-      };
+      return;
     }
+
+    // The closures below outlive the opening (the session's `end` above all):
+    // they name the tab by id and the opened bytes through a slot let go once
+    // read, so the version opened is not kept alive by them after a turn.
+    const { id, filePath } = opening;
+    let openedBytes: Uint8Array | null = opening.pdfBytes;
+    const known = new WeakMap<Uint8Array, KnownVersion>();
+    known.set(opening.pdfBytes, { turns: NO_TURNS, extendsBase: true });
+    let opened: PDFDocumentProxy | null = null;
+    const mine: Session = {
+      tabId: id,
+      alive: true,
+      source: { bytes: opening.pdfBytes },
+      known,
+      shown: opening.pdfBytes,
+      turns: NO_TURNS,
+      doc: null,
+      thumbnails: null,
+      turnedPictures: new Map(),
+      end: () => {
+        mine.alive = false;
+        if (painted.current === onPainted) painted.current = null;
+        renderScheduler.abortTab(renderOwner(id));
+        if (opened) {
+          if (openDoc.current === opened) openDoc.current = null;
+          void opened.destroy();
+        }
+      },
+    };
+    session.current = mine;
+    const isCurrent = () => mine.alive;
+    let shown = false;
 
     // Settled once the frame that carries the page has been shown (work
     // started from a frame callback would still hold that frame back), or
@@ -145,26 +179,27 @@ export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocu
     };
     painted.current = onPainted;
     void firstPaint.then(() => {
-      if (current) latest.current.callbacks.onDocumentShown?.(opening.id);
+      if (mine.alive) latest.current.callbacks.onDocumentShown?.(id);
     });
 
     (async () => {
       try {
-        const loaded = await openPdfBytes(opening.pdfBytes).promise;
-        if (!current) {
+        const loaded = await openPdfBytes(mine.source).promise;
+        if (!mine.alive) {
           void loaded.destroy();
           return;
         }
         opened = loaded;
         const firstPage = await whileDocumentLives(loaded, () => loaded.getPage(1));
-        if (!current) return;
+        if (!mine.alive) return;
         const size = firstPage.getViewport({ scale: 1 });
         replaceOpenDocument(loaded);
+        mine.doc = loaded;
         shown = true;
         setDoc(loaded);
-        setDocTabId(opening.id);
+        setDocTabId(id);
         setFirstPageSize({ width: size.width, height: size.height });
-        report.setNumPages(opening.id, loaded.numPages, opening.pdfBytes);
+        if (openedBytes) report.setNumPages(id, loaded.numPages, openedBytes);
         setScannedShown(false);
         setScannedCheckedFor(null);
         setDocReadyVersion((v) => v + 1);
@@ -174,32 +209,35 @@ export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocu
         setTimeout(settlePaint, FIRST_PAINT_WAIT_MS);
 
         await firstPaint;
-        if (!current) return;
+        if (!mine.alive) return;
 
-        const remembered = dismissed.current.has(opening.id) || (!!opening.filePath && dismissed.current.has(opening.filePath));
+        const remembered = dismissed.current.has(id) || (!!filePath && dismissed.current.has(filePath));
         if (!remembered) {
           try {
             const length = await whileDocumentLives(loaded, () => visibleTextLength(loaded, isCurrent));
-            if (current && looksScanned(length)) setScannedShown(true);
+            if (mine.alive && looksScanned(length)) setScannedShown(true);
           } catch {
             // A document whose text cannot be read is simply not called scanned.
           }
         }
-        if (!current) return;
-        setScannedCheckedFor(opening.id);
+        if (!mine.alive) return;
+        setScannedCheckedFor(id);
 
         const outline = await whileDocumentLives(loaded, () => readOutline(loaded));
-        if (!current) return;
-        report.onOutlineReady?.(outline, opening.id);
+        if (!mine.alive) return;
+        report.onOutlineReady?.(outline, id);
 
         // Thumbnails are made only for someone who shows them.
-        if (report.onThumbnailsReady) {
-          const thumbnails = await makeThumbnails(opening.pdfBytes, opening.id, isCurrent);
-          if (thumbnails && current) report.onThumbnailsReady(thumbnails, opening.id);
+        if (report.onThumbnailsReady && openedBytes) {
+          const thumbnails = await makeThumbnails(openedBytes, renderOwner(id), isCurrent);
+          if (thumbnails && mine.alive) {
+            mine.thumbnails = thumbnails;
+            await reportThumbnails(mine);
+          }
         }
       } catch (error) {
         settlePaint();
-        if (!current) return;
+        if (!mine.alive) return;
         if (!shown) {
           // The tab's bytes do not open: what is shown of the document before
           // (its pages, thumbnails and outline) is not this tab's content.
@@ -207,27 +245,97 @@ export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocu
           setDoc(null);
           setDocTabId(null);
           setFirstPageSize(null);
-          report.onThumbnailsReady?.({}, opening.id);
-          report.onOutlineReady?.([], opening.id);
+          report.onThumbnailsReady?.({}, id);
+          report.onOutlineReady?.([], id);
         }
         report.showError(`Failed to render PDF: ${errorText(error)}`);
+      } finally {
+        openedBytes = null;
       }
     })();
+  }, [tabId, revision, reopen]);
 
-    return () => {
-      current = false;
-      painted.current = null;
-      renderScheduler.abortTab(renderOwner(opening.id));
-      if (opened) {
-        if (openDoc.current === opened) openDoc.current = null;
-        void opened.destroy();
+  /** The thumbnails with the session's turns, once both are known and still shown. */
+  async function reportThumbnails(of: Session): Promise<void> {
+    const report = latest.current.callbacks.onThumbnailsReady;
+    if (!of.thumbnails || !report) return;
+    const turns = of.turns;
+    let thumbnails: ThumbnailMap;
+    try {
+      thumbnails = await turnedThumbnails(of.thumbnails, turns, of.turnedPictures);
+    } catch {
+      // A turned page shows no thumbnail rather than its unturned one.
+      thumbnails = { ...of.thumbnails };
+      for (const page of turns.keys()) delete thumbnails[page];
+    }
+    if (of.alive && of.turns === turns) report(thumbnails, of.tabId);
+  }
+
+  /** Shows `bytes`, the opened bytes with pages turned, from the document kept open. */
+  function showTurned(of: Session, bytes: Uint8Array, version: KnownVersion): void {
+    const loaded = of.doc;
+    if (!loaded) return;
+    const before = of.turns;
+    of.shown = bytes;
+    of.turns = version.turns;
+    // The opened bytes are read from the version shown when it begins with
+    // them, so they need not stay in memory once no version holds them.
+    if (version.extendsBase) of.source.bytes = bytes;
+    setShownTurns(loaded, version.turns);
+    latest.current.callbacks.setNumPages(of.tabId, loaded.numPages, bytes);
+    if ((before.get(1) ?? 0) !== (version.turns.get(1) ?? 0)) {
+      const turn = version.turns.get(1) ?? 0;
+      whileDocumentLives(loaded, () => loaded.getPage(1)).then(
+        (page) => {
+          if (!of.alive || of.turns !== version.turns) return;
+          const size = page.getViewport({ scale: 1, rotation: shownRotation(page, turn) });
+          setFirstPageSize({ width: size.width, height: size.height });
+        },
+        () => {},
+      );
+    }
+    void reportThumbnails(of);
+    void checkTurns(of, bytes, version.turns);
+  }
+
+  /**
+   * Reads the turned pages' rotation from the bytes themselves, once the
+   * pages are drawn: should a turn not give the rotation the bytes hold (a
+   * page whose own rotation is out of the ordinary), the bytes are opened
+   * again and shown as they are.
+   */
+  async function checkTurns(of: Session, bytes: Uint8Array, turns: PageTurns): Promise<void> {
+    const loaded = of.doc;
+    if (!loaded || turns.size === 0) return;
+    await new Promise((resolve) => setTimeout(resolve, CHECK_DELAY_MS));
+    if (!of.alive || of.shown !== bytes) return;
+    const task = openPdfBytes(bytes);
+    let agrees = true;
+    try {
+      const read = await task.promise;
+      if (read.numPages !== loaded.numPages) agrees = false;
+      for (const [number, turn] of turns) {
+        if (!agrees || !of.alive || of.shown !== bytes) break;
+        const [mine, theirs] = await Promise.all([loaded.getPage(number), read.getPage(number)]);
+        agrees = shownRotation(mine, turn) === theirs.rotate;
       }
-    };
-  }, [tabId, revision]);
+    } catch {
+      // The bytes that do not open are shown as the opening reports them.
+      agrees = false;
+    } finally {
+      void task.destroy();
+    }
+    if (!agrees && of.alive && of.shown === bytes) {
+      of.end();
+      setReopen((n) => n + 1);
+    }
+  }
 
   // The viewer going away takes its document with it.
   useEffect(
     () => () => {
+      session.current?.end();
+      session.current = null;
       void openDoc.current?.destroy();
       openDoc.current = null;
     },

@@ -2,10 +2,11 @@
 // document, page, zoom or document version changes, given back when the page
 // is no longer to be drawn (scrolled far away in a long layout).
 import type { PDFDocumentProxy } from 'pdfjs-dist';
-import { useLayoutEffect, useRef, useState, type RefObject } from 'react';
+import { useLayoutEffect, useRef, useState, useSyncExternalStore, type RefObject } from 'react';
 import { offerDrawing, offerPicture, takeDrawing, takePicture, type ShownPicture } from './canvasHandover';
 import { isDocumentGone, whileDocumentLives } from './documentLife';
 import { devicePixelRatioOf, drawPage, releaseCanvas, type DrawnPage } from './pageRendering';
+import { shownTurn, subscribeTurns } from './pageTurns';
 import { renderScheduler, type RenderPriority } from './renderScheduler';
 
 export interface PageDrawingInput {
@@ -35,6 +36,11 @@ export function usePageDrawing(input: PageDrawingInput): PageSize | null {
   const latest = useRef(input);
   latest.current = input;
   const { doc, tabId, pageNumber, zoom, docReadyVersion, drawn, canvasKey, holderRef } = input;
+  // A page turned in the document kept open is drawn again turned; the others keep their pictures.
+  const turn = useSyncExternalStore(
+    (notify) => subscribeTurns(doc, notify),
+    () => shownTurn(doc, pageNumber),
+  );
   /** The picture the holder shows, offered to the next holder of the page when this one goes. */
   const shown = useRef<ShownPicture | null>(null);
 
@@ -80,34 +86,44 @@ export function usePageDrawing(input: PageDrawingInput): PageSize | null {
     }
     if (!holder) return;
     const pixelRatio = devicePixelRatioOf();
+    // A picture or drawing handed over in the commit that turned its page shows it unturned.
+    const turnedAsShown = (page: DrawnPage) => (page.turn ?? 0) === turn;
     const handed = takePicture(doc, pageNumber, zoom, pixelRatio);
     if (handed) {
-      show(handed);
-      return;
+      if (turnedAsShown(handed.drawn)) {
+        show(handed);
+        return;
+      }
+      releaseCanvas(handed.drawn.canvas);
     }
+    const draw = (signal: AbortSignal) => drawPage(doc, pageNumber, zoom, signal, pixelRatio, turn);
     const taken = takeDrawing(doc, pageNumber, zoom, pixelRatio);
-    const ticket =
-      taken?.ticket ??
-      renderScheduler.schedule(tabId, canvasKey, latest.current.priority, (signal) => drawPage(doc, pageNumber, zoom, signal, pixelRatio));
+    const ticket = taken?.ticket ?? renderScheduler.schedule(tabId, canvasKey, latest.current.priority, draw);
     if (taken) ticket.raise(latest.current.priority);
     let mine = true;
     let ended = false;
-    ticket.promise.then(
-      (page) => {
-        ended = true;
-        if (mine) show({ drawn: page, zoom, pixelRatio });
-      },
-      () => {
-        ended = true;
-        if (mine) latest.current.onFailed?.();
-      },
-    );
+    ticket.promise
+      .then((page) => {
+        if (!mine || turnedAsShown(page)) return page;
+        releaseCanvas(page.canvas);
+        return renderScheduler.schedule(tabId, canvasKey, latest.current.priority, draw).promise;
+      })
+      .then(
+        (page) => {
+          ended = true;
+          if (mine) show({ drawn: page, zoom, pixelRatio });
+        },
+        () => {
+          ended = true;
+          if (mine) latest.current.onFailed?.();
+        },
+      );
     return () => {
       mine = false;
       // Unfinished, the drawing is offered to the page's next holder in this commit.
       if (!ended) offerDrawing({ doc, pageNumber, zoom, pixelRatio, ticket });
     };
-  }, [doc, tabId, pageNumber, zoom, docReadyVersion, drawn, canvasKey, holderRef]);
+  }, [doc, tabId, pageNumber, zoom, turn, docReadyVersion, drawn, canvasKey, holderRef]);
 
   // The holder goes away with its component: its picture is offered to the
   // page's next holder, and every other canvas gives its pixels back.

@@ -22,4 +22,21 @@ describe('pageBytesTransport', () => {
     expect(answers[0][1].buffer).not.toBe(bytes.buffer);
     expect(answers[0][1]).toEqual(bytes);
   });
+
+  it('reads from the later version its source is pointed at, only within the length it was opened with', async () => {
+    const first = Uint8Array.from({ length: 100 }, (_, i) => i);
+    const source = { bytes: first };
+    const transport = pageBytesTransport(source);
+    const later = new Uint8Array(150);
+    later.set(first);
+    later.fill(255, 100);
+    source.bytes = later;
+    first.fill(0);
+    const answers: Uint8Array[] = [];
+    transport.addRangeListener((_begin: number, chunk: Uint8Array) => answers.push(chunk));
+    transport.requestDataRange(90, 100);
+    await Promise.resolve();
+    expect(transport.length).toBe(100);
+    expect([...answers[0]]).toEqual([90, 91, 92, 93, 94, 95, 96, 97, 98, 99]);
+  });
 });
