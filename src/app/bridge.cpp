@@ -3,16 +3,20 @@
 #include <gio/gunixfdlist.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "app/asset_scheme.h"
 #include "app/bridge_protocol.h"
 #include "app/bridge_script.h"
+#include "app/buffer_digest.h"
+#include "app/held_buffers.h"
 #include "app/memory_file.h"
 #include "app/main_window.h"
 #include "app/shell_commands.h"
@@ -158,6 +162,46 @@ std::optional<Bytes> read_buffer(int fd, std::string& reason) {
   return bytes;
 }
 
+// The answers the page may pass back by token: the latest few documents.
+HeldBuffers& held_buffers() {
+  static HeldBuffers held(3, std::size_t{1} << 30);
+  return held;
+}
+
+// A buffer of the call as the extension described it.
+struct CallBuffer {
+  std::uint64_t size;
+  Digest digest;
+};
+
+// How one buffer of an answer travels (bridge_protocol.h).
+struct AnswerShape {
+  std::uint64_t token = 0;
+  std::uint64_t size = 0;
+  Digest digest;
+  std::uint64_t base = 0;
+};
+
+// The index + 1 of the longest of the call's buffers that `bytes` begins
+// with (size and digest), or 0; and the digest of the whole of `bytes`.
+std::pair<std::uint64_t, Digest> base_and_digest(const Bytes& bytes, const std::vector<CallBuffer>& call) {
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < call.size(); ++i) {
+    if (call[i].size >= kHeldMinimum && call[i].size <= bytes.size()) order.push_back(i);
+  }
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return call[a].size < call[b].size; });
+  BufferDigest digest;
+  std::size_t done = 0;
+  std::uint64_t base = 0;
+  for (const std::size_t i : order) {
+    digest.update(bytes.data() + done, call[i].size - done);
+    done = call[i].size;
+    if (digest.value() == call[i].digest) base = i + 1;
+  }
+  digest.update(bytes.data() + done, bytes.size() - done);
+  return {base, digest.value()};
+}
+
 // One answer of the native channel on its way to the main thread; owns the
 // page's message and the answer's memory files.
 struct NativeAnswer {
@@ -174,14 +218,23 @@ struct NativeAnswer {
   bool resolved;
   std::string text;
   std::vector<int> fds;
+  std::vector<AnswerShape> shapes;  // one per fd
 };
 
 void deliver_native(std::unique_ptr<NativeAnswer> answer) {
+  GVariantBuilder shapes;
+  g_variant_builder_init(&shapes, G_VARIANT_TYPE("a(ttttt)"));
+  for (const AnswerShape& shape : answer->shapes) {
+    g_variant_builder_add(&shapes, "(ttttt)", static_cast<guint64>(shape.token), static_cast<guint64>(shape.size),
+                          static_cast<guint64>(shape.digest.low), static_cast<guint64>(shape.digest.high),
+                          static_cast<guint64>(shape.base));
+  }
   auto* text = new std::string(std::move(answer->text));
   GVariant* parameters =
-      g_variant_new("(b@ay)", answer->resolved,
+      g_variant_new("(b@aya(ttttt))", answer->resolved,
                     g_variant_new_from_data(G_VARIANT_TYPE_BYTESTRING, text->data(), text->size(), TRUE,
-                                            [](gpointer p) { delete static_cast<std::string*>(p); }, text));
+                                            [](gpointer p) { delete static_cast<std::string*>(p); }, text),
+                    &shapes);
   // The list takes the descriptors over.
   GUnixFDList* fds = g_unix_fd_list_new_from_array(answer->fds.data(), static_cast<gint>(answer->fds.size()));
   answer->fds.clear();
@@ -209,20 +262,46 @@ class NativeSink : public ReplySink {
     send(true, std::move(json), std::move(buffers));
   }
 
+  // The buffers of the call, which an answer may begin with.
+  void set_call_buffers(std::vector<CallBuffer> call) { call_ = std::move(call); }
+
+  // Asks the extension to send the call again with every buffer's bytes.
+  void ask_again() {
+    if (WebKitUserMessage* message = std::exchange(message_, nullptr)) {
+      webkit_user_message_send_reply(message, webkit_user_message_new(kResendMessage, nullptr));
+      g_object_unref(message);
+    }
+  }
+
  private:
   void send(bool resolved, std::string text, std::vector<Bytes> buffers) {
+    if (!message_) return;
     auto answer = std::make_unique<NativeAnswer>(std::exchange(message_, nullptr), resolved, std::move(text));
     for (Bytes& bytes : buffers) {
-      const int fd = memory_file_of(bytes.data(), bytes.size());
-      Bytes().swap(bytes);  // each document leaves memory as soon as it is handed on
+      AnswerShape shape;
+      shape.size = bytes.size();
+      std::size_t skip = 0;
+      if (bytes.size() >= kHeldMinimum) {
+        std::tie(shape.base, shape.digest) = base_and_digest(bytes, call_);
+        if (shape.base > 0) skip = call_[shape.base - 1].size;
+      }
+      // Only what the page does not hold already crosses.
+      const int fd = memory_file_of(bytes.data() + skip, bytes.size() - skip);
       if (fd < 0) {
+        const int error = errno;
         answer->resolved = false;
-        answer->text = "Cannot hand the answer to the window: " + rz::engine::os_error_text(errno);
+        answer->text = "Cannot hand the answer to the window: " + rz::engine::os_error_text(error);
         for (const int made : answer->fds) close(made);
         answer->fds.clear();
+        answer->shapes.clear();
         break;
       }
       answer->fds.push_back(fd);
+      // Kept after its memory file is written: once kept, the main thread
+      // may hand it to the next command at any moment.
+      if (bytes.size() >= kHeldMinimum) shape.token = held_buffers().keep(std::move(bytes), shape.digest);
+      Bytes().swap(bytes);  // each document leaves memory as soon as it is handed on or kept
+      answer->shapes.push_back(shape);
     }
     g_main_context_invoke_full(
         nullptr, G_PRIORITY_DEFAULT,
@@ -234,12 +313,15 @@ class NativeSink : public ReplySink {
   }
 
   WebKitUserMessage* message_;
+  std::vector<CallBuffer> call_;
 };
 
 gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
   if (g_strcmp0(webkit_user_message_get_name(message), kInvokeMessage) != 0) return FALSE;
   auto* state = static_cast<BridgeState*>(data);
-  CommandReply answer(std::make_unique<NativeSink>(message));
+  auto native_sink = std::make_unique<NativeSink>(message);
+  NativeSink* sink = native_sink.get();
+  CommandReply answer(std::move(native_sink));
   if (!state->window->showing_app_page()) {
     answer.reject(kOnlyOurPage);
     return TRUE;
@@ -251,28 +333,61 @@ gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer da
   }
   const gchar* name_text = nullptr;
   GVariant* json_value = nullptr;
-  g_variant_get(parameters, "(&s@ay)", &name_text, &json_value);
+  GVariant* shapes = nullptr;
+  g_variant_get(parameters, "(&s@ay@a(tttt))", &name_text, &json_value, &shapes);
   const std::string name = name_text;
   gsize json_size = 0;
   const auto* json = static_cast<const char*>(g_variant_get_fixed_array(json_value, &json_size, 1));
   std::string args(json ? json : "", json_size);
   g_variant_unref(json_value);
 
+  // Each buffer comes as a memory file or as the token of an answer held here.
+  std::vector<CallBuffer> call;
+  std::vector<std::uint64_t> tokens;
+  const gsize described = g_variant_n_children(shapes);
+  for (gsize i = 0; i < described; ++i) {
+    guint64 token = 0, size = 0, low = 0, high = 0;
+    g_variant_get_child(shapes, i, "(tttt)", &token, &size, &low, &high);
+    tokens.push_back(token);
+    call.push_back({size, {low, high}});
+  }
+  g_variant_unref(shapes);
+  gint fd_count = 0;
+  const gint* fd_list = nullptr;
+  if (GUnixFDList* fds = webkit_user_message_get_fd_list(message)) fd_list = g_unix_fd_list_peek_fds(fds, &fd_count);
+  const auto malformed = [&](std::size_t i, const std::string& reason) {
+    answer.reject("Malformed command message for `" + name + "`: byte buffer " + std::to_string(i) + " " + reason);
+  };
+  if (fd_count != std::count(tokens.begin(), tokens.end(), std::uint64_t{0})) {
+    answer.reject("Malformed command message for `" + name + "`: the byte buffers do not match their descriptions");
+    return TRUE;
+  }
   std::vector<Bytes> buffers;
-  if (GUnixFDList* fds = webkit_user_message_get_fd_list(message)) {
-    gint count = 0;
-    const gint* list = g_unix_fd_list_peek_fds(fds, &count);
-    for (gint i = 0; i < count; ++i) {
-      std::string reason;
-      auto bytes = read_buffer(list[i], reason);
-      if (!bytes) {
-        answer.reject("Malformed command message for `" + name + "`: byte buffer " + std::to_string(i) + " " +
-                      reason);
+  gint next_fd = 0;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i] != 0) {
+      auto held = held_buffers().take(tokens[i], call[i].size, call[i].digest);
+      if (!held) {
+        // Let go, or not the bytes the page means: it sends them instead.
+        sink->ask_again();
         return TRUE;
       }
-      buffers.push_back(std::move(*bytes));
+      buffers.push_back(std::move(*held));
+      continue;
     }
+    std::string reason;
+    auto bytes = read_buffer(fd_list[next_fd++], reason);
+    if (!bytes) {
+      malformed(i, reason);
+      return TRUE;
+    }
+    if (bytes->size() != call[i].size) {
+      malformed(i, "is not the size it was said to be");
+      return TRUE;
+    }
+    buffers.push_back(std::move(*bytes));
   }
+  sink->set_call_buffers(std::move(call));
 
   if (name.starts_with("plugin:")) {
     if (!buffers.empty()) {

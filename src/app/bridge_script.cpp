@@ -6,7 +6,9 @@ namespace rz::app {
 // gives our top frame (bridge_protocol.h): the arguments as JSON text, with
 // each Uint8Array in them taken out and sent as bytes beside it (the JSON
 // holds {"$rovozirovBytes": i} in its place), and the answer the same way
-// back, so documents never become text. The script message channel
+// back, so documents never become text. A document the window answered goes
+// back as a token, and an answer that is a document of the call with an
+// update appended arrives as the update, joined here to that document. The script message channel
 // "rovozirov" still answers plain JSON (byte buffers as number arrays) for
 // anyone who posts [name, argumentsAsJsonText] to it.
 const char* bridge_script() {
@@ -32,27 +34,74 @@ const char* bridge_script() {
     );
   }
 
+  // The documents the window answered, by the token it keeps each under:
+  // passed back untouched, one crosses again as that token alone.
+  const answeredTokens = new WeakMap();
+  // Buffers made here with room after their newest document, which an
+  // update the window answers is written into (bridge_protocol.h).
+  const growths = new WeakMap();
+  const growthRoom = (length) => Math.max(65536, Math.ceil(length / 256));
+
+  // `base` followed by `tail`: in base's own buffer when base is its newest
+  // document and the room suffices, else in a new buffer with room. Bytes
+  // already handed out are never written again.
+  function joined(base, tail, size) {
+    if (tail.length === 0 && base.length === size) return base;
+    const growth = growths.get(base.buffer);
+    if (growth && base.byteOffset === 0 && growth.used === base.length && base.buffer.byteLength >= size) {
+      new Uint8Array(base.buffer, base.length, tail.length).set(tail);
+      growth.used = size;
+      return new Uint8Array(base.buffer, 0, size);
+    }
+    const buffer = new ArrayBuffer(size + growthRoom(size));
+    const bytes = new Uint8Array(buffer, 0, size);
+    bytes.set(base);
+    bytes.set(tail, base.length);
+    growths.set(buffer, { used: size });
+    return bytes;
+  }
+
+  // An answer's buffers as the page takes them: [token, base, size] each.
+  function answerBytes(buffers, shapes, sent) {
+    return buffers.map((buffer, i) => {
+      const [token, base, size] = (shapes && shapes[i]) || [0, 0, buffer.length];
+      let bytes;
+      if (base > 0) {
+        bytes = joined(sent[base - 1], buffer, size);
+      } else if (buffer.length > size) {
+        bytes = new Uint8Array(buffer.buffer, 0, size);
+        growths.set(buffer.buffer, { used: size });
+      } else {
+        bytes = buffer;
+      }
+      if (token > 0) answeredTokens.set(bytes, token);
+      return bytes;
+    });
+  }
+
   // `argsText` is JSON in which {"$rovozirovBytes": i} stands for buffers[i].
   function call(cmd, argsText, buffers) {
     if (typeof native !== 'function') return Promise.reject("The window's command bridge is not loaded");
     return new Promise((resolve, reject) => {
-      const done = (resolved, text, answerBuffers) => {
+      const done = (resolved, text, answerBuffers, shapes) => {
         if (!resolved) {
           reject(text);
           return;
         }
         try {
+          const answered = answerBytes(answerBuffers, shapes, buffers);
           resolve(
-            answerBuffers.length === 0
+            answered.length === 0
               ? parse(text)
-              : parse(text, (key, value) => (isPlaceholder(value) ? answerBuffers[value[BYTES]] : value)),
+              : parse(text, (key, value) => (isPlaceholder(value) ? answered[value[BYTES]] : value)),
           );
         } catch (error) {
           reject('Malformed answer from the shell');
         }
       };
       try {
-        native(cmd, argsText, buffers, done);
+        const tokens = buffers.map((buffer) => answeredTokens.get(buffer) || 0);
+        native(cmd, argsText, buffers, done, tokens);
       } catch (error) {
         reject(errorText(error));
       }

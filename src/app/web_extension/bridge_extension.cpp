@@ -8,19 +8,27 @@
 // passed with a user message: the page's Uint8Array is read in place and
 // written once into a memfd, and an answer's memfd is read once into a new
 // Uint8Array. No document is ever turned into text or numbers on the way.
+// And a document crosses only when the other side lacks it: one the window
+// answered goes back as its token, and an answer that is a document of the
+// call with an update appended comes as that update alone.
 
 #include <gio/gunixfdlist.h>
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <optional>
+#include <span>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/bridge_protocol.h"
+#include "app/buffer_digest.h"
 #include "app/memory_file.h"
 
 namespace {
@@ -35,23 +43,50 @@ std::string os_error(int code) {
   return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
 }
 
-// Reads the whole memory file `fd` into a new Uint8Array; nullptr with a
-// reason on failure. The array is JavaScriptCore's own memory, so this copy
-// is the page's one copy of the document: mapping the file under an
-// ArrayBuffer instead (jsc_value_new_array_buffer) would put its bytes
-// outside the engine's cage for typed-array memory, and the web process
-// aborts on that ("Disabling Primitive gigacage is forbidden"). The file
-// itself is gone once the reply is dropped, right after.
-JSCValue* typed_array_of(JSCContext* context, int fd, std::string& reason) {
-  const auto size = memory_file_size(fd);
-  if (!size) {
+// What this page was answered, by token (bridge_protocol.h): the size and
+// digest a buffer must still have to go back as its token alone. Only the
+// latest few; a token forgotten here is simply not used.
+struct Answered {
+  std::uint64_t size;
+  Digest digest;
+};
+std::map<std::uint64_t, Answered>& answered_tokens() {
+  static std::map<std::uint64_t, Answered> tokens;
+  return tokens;
+}
+void remember_token(std::uint64_t token, std::uint64_t size, const Digest& digest) {
+  auto& tokens = answered_tokens();
+  tokens[token] = {size, digest};
+  while (tokens.size() > 16) tokens.erase(tokens.begin());
+}
+
+// Room after a whole document for the updates the page may append to it.
+std::size_t growth_room(std::size_t size) {
+  return size < kHeldMinimum ? 0 : std::max<std::size_t>(std::size_t{1} << 16, (size + 255) / 256);
+}
+
+// Reads `size` bytes of the memory file `fd` into a new Uint8Array with
+// `room` bytes after them; nullptr with a reason on failure. The array is
+// JavaScriptCore's own memory, so this copy is the page's one copy of the
+// bytes: mapping the file under an ArrayBuffer instead
+// (jsc_value_new_array_buffer) would put its bytes outside the engine's
+// cage for typed-array memory, and the web process aborts on that
+// ("Disabling Primitive gigacage is forbidden"). The file itself is gone
+// once the reply is dropped, right after.
+JSCValue* typed_array_of(JSCContext* context, int fd, std::size_t size, std::size_t room, std::string& reason) {
+  const auto file_size = memory_file_size(fd);
+  if (!file_size) {
     reason = "a byte buffer of the answer is not a memory file";
     return nullptr;
   }
-  JSCValue* array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, *size);
+  if (*file_size != size) {
+    reason = "a byte buffer of the answer is not the size it was said to be";
+    return nullptr;
+  }
+  JSCValue* array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, size + room);
   gsize length = 0;
   auto* data = static_cast<std::uint8_t*>(jsc_value_typed_array_get_data(array, &length));
-  if (const int error = read_memory_file(fd, data, *size); error != 0) {
+  if (const int error = read_memory_file(fd, data, size); error != 0) {
     reason = os_error(error);
     g_object_unref(array);
     return nullptr;
@@ -59,9 +94,9 @@ JSCValue* typed_array_of(JSCContext* context, int fd, std::string& reason) {
   return array;
 }
 
-void call_done(JSCValue* done, bool resolved, JSCValue* text, JSCValue* buffers) {
-  JSCValue* result = jsc_value_function_call(done, G_TYPE_BOOLEAN, resolved, JSC_TYPE_VALUE, text,
-                                             JSC_TYPE_VALUE, buffers, G_TYPE_NONE);
+void call_done(JSCValue* done, bool resolved, JSCValue* text, JSCValue* buffers, JSCValue* shapes) {
+  JSCValue* result = jsc_value_function_call(done, G_TYPE_BOOLEAN, resolved, JSC_TYPE_VALUE, text, JSC_TYPE_VALUE,
+                                             buffers, JSC_TYPE_VALUE, shapes, G_TYPE_NONE);
   if (result) g_object_unref(result);
 }
 
@@ -69,16 +104,147 @@ void refuse(JSCValue* done, const std::string& message) {
   JSCContext* context = jsc_value_get_context(done);
   JSCValue* text = jsc_value_new_string(context, message.c_str());
   JSCValue* none = jsc_value_new_array(context, G_TYPE_NONE);
-  call_done(done, false, text, none);
+  call_done(done, false, text, none, none);
   g_object_unref(none);
   g_object_unref(text);
 }
 
+// A Uint8Array of the page: its bytes in place, or nothing when it is none.
+std::optional<std::span<const std::uint8_t>> bytes_of(JSCValue* value) {
+  if (!jsc_value_is_typed_array(value) || jsc_value_typed_array_get_type(value) != JSC_TYPED_ARRAY_UINT8) {
+    return std::nullopt;
+  }
+  gsize size = 0;
+  const auto* bytes = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(value, &size));
+  return std::span<const std::uint8_t>(bytes, size);
+}
+
+Digest digest_of(std::span<const std::uint8_t> bytes) {
+  return bytes.size() >= kHeldMinimum ? BufferDigest::of(bytes.data(), bytes.size()) : Digest{};
+}
+
 struct PendingCall {
+  PendingCall(JSCValue* done, std::string name, GBytes* json)
+      : done(JSC_VALUE(g_object_ref(done))), name(std::move(name)), json(g_bytes_ref(json)) {}
+  PendingCall(const PendingCall&) = delete;
+  PendingCall& operator=(const PendingCall&) = delete;
+  ~PendingCall() {
+    for (JSCValue* buffer : buffers) g_object_unref(buffer);
+    g_bytes_unref(json);
+    g_object_unref(done);
+  }
+
   JSCValue* done;
   std::string name;
-  ~PendingCall() { g_object_unref(done); }
+  GBytes* json;
+  guint64 page_id = 0;
+  std::vector<JSCValue*> buffers;  // the page's arrays, as sent
+  std::vector<Answered> sent;      // their size and digest when sent
+  bool resent = false;
 };
+
+void on_answer(GObject* source, GAsyncResult* result, gpointer data);
+
+// Sends the call: each buffer as its token when `tokens` names one the
+// buffer still matches, else as a memory file. Refuses the call on failure.
+void send_call(std::unique_ptr<PendingCall> call, const std::vector<std::uint64_t>& tokens) {
+  WebKitWebPage* page = webkit_web_extension_get_page(the_extension, call->page_id);
+  if (!page) {
+    refuse(call->done, "The window of this page is gone");
+    return;
+  }
+  GVariantBuilder shapes;
+  g_variant_builder_init(&shapes, G_VARIANT_TYPE("a(tttt)"));
+  std::vector<int> fds;
+  std::string failure;
+  call->sent.clear();
+  for (std::size_t i = 0; i < call->buffers.size() && failure.empty(); ++i) {
+    const auto bytes = bytes_of(call->buffers[i]);
+    if (!bytes) {
+      failure = "Malformed command message for `" + call->name + "`: byte buffer " + std::to_string(i) +
+                " is not a Uint8Array";
+      break;
+    }
+    const Answered sent{bytes->size(), digest_of(*bytes)};
+    call->sent.push_back(sent);
+    std::uint64_t token = i < tokens.size() ? tokens[i] : 0;
+    if (token != 0 && sent.size >= kHeldMinimum) {
+      const auto known = answered_tokens().find(token);
+      if (known == answered_tokens().end() || known->second.size != sent.size || !(known->second.digest == sent.digest))
+        token = 0;  // not, or no longer, the bytes answered under it
+    } else {
+      token = 0;
+    }
+    if (token == 0) {
+      const int fd = memory_file_of(bytes->data(), bytes->size());
+      if (fd < 0) {
+        failure = "Cannot hand byte buffer " + std::to_string(i) + " of command `" + call->name +
+                  "` to the window: " + os_error(errno);
+        break;
+      }
+      fds.push_back(fd);
+    }
+    g_variant_builder_add(&shapes, "(tttt)", static_cast<guint64>(token), static_cast<guint64>(sent.size),
+                          static_cast<guint64>(sent.digest.low), static_cast<guint64>(sent.digest.high));
+  }
+  if (!failure.empty()) {
+    g_variant_builder_clear(&shapes);
+    for (const int fd : fds) close(fd);
+    refuse(call->done, failure);
+    return;
+  }
+  GVariant* parameters =
+      g_variant_new("(s@aya(tttt))", call->name.c_str(),
+                    g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, call->json, TRUE), &shapes);
+  GUnixFDList* fd_list = g_unix_fd_list_new_from_array(fds.data(), static_cast<gint>(fds.size()));
+  WebKitUserMessage* message = webkit_user_message_new_with_fd_list(kInvokeMessage, parameters, fd_list);
+  g_object_unref(fd_list);
+  webkit_web_page_send_message_to_view(page, message, nullptr, on_answer, call.release());
+}
+
+// The answer's buffers for the page: whole ones with room to grow, and for
+// an answer that begins with a buffer of the call, its tail alone, once
+// that buffer is found to hold still what was sent. Nothing on failure.
+bool read_answer_buffers(const PendingCall& call, JSCContext* context, GVariant* shapes, GUnixFDList* fds,
+                         GPtrArray* buffers, GPtrArray* described, std::string& reason) {
+  gint count = 0;
+  const gint* list = fds ? g_unix_fd_list_peek_fds(fds, &count) : nullptr;
+  if (static_cast<gsize>(count) != g_variant_n_children(shapes)) {
+    reason = "the byte buffers do not match their descriptions";
+    return false;
+  }
+  for (gint i = 0; i < count; ++i) {
+    guint64 token = 0, size = 0, low = 0, high = 0, base = 0;
+    g_variant_get_child(shapes, static_cast<gsize>(i), "(ttttt)", &token, &size, &low, &high, &base);
+    std::size_t head = 0;
+    if (base > 0) {
+      if (base > call.sent.size()) {
+        reason = "an answer names a byte buffer the call did not have";
+        return false;
+      }
+      const auto bytes = bytes_of(call.buffers[base - 1]);
+      const Answered& sent = call.sent[base - 1];
+      // Never joined to bytes that changed since they were sent.
+      if (!bytes || bytes->size() != sent.size || sent.size > size || sent.size < kHeldMinimum ||
+          !(digest_of(*bytes) == sent.digest)) {
+        reason = "the document it was asked about changed while it ran";
+        return false;
+      }
+      head = sent.size;
+    }
+    JSCValue* array = typed_array_of(context, list[i], size - head, base > 0 ? 0 : growth_room(size), reason);
+    if (!array) return false;
+    g_ptr_array_add(buffers, array);
+    if (token != 0) remember_token(token, size, {low, high});
+    GPtrArray* shape = g_ptr_array_new_with_free_func(g_object_unref);
+    for (const guint64 number : {token, base, size}) {
+      g_ptr_array_add(shape, jsc_value_new_number(context, static_cast<double>(number)));
+    }
+    g_ptr_array_add(described, jsc_value_new_array_from_garray(context, shape));
+    g_ptr_array_unref(shape);
+  }
+  return true;
+}
 
 void on_answer(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<PendingCall> call(static_cast<PendingCall*>(data));
@@ -88,6 +254,13 @@ void on_answer(GObject* source, GAsyncResult* result, gpointer data) {
     refuse(call->done, "The window did not answer command `" + call->name + "`: " +
                            (error ? error->message : "no reply"));
     g_clear_error(&error);
+    return;
+  }
+  if (g_strcmp0(webkit_user_message_get_name(reply), kResendMessage) == 0 && !call->resent) {
+    // The window no longer holds a buffer sent as a token: send the bytes.
+    g_object_unref(reply);
+    call->resent = true;
+    send_call(std::move(call), {});
     return;
   }
   GVariant* parameters = webkit_user_message_get_parameters(reply);
@@ -104,29 +277,29 @@ void on_answer(GObject* source, GAsyncResult* result, gpointer data) {
   JSCValue* text = jsc_value_new_string_from_bytes(context, text_bytes);
   g_bytes_unref(text_bytes);
   g_variant_unref(text_value);
+  GVariant* shapes = g_variant_get_child_value(parameters, 2);
 
   GPtrArray* buffers = g_ptr_array_new_with_free_func(g_object_unref);
+  GPtrArray* described = g_ptr_array_new_with_free_func(g_object_unref);
   std::string reason;
-  if (GUnixFDList* fds = webkit_user_message_get_fd_list(reply)) {
-    gint count = 0;
-    const gint* list = g_unix_fd_list_peek_fds(fds, &count);
-    for (gint i = 0; i < count && reason.empty(); ++i) {
-      if (JSCValue* array = typed_array_of(context, list[i], reason)) g_ptr_array_add(buffers, array);
-    }
-  }
-  if (reason.empty()) {
+  if (read_answer_buffers(*call, context, shapes, webkit_user_message_get_fd_list(reply), buffers, described,
+                          reason)) {
     JSCValue* array = jsc_value_new_array_from_garray(context, buffers);
-    call_done(call->done, resolved, text, array);
+    JSCValue* shape_array = jsc_value_new_array_from_garray(context, described);
+    call_done(call->done, resolved, text, array, shape_array);
+    g_object_unref(shape_array);
     g_object_unref(array);
   } else {
     refuse(call->done, "Cannot read the answer to command `" + call->name + "`: " + reason);
   }
+  g_ptr_array_unref(described);
   g_ptr_array_unref(buffers);
+  g_variant_unref(shapes);
   g_object_unref(text);
   g_object_unref(reply);
 }
 
-// __ROVOZIROV_NATIVE__(name, argsJson, buffers, done)
+// __ROVOZIROV_NATIVE__(name, argsJson, buffers, done, tokens)
 void native_invoke(GPtrArray* args, gpointer data) {
   JSCContext* context = jsc_context_get_current();
   const auto argument = [&](guint i) -> JSCValue* {
@@ -134,7 +307,8 @@ void native_invoke(GPtrArray* args, gpointer data) {
   };
   JSCValue* done = argument(3);
   if (!done || !jsc_value_is_function(done)) {
-    jsc_context_throw(context, "__ROVOZIROV_NATIVE__(name, argsJson, buffers, done): done must be a function");
+    jsc_context_throw(context,
+                      "__ROVOZIROV_NATIVE__(name, argsJson, buffers, done, tokens): done must be a function");
     return;
   }
   JSCValue* name_value = argument(0);
@@ -147,6 +321,7 @@ void native_invoke(GPtrArray* args, gpointer data) {
   const std::string malformed = "Malformed command message for `" + command + "`: ";
   JSCValue* json = argument(1);
   JSCValue* buffers = argument(2);
+  JSCValue* token_values = argument(4);
   if (!json || !jsc_value_is_string(json)) {
     refuse(done, malformed + "the arguments must be JSON text");
     return;
@@ -155,49 +330,29 @@ void native_invoke(GPtrArray* args, gpointer data) {
     refuse(done, malformed + "the byte buffers must come as an array");
     return;
   }
-  WebKitWebPage* page = webkit_web_extension_get_page(the_extension, *static_cast<guint64*>(data));
-  if (!page) {
-    refuse(done, "The window of this page is gone");
-    return;
-  }
 
+  GBytes* json_bytes = jsc_value_to_string_as_bytes(json);
+  auto call = std::make_unique<PendingCall>(done, command, json_bytes);
+  g_bytes_unref(json_bytes);
+  call->page_id = *static_cast<guint64*>(data);
   JSCValue* length_value = jsc_value_object_get_property(buffers, "length");
   const gint32 count = jsc_value_to_int32(length_value);
   g_object_unref(length_value);
-  std::vector<int> fds;
-  std::string failure;
-  for (gint32 i = 0; i < count && failure.empty(); ++i) {
-    JSCValue* buffer = jsc_value_object_get_property_at_index(buffers, static_cast<guint>(i));
-    if (!jsc_value_is_typed_array(buffer) || jsc_value_typed_array_get_type(buffer) != JSC_TYPED_ARRAY_UINT8) {
-      failure = malformed + "byte buffer " + std::to_string(i) + " is not a Uint8Array";
-    } else {
-      gsize size = 0;
-      const auto* bytes = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(buffer, &size));
-      const int fd = memory_file_of(bytes, size);
-      if (fd < 0) {
-        failure = "Cannot hand byte buffer " + std::to_string(i) + " of command `" + command +
-                  "` to the window: " + os_error(errno);
-      } else {
-        fds.push_back(fd);
+  std::vector<std::uint64_t> tokens;
+  for (gint32 i = 0; i < count; ++i) {
+    call->buffers.push_back(jsc_value_object_get_property_at_index(buffers, static_cast<guint>(i)));
+    std::uint64_t token = 0;
+    if (token_values && jsc_value_is_array(token_values)) {
+      JSCValue* value = jsc_value_object_get_property_at_index(token_values, static_cast<guint>(i));
+      if (jsc_value_is_number(value)) {
+        const double number = jsc_value_to_double(value);
+        if (number >= 1 && number < 9007199254740992.0) token = static_cast<std::uint64_t>(number);
       }
+      g_object_unref(value);
     }
-    g_object_unref(buffer);
+    tokens.push_back(token);
   }
-  if (!failure.empty()) {
-    for (const int fd : fds) close(fd);
-    refuse(done, failure);
-    return;
-  }
-
-  GBytes* json_bytes = jsc_value_to_string_as_bytes(json);
-  GVariant* parameters = g_variant_new("(s@ay)", command.c_str(),
-                                       g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, json_bytes, TRUE));
-  g_bytes_unref(json_bytes);
-  GUnixFDList* fd_list = g_unix_fd_list_new_from_array(fds.data(), static_cast<gint>(fds.size()));
-  WebKitUserMessage* message = webkit_user_message_new_with_fd_list(kInvokeMessage, parameters, fd_list);
-  g_object_unref(fd_list);
-  auto* call = new PendingCall{JSC_VALUE(g_object_ref(done)), command};
-  webkit_web_page_send_message_to_view(page, message, nullptr, on_answer, call);
+  send_call(std::move(call), tokens);
 }
 
 // WebKit gives every frame window.webkit.messageHandlers, and the window is

@@ -120,7 +120,13 @@ Bytes read_whole_file(const std::string& path) {
   // A device or a pipe may never end (/dev/zero) or never answer.
   if (!S_ISREG(st.st_mode)) throw EngineError::io(kNotARegularFileMessage);
   Bytes data;
-  if (st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
+  // Room after the file for an update a page edit may append to it (the
+  // edit's answer is then these bytes, not a copy of them); never touched,
+  // the room costs no memory until it is used.
+  if (st.st_size > 0) {
+    const auto size = static_cast<std::size_t>(st.st_size);
+    data.reserve(size + size / 256 + 65536);
+  }
   std::uint8_t buffer[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);

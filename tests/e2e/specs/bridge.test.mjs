@@ -200,6 +200,95 @@ describe('BackendApi', () => {
   });
 });
 
+// What the tool answers for a command on the given document bytes.
+function toolBytes(name, pdf, args) {
+  const input = JSON.stringify({ pdfBytes: Array.from(pdf), ...args });
+  const out = execFileSync(process.env.ROVOZIROV_INVOKE, [name, '-'], { input, maxBuffer: 1 << 28, encoding: 'utf8' });
+  return Buffer.from(JSON.parse(out));
+}
+
+// Documents over a megabyte go back to the window as the token of the answer
+// they came in, and an edit's answer comes as its appended update: whatever
+// the page does, each command must still see, and each answer be, exactly
+// the bytes the plain transport would give.
+describe('documents the window answered', () => {
+  const size = 3 * 1024 * 1024 >> 1;
+  const fromPage = (text) => Buffer.from(text, 'base64');
+  // The page's helpers: bytes as base64 for the checks here.
+  const helpers = () => {
+    window.__b64 = (bytes) => {
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+      return btoa(text);
+    };
+  };
+
+  test('two documents of one size, a chain of turns, an undo and more documents than the window keeps', async () => {
+    // Same length, different bytes: a token mistaken for another would pass any size check.
+    const paths = ['one', 'two', 'three', 'four', 'five'].map((name) => join(work, `held-${name}.pdf`));
+    for (const path of paths) writeFileSync(path, largePdf(size));
+    assert.equal(new Set(paths.map((path) => readFileSync(path).length)).size, 1);
+    await app.browser.execute(helpers);
+    const got = await app.browser.execute(async (paths) => {
+      const api = window.rovozirovBackend;
+      const [a, b] = [await api.readPdfBytes(paths[0]), await api.readPdfBytes(paths[1])];
+      const a1 = await api.rotatePagesMem(a, [1], 90);
+      const b1 = await api.rotatePagesMem(b, [1], 90);
+      const a2 = await api.rotatePagesMem(a1, [1], 90);
+      // Back to a1 as an undo does: the window let a1 go when it turned it.
+      const a3 = await api.rotatePagesMem(a1, [1], -90);
+      // Three more documents answered: the window keeps no more than that.
+      for (const path of paths.slice(2)) await api.readPdfBytes(path);
+      const b2 = await api.rotatePagesMem(b1, [1], 180);
+      return [a1, b1, a2, a3, b2].map(window.__b64);
+    }, paths);
+    const [a1, b1, a2, a3, b2] = got.map(fromPage);
+    const [a, b] = [readFileSync(paths[0]), readFileSync(paths[1])];
+    const expected = {
+      a1: toolBytes('rotate_pages_mem', a, { pageNumbers: [1], degrees: 90 }),
+      b1: toolBytes('rotate_pages_mem', b, { pageNumbers: [1], degrees: 90 }),
+    };
+    expected.a2 = toolBytes('rotate_pages_mem', expected.a1, { pageNumbers: [1], degrees: 90 });
+    expected.a3 = toolBytes('rotate_pages_mem', expected.a1, { pageNumbers: [1], degrees: -90 });
+    expected.b2 = toolBytes('rotate_pages_mem', expected.b1, { pageNumbers: [1], degrees: 180 });
+    for (const [name, bytes] of Object.entries({ a1, b1, a2, a3, b2 })) {
+      assert.ok(bytes.equals(expected[name]), `${name}: ${bytes.length} bytes, expected ${expected[name].length}`);
+    }
+    // Each an update after its document, so the page joined what it holds.
+    assert.ok(a1.subarray(0, a.length).equals(a) && b1.subarray(0, b.length).equals(b));
+    assert.ok(a3.subarray(0, a1.length).equals(a1));
+  });
+
+  test('a document changed in place after its answer goes as its bytes; one changed while its command runs is refused', async () => {
+    const path = join(work, 'held-changed.pdf');
+    writeFileSync(path, largePdf(size));
+    await app.browser.execute(helpers);
+    const got = await app.browser.execute(async (path) => {
+      const api = window.rovozirovBackend;
+      // Not what the page ever does with a document, so the bridge must not rely on it.
+      const changed = await api.readPdfBytes(path);
+      const middle = changed.length >> 1;
+      changed[middle] ^= 0xff;
+      const back = await api.applyAnnotationsMem(changed, []);
+      const during = await api.readPdfBytes(path);
+      const asked = api.rotatePagesMem(during, [1], 90);
+      during[middle] ^= 0xff;
+      let refused = null;
+      try {
+        await asked;
+      } catch (error) {
+        refused = String(error);
+      }
+      during[middle] ^= 0xff;
+      const after = await api.rotatePagesMem(during, [1], 90);
+      return { changed: window.__b64(changed), back: window.__b64(back), refused, after: window.__b64(after) };
+    }, path);
+    assert.ok(fromPage(got.back).equals(fromPage(got.changed)));
+    assert.equal(got.refused, 'Cannot read the answer to command `rotate_pages_mem`: the document it was asked about changed while it ran');
+    assert.ok(fromPage(got.after).equals(toolBytes('rotate_pages_mem', readFileSync(path), { pageNumbers: [1], degrees: 90 })));
+  });
+});
+
 describe('frames', () => {
   test('a frame inside the page reaches neither channel to the window; the top frame still does', async () => {
     const seen = await app.browser.execute(async () => {

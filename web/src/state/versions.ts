@@ -43,7 +43,11 @@ export function startsWith(bytes: Uint8Array, prefix: Uint8Array): boolean {
  * never written again.
  */
 export function shareVersion(previous: Uint8Array, next: Uint8Array): Uint8Array {
-  if (next === previous || next.length <= previous.length || !startsWith(next, previous)) return next;
+  if (next === previous || next.length <= previous.length) return next;
+  // Already in the same memory (the bridge joins an appended update to the
+  // document it was asked about): nothing to compare or copy.
+  if (next.buffer === previous.buffer && next.byteOffset === previous.byteOffset) return next;
+  if (!startsWith(next, previous)) return next;
   const growth = growths.get(previous.buffer);
   const tail = next.subarray(previous.length);
   if (

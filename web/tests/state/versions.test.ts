@@ -62,6 +62,19 @@ describe('versions that grow by appending', () => {
     expect(Array.from(first)).toEqual([1, 2, 3, 4]);
   });
 
+  it('a version already written after the previous one in its buffer is kept as it came, bytes untouched', () => {
+    // As the bridge hands back an appended update: joined in the same memory.
+    const buffer = new ArrayBuffer(16);
+    const previous = new Uint8Array(buffer, 0, 5).fill(1);
+    new Uint8Array(buffer, 5, 3).fill(2);
+    const next = new Uint8Array(buffer, 0, 8);
+    expect(shareVersion(previous, next)).toBe(next);
+    expect(Array.from(previous)).toEqual([1, 1, 1, 1, 1]);
+    // The same buffer at another offset is no extension of it.
+    const elsewhere = new Uint8Array(buffer, 1, 7);
+    expect(shareVersion(previous, elsewhere)).toBe(elsewhere);
+  });
+
   it('turning a page six times, undoing and changing course keeps every version intact', () => {
     const store = createAppStore({ storage: null });
     const opened = new Uint8Array(1000).map((_, i) => i % 251);
