@@ -6,6 +6,7 @@ import type { BackendApi } from '../backend/api';
 import { marksByPage, remapAfterDelete, remapAfterInsert, remapForOrder } from '../state/pageRemap';
 import type { AppStore } from '../state/store';
 import type { DocumentTab, MarkRemap } from '../state/types';
+import { extendsInPlace } from '../state/versions';
 import { errorText } from '../shared/errorText';
 import { isUprightMark, quarterTurnOf, turnMark, type PageShape } from './markTurning';
 import { runCommand } from '../shared/runCommand';
@@ -68,8 +69,10 @@ export function createPageOperations(deps: PageOperationDeps): PageOperations {
         const kept = tabBytes(tab.id);
         // The viewer draws the version it shows with the page turned instead
         // of reading the new bytes again. The store keeps the answer itself
-        // unless it is the bytes held before with more written after them.
-        if (kept && kept !== held) noteTurn(kept, tab.pdfBytes, [page], degrees, kept !== bytes && held === tab.pdfBytes);
+        // unless it is the bytes held before with more written after them;
+        // an answer the bridge already wrote after them it keeps as it came.
+        const extendsHeld = kept !== bytes || (kept !== null && extendsInPlace(tab.pdfBytes, kept));
+        if (kept && kept !== held) noteTurn(kept, tab.pdfBytes, [page], degrees, extendsHeld && held === tab.pdfBytes);
       },
     });
   }

@@ -35,6 +35,14 @@ export function startsWith(bytes: Uint8Array, prefix: Uint8Array): boolean {
 }
 
 /**
+ * Whether `next` is `previous` with bytes written after it in the same
+ * memory: then it begins with every byte of `previous` without comparing.
+ */
+export function extendsInPlace(previous: Uint8Array, next: Uint8Array): boolean {
+  return next.length > previous.length && next.buffer === previous.buffer && next.byteOffset === previous.byteOffset;
+}
+
+/**
  * The bytes of `next`, sharing memory with `previous` when `next` is
  * `previous` with bytes appended: written after it in its buffer when
  * `previous` is the newest version there and the room suffices, else into a
@@ -43,10 +51,9 @@ export function startsWith(bytes: Uint8Array, prefix: Uint8Array): boolean {
  * never written again.
  */
 export function shareVersion(previous: Uint8Array, next: Uint8Array): Uint8Array {
-  if (next === previous || next.length <= previous.length) return next;
   // Already in the same memory (the bridge joins an appended update to the
   // document it was asked about): nothing to compare or copy.
-  if (next.buffer === previous.buffer && next.byteOffset === previous.byteOffset) return next;
+  if (next === previous || next.length <= previous.length || extendsInPlace(previous, next)) return next;
   if (!startsWith(next, previous)) return next;
   const growth = growths.get(previous.buffer);
   const tail = next.subarray(previous.length);

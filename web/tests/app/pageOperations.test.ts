@@ -4,6 +4,7 @@ import { createPageOperations } from '../../src/app/pageOperations';
 import { createAppStore, type AppStore } from '../../src/state/store';
 import { doc, fakePdfApi, pagesOf } from '../support/fakePdfApi';
 import { pdfInfo } from '../support/records';
+import { NO_TURNS, resolveTurns } from '../../src/viewer/pageTurns';
 
 let store: AppStore;
 let api: ReturnType<typeof fakePdfApi>;
@@ -188,6 +189,28 @@ describe('rotating', () => {
     const text = active().annotations[0];
     expect(text.width).toBeCloseTo((0.2 * 612) / 792);
     expect(text.height).toBeCloseTo((0.1 * 792) / 612);
+  });
+
+  it('tells the viewer whether the turned version begins with the one turned, however the answer came', async () => {
+    const cases: [string, (held: Uint8Array<ArrayBuffer>) => Uint8Array<ArrayBuffer>, boolean][] = [
+      // The bridge wrote the update after the held bytes, in their buffer.
+      ['appended in place', (held) => {
+        new Uint8Array(held.buffer, held.length, 2).set([7, 7]);
+        return new Uint8Array(held.buffer, 0, held.length + 2);
+      }, true],
+      ['appended in a copy', (held) => new Uint8Array([...held, 7, 7]), true],
+      ['written whole', (held) => new Uint8Array([...held].reverse()), false],
+    ];
+    for (const [what, answer, extendsHeld] of cases) {
+      store = createAppStore({ storage: null });
+      ops = createPageOperations({ store, api, pickPdfFiles, pageShape });
+      const held = new Uint8Array(new ArrayBuffer(64), 0, 3).fill(1);
+      state().openTab('/docs/a.pdf', 'a.pdf', held, pdfInfo('/docs/a.pdf', 3));
+      api.rotatePagesMem.mockImplementationOnce(async (bytes: Uint8Array) => answer(bytes as Uint8Array<ArrayBuffer>));
+      await ops.rotateActivePage(1, 90);
+      const known = new WeakMap([[held, { turns: NO_TURNS, extendsBase: true }]]);
+      expect(resolveTurns(active().pdfBytes, known, 3), what).toEqual({ turns: new Map([[1, 90]]), extendsBase: extendsHeld });
+    }
   });
 
   it('on a given tab names the file; a failure pushes nothing', async () => {
