@@ -21,7 +21,7 @@ import {
   activateTab,
   waitIdle as waitUntilIdle,
 } from '../support/documents.mjs';
-import { textPdf } from '../support/pdf.mjs';
+import { pagesPdf, textPdf } from '../support/pdf.mjs';
 import { waitForDrawingAtRest } from '../support/pageViews.mjs';
 import { decodePng } from '../support/png.mjs';
 import { longPdf, pageRaster } from '../support/viewerPdfs.mjs';
@@ -40,6 +40,8 @@ before(async () => {
   writeFileSync(file('marked.pdf'), textPdf(names('Marked', 3)));
   writeFileSync(file('long.pdf'), textPdf(names('Long', 6)));
   writeFileSync(file('banded.pdf'), longPdf(4));
+  // A /Rotate that is no quarter turn: readers show the page upright, before and after a turn.
+  writeFileSync(file('askew.pdf'), pagesPdf([{ content: '0 0 0 rg 0 650 612 60 re f', rotate: 45 }, { content: '0 0 0 rg 0 80 612 60 re f' }]));
   // Locked for changes by an owner password only: it opens without one.
   writeFileSync(file('plain.pdf'), textPdf(names('Locked', 3)));
   execFileSync('qpdf', ['--encrypt', '', 'owner-secret', '256', '--', file('plain.pdf'), file('locked.pdf')]);
@@ -454,4 +456,15 @@ test('turns, their undo and redo, then a delete, its undo, a save and a new open
   await open('banded.pdf');
   await store('setCurrentPage', 3);
   await assertShownAsBytesSay('opened again after the save');
+});
+
+test('a page whose own rotation is no quarter turn is shown after a turn as the bytes say', async () => {
+  await open('askew.pdf');
+  await assertShownAsBytesSay('opened');
+  await rotateRight(1);
+  await waitInPage(browser, 'the page shown as read from the turned bytes', () => {
+    const canvas = document.querySelector('[data-testid="active-page"] [data-testid="page-canvas"] canvas');
+    return canvas && canvas.height > canvas.width;
+  });
+  await assertShownAsBytesSay('turned');
 });

@@ -73,6 +73,10 @@ export function openPdfBytes(bytes: Uint8Array | PdfByteSource, worker: PDFWorke
     disableAutoFetch: true,
     disableStream: true,
     ...pdfDocumentOptions(),
+    // Decoded pictures come to the page as their pixels. Made into bitmaps
+    // in the worker instead, each left a canvas of its full size there until
+    // the worker's collector ran: megabytes per scanned page, for nothing.
+    isOffscreenCanvasSupported: false,
     worker,
   });
 }

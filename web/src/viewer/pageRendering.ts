@@ -74,3 +74,41 @@ export async function drawPage(
   }
   return { canvas, viewport, page, doc, turn };
 }
+
+/**
+ * The page drawn with another turn, made from a picture of it already drawn
+ * at the same scale: its pixels moved by a quarter, half or three-quarter
+ * turn, exactly, with no drawing of the page again (for a scan, no second
+ * decoding of its picture). Null when the picture cannot be turned into the
+ * size the turned page is drawn at.
+ */
+export function turnDrawnPage(drawn: DrawnPage, turn: number, scale: number, pixelRatio: number): DrawnPage | null {
+  const by = (((turn - (drawn.turn ?? 0)) % 360) + 360) % 360;
+  const from = drawn.canvas;
+  if (by % 90 !== 0 || from.width === 0 || from.height === 0) return null;
+  const viewport = drawn.page.getViewport({ scale, rotation: shownRotation(drawn.page, turn) });
+  const across = by === 90 || by === 270;
+  const width = across ? from.height : from.width;
+  const height = across ? from.width : from.height;
+  if (width !== Math.max(1, Math.floor(viewport.width * pixelRatio)) || height !== Math.max(1, Math.floor(viewport.height * pixelRatio))) {
+    return null;
+  }
+  const canvas = document.createElement('canvas');
+  canvas.width = width;
+  canvas.height = height;
+  canvas.style.width = `${viewport.width}px`;
+  canvas.style.height = `${viewport.height}px`;
+  const context = canvas.getContext('2d');
+  if (!context) return null;
+  // Whole-pixel matrices: every pixel lands on one pixel, nothing is blended.
+  const matrices: Record<number, [number, number, number, number, number, number]> = {
+    0: [1, 0, 0, 1, 0, 0],
+    90: [0, 1, -1, 0, width, 0],
+    180: [-1, 0, 0, -1, width, height],
+    270: [0, -1, 1, 0, 0, height],
+  };
+  context.imageSmoothingEnabled = false;
+  context.setTransform(...matrices[by]);
+  context.drawImage(from, 0, 0);
+  return { canvas, viewport, page: drawn.page, doc: drawn.doc, turn };
+}

@@ -5,7 +5,7 @@ import type { PDFDocumentProxy } from 'pdfjs-dist';
 import { useLayoutEffect, useRef, useState, useSyncExternalStore, type RefObject } from 'react';
 import { offerDrawing, offerPicture, takeDrawing, takePicture, type ShownPicture } from './canvasHandover';
 import { isDocumentGone, whileDocumentLives } from './documentLife';
-import { devicePixelRatioOf, drawPage, releaseCanvas, type DrawnPage } from './pageRendering';
+import { devicePixelRatioOf, drawPage, releaseCanvas, turnDrawnPage, type DrawnPage } from './pageRendering';
 import { shownTurn, subscribeTurns } from './pageTurns';
 import { renderScheduler, type RenderPriority } from './renderScheduler';
 
@@ -86,15 +86,26 @@ export function usePageDrawing(input: PageDrawingInput): PageSize | null {
     }
     if (!holder) return;
     const pixelRatio = devicePixelRatioOf();
-    // A picture or drawing handed over in the commit that turned its page shows it unturned.
+    // A page turned in the document kept open: the picture shown, turned.
+    // A picture or drawing handed over in the commit that turned its page
+    // shows it unturned: turned too, or drawn again.
+    const before = shown.current;
+    if (before && before.drawn.doc === doc && before.drawn.page.pageNumber === pageNumber && before.zoom === zoom && before.pixelRatio === pixelRatio && (before.drawn.turn ?? 0) !== turn) {
+      const turned = turnDrawnPage(before.drawn, turn, zoom, pixelRatio);
+      if (turned) {
+        show({ drawn: turned, zoom, pixelRatio });
+        return;
+      }
+    }
     const turnedAsShown = (page: DrawnPage) => (page.turn ?? 0) === turn;
     const handed = takePicture(doc, pageNumber, zoom, pixelRatio);
     if (handed) {
-      if (turnedAsShown(handed.drawn)) {
-        show(handed);
+      const turned = turnedAsShown(handed.drawn) ? handed.drawn : turnDrawnPage(handed.drawn, turn, zoom, pixelRatio);
+      if (turned !== handed.drawn) releaseCanvas(handed.drawn.canvas);
+      if (turned) {
+        show({ drawn: turned, zoom, pixelRatio });
         return;
       }
-      releaseCanvas(handed.drawn.canvas);
     }
     const draw = (signal: AbortSignal) => drawPage(doc, pageNumber, zoom, signal, pixelRatio, turn);
     const taken = takeDrawing(doc, pageNumber, zoom, pixelRatio);
