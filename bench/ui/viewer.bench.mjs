@@ -18,7 +18,9 @@
 //     scrolling over all 1000 pages, each from its first page.
 //
 // Like for like, the peer's pdf.js worker is started beforehand, as ours is
-// with the window. Options (environment): ROVOZIROV_BENCH_RUNS, the openings
+// with the window, and each scroll is announced by a wheel event, as a user's
+// is: ours then follows it with its current page, as PDFViewer does with its
+// own (a scroll nobody asked for is one the viewer made itself, not followed). Options (environment): ROVOZIROV_BENCH_RUNS, the openings
 // timed on each side (default 7); ROVOZIROV_BENCH_FIRST_PAINT_ONLY=1 stops
 // after the first figure; ROVOZIROV_BENCH_PEER_WORKER=new lets pdf.js start a
 // worker per document instead, which its viewer's time then includes;
@@ -240,7 +242,10 @@ try {
         const times = [];
         const step = () => {
           const started = performance.now();
-          if (scrolling) area.scrollTop += area.clientHeight;
+          if (scrolling) {
+            area.dispatchEvent(new WheelEvent('wheel', { bubbles: true }));
+            area.scrollTop += area.clientHeight;
+          }
           requestAnimationFrame(() =>
             requestAnimationFrame(() => {
               times.push(performance.now() - started);
@@ -308,6 +313,7 @@ try {
         const step = () => {
           const started = performance.now();
           started0.frameSeen = false;
+          area.dispatchEvent(new WheelEvent('wheel', { bubbles: true }));
           area.scrollTop += area.clientHeight;
           requestAnimationFrame(() => waitDrawn(started));
         };
@@ -428,6 +434,7 @@ try {
       window.__scrolled = false;
       const step = () => {
         const before = area.scrollTop;
+        area.dispatchEvent(new WheelEvent('wheel', { bubbles: true }));
         area.scrollTop = before + area.clientHeight;
         if (area.scrollTop === before) window.__scrolled = true;
         else requestAnimationFrame(() => requestAnimationFrame(step));

@@ -2,7 +2,8 @@
 // active document's pages in the chosen layout, with the active page carrying
 // the marks. The viewer only reads the store and calls its actions; pdf.js
 // objects stay here, keyed by tab id and revision.
-import { useCallback, useEffect, useRef, useState, type MutableRefObject } from 'react';
+import type { PDFDocumentProxy } from 'pdfjs-dist';
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type MutableRefObject } from 'react';
 import { selectActiveTab } from '../state/selectors';
 import { appStore, useAppStore } from '../state/store';
 import { ActivePage } from './ActivePage';
@@ -12,6 +13,7 @@ import { PageCanvas } from './PageCanvas';
 import { ScannedBanner } from './ScannedBanner';
 import { StartScreen } from './StartScreen';
 import { TextEditBar } from './TextEditBar';
+import type { DrawnPages } from './lazyPages';
 import { useLazyLayout } from './useLazyLayout';
 import { useMarkKeys, useWheelZoom } from './viewerInput';
 import { useOpenDocument, type ThumbnailMap } from './useOpenDocument';
@@ -28,6 +30,60 @@ export interface PageViewerProps {
   onDocumentShown?: (tabId: string) => void;
   canvasRefOut?: MutableRefObject<HTMLCanvasElement | null>;
 }
+
+/** What every page slot of the layout shows alike. */
+interface SlotShared {
+  doc: PDFDocumentProxy | null;
+  tabId: string;
+  zoom: number;
+  docReadyVersion: number;
+  lazy: DrawnPages | null;
+  observe: (element: HTMLElement | null) => void;
+  standInSize: { width: number; height: number } | null;
+  onActivate: (page: number) => void;
+}
+
+/** What only the current page's slot is given. */
+interface ActiveSlotProps {
+  searchQuery: string;
+  canvasRefOut?: MutableRefObject<HTMLCanvasElement | null>;
+  onPainted: () => void;
+  onHitCount: (count: number) => void;
+  followedByScroll: boolean;
+  onRevealScroll: () => void;
+}
+
+/** One page of the layout: the active page when it is the current one, else a plain page. */
+const PageSlot = memo(function PageSlot({ page, shared, active }: { page: number; shared: SlotShared; active: ActiveSlotProps | null }) {
+  const { doc, tabId, zoom, docReadyVersion, lazy, observe, standInSize, onActivate } = shared;
+  return (
+    <div ref={observe} className="rz-page-slot" data-page-number={page}>
+      {active ? (
+        <ActivePage
+          doc={doc}
+          tabId={tabId}
+          pageNumber={page}
+          zoom={zoom}
+          docReadyVersion={docReadyVersion}
+          lazy={lazy}
+          standInSize={standInSize}
+          {...active}
+        />
+      ) : (
+        <PageCanvas
+          doc={doc}
+          tabId={tabId}
+          pageNumber={page}
+          zoom={zoom}
+          docReadyVersion={docReadyVersion}
+          onActivate={onActivate}
+          lazy={lazy}
+          standInSize={standInSize}
+        />
+      )}
+    </div>
+  );
+});
 
 export function PageViewer(props: PageViewerProps) {
   const tabId = useAppStore((s) => s.activeTabId);
@@ -115,6 +171,30 @@ export function PageViewer(props: PageViewerProps) {
     return () => cancelAnimationFrame(frame);
   }, [current, layout.allPages, layout.arrangement, scrollArea, tabId]);
 
+  // A change of the current page re-renders only the two slots it concerns,
+  // not every slot of a long layout.
+  const slotShared = useMemo<SlotShared>(
+    () => ({
+      doc,
+      tabId: tabId ?? '',
+      zoom,
+      docReadyVersion: opened.docReadyVersion,
+      lazy: lazy.pages,
+      observe: lazy.observe,
+      standInSize: opened.firstPageSize,
+      onActivate: activate,
+    }),
+    [doc, tabId, zoom, opened.docReadyVersion, lazy.pages, lazy.observe, opened.firstPageSize, activate],
+  );
+  const activeProps: ActiveSlotProps = {
+    searchQuery,
+    canvasRefOut: props.canvasRefOut,
+    onPainted: opened.notifyPainted,
+    onHitCount: setHitCount,
+    followedByScroll: followed,
+    onRevealScroll: follower.markOwnScroll,
+  };
+
   if (!hasTab) {
     return (
       <div className="rz-viewer" data-testid="page-viewer">
@@ -157,36 +237,7 @@ export function PageViewer(props: PageViewerProps) {
         </div>
         <div ref={setPagesBox} className={`rz-pages rz-pages-${layout.arrangement}`}>
           {layout.pages.map((page) => (
-            <div key={page} ref={lazy.observe} className="rz-page-slot" data-page-number={page}>
-              {page === current ? (
-                <ActivePage
-                  doc={doc}
-                  tabId={tabId}
-                  pageNumber={page}
-                  zoom={zoom}
-                  docReadyVersion={opened.docReadyVersion}
-                  searchQuery={searchQuery}
-                  lazy={lazy.pages}
-                  standInSize={opened.firstPageSize}
-                  canvasRefOut={props.canvasRefOut}
-                  onPainted={opened.notifyPainted}
-                  onHitCount={setHitCount}
-                  followedByScroll={followed}
-                  onRevealScroll={follower.markOwnScroll}
-                />
-              ) : (
-                <PageCanvas
-                  doc={doc}
-                  tabId={tabId}
-                  pageNumber={page}
-                  zoom={zoom}
-                  docReadyVersion={opened.docReadyVersion}
-                  onActivate={activate}
-                  lazy={lazy.pages}
-                  standInSize={opened.firstPageSize}
-                />
-              )}
-            </div>
+            <PageSlot key={page} page={page} shared={slotShared} active={page === current ? activeProps : null} />
           ))}
         </div>
       </div>

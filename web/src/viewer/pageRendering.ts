@@ -49,7 +49,10 @@ export async function drawPage(
   canvas.height = Math.max(1, Math.floor(viewport.height * pixelRatio));
   canvas.style.width = `${viewport.width}px`;
   canvas.style.height = `${viewport.height}px`;
-  const context = canvas.getContext('2d');
+  // A canvas kept in main memory: an accelerated one costs far more to show
+  // while scrolling where the graphics are done in software, and the cover
+  // colours read its pixels back anyway.
+  const context = canvas.getContext('2d', { willReadFrequently: true });
   if (!context) throw new Error('The page cannot be drawn: no canvas context');
   const task = page.render({
     canvasContext: context,
