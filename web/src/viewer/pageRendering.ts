@@ -101,7 +101,8 @@ export function turnDrawnPage(drawn: DrawnPage, turn: number, scale: number, pix
   canvas.height = height;
   canvas.style.width = `${viewport.width}px`;
   canvas.style.height = `${viewport.height}px`;
-  const context = canvas.getContext('2d');
+  // Shown as a page picture: kept in main memory like the drawn ones.
+  const context = canvas.getContext('2d', { willReadFrequently: true });
   if (!context) return null;
   // Whole-pixel matrices: every pixel lands on one pixel, nothing is blended.
   const matrices: Record<number, [number, number, number, number, number, number]> = {
