@@ -109,3 +109,25 @@ export function subscribeTurns(doc: PDFDocumentProxy | null, listener: () => voi
 
 /** The rotation a page is shown with: its own, plus the extra turn. */
 export const shownRotation = (page: { rotate: number }, turn: number) => (page.rotate + turn) % 360;
+
+/** A /Rotate value as readers take it: a quarter turn in 0..270, anything else upright. */
+export const readRotation = (value: number) => (value % 90 !== 0 ? 0 : ((value % 360) + 360) % 360);
+
+/**
+ * The rotation the updates written after a document (`updates`: the bytes
+ * appended to it) give each named page object, as readers take it: from the
+ * last writing of the object there. Undefined for a page not written there;
+ * null for one written without a /Rotate of its own (its rotation is then
+ * not read here).
+ */
+export function rotationsWritten(updates: Uint8Array, refs: readonly { num: number; gen: number }[]): (number | null | undefined)[] {
+  const text = new TextDecoder('latin1').decode(updates);
+  return refs.map(({ num, gen }) => {
+    const object = new RegExp(`(?:^|[^0-9])${num}\\s+${gen}\\s+obj\\b([\\s\\S]*?)\\bendobj`, 'g');
+    let body: string | undefined;
+    for (let match = object.exec(text); match; match = object.exec(text)) body = match[1];
+    if (body === undefined) return undefined;
+    const rotate = /\/Rotate\s+([+-]?\d+)(?![\d.])/.exec(body);
+    return rotate ? readRotation(Number(rotate[1])) : null;
+  });
+}

@@ -12,7 +12,7 @@ import { errorText } from '../shared/errorText';
 import { openPdfBytes, type PdfByteSource } from '../shared/pdfjs';
 import { whileDocumentLives } from './documentLife';
 import { makeThumbnails, turnedThumbnails, type ThumbnailMap } from './documentThumbnails';
-import { NO_TURNS, resolveTurns, setShownTurns, shownRotation, type KnownVersion, type PageTurns } from './pageTurns';
+import { NO_TURNS, resolveTurns, rotationsWritten, setShownTurns, shownRotation, type KnownVersion, type PageTurns } from './pageTurns';
 import { renderScheduler } from './renderScheduler';
 
 export { THUMBNAIL_PAGES, THUMBNAIL_SCALE, type ThumbnailMap } from './documentThumbnails';
@@ -73,9 +73,13 @@ interface Session {
   source: PdfByteSource;
   /** The versions met that are the opened bytes with pages turned. */
   known: WeakMap<Uint8Array, KnownVersion>;
+  /** The length of the opened bytes: later versions that begin with them add their updates after it. */
+  baseLength: number;
   /** The bytes shown now and their turns over the opened bytes. */
   shown: Uint8Array;
   turns: PageTurns;
+  /** Every page turned since the opening. */
+  touched: Set<number>;
   /** The document once opened (null before, or when it failed). */
   doc: PDFDocumentProxy | null;
   /** The thumbnails as drawn from the opened bytes, once made. */
@@ -147,8 +151,10 @@ export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocu
       alive: true,
       source: { bytes: opening.pdfBytes },
       known,
+      baseLength: opening.pdfBytes.length,
       shown: opening.pdfBytes,
       turns: NO_TURNS,
+      touched: new Set(),
       doc: null,
       thumbnails: null,
       turnedPictures: new Map(),
@@ -295,39 +301,77 @@ export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocu
       );
     }
     void reportThumbnails(of);
-    void checkTurns(of, bytes, version.turns);
+    void checkTurns(of, bytes, version);
   }
 
   /**
-   * Reads the turned pages' rotation from the bytes themselves, once the
-   * pages are drawn: should a turn not give the rotation the bytes hold (a
-   * page whose own rotation is out of the ordinary), the bytes are opened
-   * again and shown as they are.
+   * Whether the pages shown turned have the rotation the bytes give them: read
+   * from the updates written after the opened bytes when the version begins
+   * with them, else (or when those do not tell) from the bytes opened anew
+   * once the pages are drawn. Should a turn not give the rotation the bytes
+   * hold (a page whose own rotation is out of the ordinary), the bytes are
+   * opened again and shown as they are.
    */
-  async function checkTurns(of: Session, bytes: Uint8Array, turns: PageTurns): Promise<void> {
+  async function checkTurns(of: Session, bytes: Uint8Array, version: KnownVersion): Promise<void> {
     const loaded = of.doc;
-    if (!loaded || turns.size === 0) return;
-    await new Promise((resolve) => setTimeout(resolve, CHECK_DELAY_MS));
-    if (!of.alive || of.shown !== bytes) return;
-    const task = openPdfBytes(bytes);
-    let agrees = true;
+    if (!loaded) return;
+    const turns = version.turns;
+    for (const page of turns.keys()) of.touched.add(page);
+    if (of.touched.size === 0) return;
+    const stillShown = () => of.alive && of.shown === bytes;
+    let agrees: boolean | null = null;
     try {
-      const read = await task.promise;
-      if (read.numPages !== loaded.numPages) agrees = false;
-      for (const [number, turn] of turns) {
-        if (!agrees || !of.alive || of.shown !== bytes) break;
-        const [mine, theirs] = await Promise.all([loaded.getPage(number), read.getPage(number)]);
-        agrees = shownRotation(mine, turn) === theirs.rotate;
+      if (version.extendsBase) agrees = await agreesWithUpdates(of, loaded, bytes, turns);
+      if (agrees === null) {
+        await new Promise((resolve) => setTimeout(resolve, CHECK_DELAY_MS));
+        if (!stillShown()) return;
+        agrees = await agreesWhenOpened(of, loaded, bytes, turns, stillShown);
       }
     } catch {
-      // The bytes that do not open are shown as the opening reports them.
+      // The bytes that do not read are shown as an opening reports them.
       agrees = false;
-    } finally {
-      void task.destroy();
     }
-    if (!agrees && of.alive && of.shown === bytes) {
+    if (!agrees && stillShown()) {
       of.end();
       setReopen((n) => n + 1);
+    }
+  }
+
+  /** Null when the updates do not tell. */
+  async function agreesWithUpdates(of: Session, loaded: PDFDocumentProxy, bytes: Uint8Array, turns: PageTurns): Promise<boolean | null> {
+    const numbers = [...of.touched];
+    const pages = await Promise.all(numbers.map((number) => whileDocumentLives(loaded, () => loaded.getPage(number))));
+    const refs = pages.map((page) => page.ref);
+    if (refs.some((ref) => !ref)) return null;
+    const written = rotationsWritten(bytes.subarray(of.baseLength), refs as { num: number; gen: number }[]);
+    for (let i = 0; i < pages.length; i++) {
+      const turn = turns.get(numbers[i]) ?? 0;
+      const rotation = written[i];
+      if (rotation === null || (rotation === undefined && turn !== 0)) return null;
+      if (rotation !== undefined && rotation !== shownRotation(pages[i], turn)) return false;
+    }
+    return true;
+  }
+
+  async function agreesWhenOpened(
+    of: Session,
+    loaded: PDFDocumentProxy,
+    bytes: Uint8Array,
+    turns: PageTurns,
+    stillShown: () => boolean,
+  ): Promise<boolean> {
+    const task = openPdfBytes(bytes);
+    try {
+      const read = await task.promise;
+      if (read.numPages !== loaded.numPages) return false;
+      for (const number of of.touched) {
+        if (!stillShown()) return true;
+        const [mine, theirs] = await Promise.all([loaded.getPage(number), read.getPage(number)]);
+        if (shownRotation(mine, turns.get(number) ?? 0) !== theirs.rotate) return false;
+      }
+      return true;
+    } finally {
+      void task.destroy();
     }
   }
 

@@ -2,7 +2,7 @@
 // the document kept open; anything else breaks the chain and is opened anew.
 import { describe, expect, it } from 'vitest';
 import { turnedThumbnails } from '../../src/viewer/documentThumbnails';
-import { NO_TURNS, noteTurn, resolveTurns, turnedBetween, type KnownVersion } from '../../src/viewer/pageTurns';
+import { NO_TURNS, noteTurn, resolveTurns, rotationsWritten, turnedBetween, type KnownVersion } from '../../src/viewer/pageTurns';
 
 const version = (label: number) => Uint8Array.of(label);
 const opened = (base: Uint8Array) => {
@@ -76,5 +76,30 @@ describe('turnedThumbnails', () => {
     expect(await turnedThumbnails(drawn, NO_TURNS, cache, turn)).toEqual(drawn);
     expect(await turnedThumbnails(drawn, new Map([[2, 90], [7, 90]]), cache, turn)).toEqual({ 1: 'a', 2: 'b@90', 3: 'c' });
     expect(made).toEqual(['b@90']);
+  });
+});
+
+describe('rotationsWritten', () => {
+  const updates = new TextEncoder().encode(
+    [
+      '\n2 0 obj\n<< /Type /Page /Parent 1 0 R /Rotate 90 >>\nendobj',
+      '\n5 0 obj << /Type /Page /Rotate 135 >> endobj',
+      '\n6 0 obj << /Type /Page /Rotate -90 >> endobj',
+      '\n7 0 obj << /Type /Page >> endobj',
+      'xref\n0 1\ntrailer << /Size 13 >>\n%%EOF',
+      '\n2 0 obj\n<< /Type /Page /Parent 1 0 R /Rotate 270 >>\nendobj',
+      '\n12 0 obj\n<< /Type /Page /Rotate 180 >>\nendobj',
+      'xref\n0 1\ntrailer << /Size 13 /Prev 9 >>\n%%EOF',
+    ].join('\n'),
+  );
+  it.each([
+    ['the last writing of an object counts, not a later object whose number ends alike', { num: 2, gen: 0 }, 270],
+    ['an object of another generation is not it', { num: 2, gen: 1 }, undefined],
+    ['a rotation that is no quarter turn reads upright', { num: 5, gen: 0 }, 0],
+    ['a turn back reads as its quarter', { num: 6, gen: 0 }, 270],
+    ['an object written without /Rotate does not tell', { num: 7, gen: 0 }, null],
+    ['an object not written is not known', { num: 3, gen: 0 }, undefined],
+  ])('%s', (_, ref, expected) => {
+    expect(rotationsWritten(updates, [ref])).toEqual([expected]);
   });
 });
