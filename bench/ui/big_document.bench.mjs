@@ -15,7 +15,9 @@
 //     replaced on disk, and to the window clean again). Against
 //     `qpdf --rotate=+90:1` of the same file (goal: at most 3x); the save's
 //     file replacement against `dd conv=fsync` of the same size (goal: at
-//     most 1.5x).
+//     most 1.5x). The peers run after each edit (best of three each), so a
+//     load that comes and goes on the machine meets both sides; medians
+//     are compared.
 //  2. The web process's resident memory: at rest before any document, after
 //     the opening, after six rotations of page 1 and after the save that
 //     resets the undo history, against the budget: the document versions
@@ -224,24 +226,29 @@ try {
       await settle();
       memory.saved = residentBytes(webProcess);
     }
-    runs.push({ open, rotate, rotateParts, replaced, clean });
+    const figures = { open, rotate, rotateParts, replaced, clean };
     await browser.execute(() => {
       const s = window.rovozirovStore.getState();
       s.closeTab(s.activeTabId);
     });
     await (await browser.$('[data-testid="start-screen"]')).waitForDisplayed({ timeout: 30000 });
     await settle();
+    // The peers after each edit, with the window at rest: a load that comes
+    // and goes on the machine meets both sides.
+    figures.qpdf = bestOf(['qpdf', '--rotate=+90:1', scan, join(work, 'qpdf.pdf')]);
+    figures.dd = bestOf(['dd', `if=${scan}`, `of=${join(work, 'dd.pdf')}`, 'bs=1M', 'conv=fsync', 'status=none']);
+    runs.push(figures);
   }
 
-  const qpdf = bestOf(['qpdf', '--rotate=+90:1', scan, join(work, 'qpdf.pdf')]);
-  const dd = bestOf(['dd', `if=${scan}`, `of=${join(work, 'dd.pdf')}`, 'bs=1M', 'conv=fsync', 'status=none']);
   const pick = (key) => median(runs.map((r) => r[key]));
+  const qpdf = pick('qpdf');
+  const dd = pick('dd');
   const whole = pick('open') + pick('rotate') + pick('replaced');
   const load = execFileSync('uptime').toString().trim().replace(/.*load average: /, '');
   console.log(`One-page edit of a ${(size / 1e6).toFixed(1)} MB, 299-page scan (median of ${RUNS}, load ${load}):`);
   for (const r of runs) {
     const p = r.rotateParts;
-    console.log(`  run: open ${ms(r.open)}, rotate ${ms(r.rotate)} (back end ${ms(p.call)}, kept as a version ${ms(p.kept)}, drawn ${ms(p.drawn)}), save to file replaced ${ms(r.replaced)}, to clean ${ms(r.clean)}`);
+    console.log(`  run: open ${ms(r.open)}, rotate ${ms(r.rotate)} (back end ${ms(p.call)}, kept as a version ${ms(p.kept)}, drawn ${ms(p.drawn)}), save to file replaced ${ms(r.replaced)}, to clean ${ms(r.clean)}; qpdf --rotate ${ms(r.qpdf)}, dd ${ms(r.dd)}`);
   }
   console.log(`  whole edit (open + rotate + file replaced) ${ms(whole)}   qpdf --rotate ${ms(qpdf)}   ratio ${(whole / qpdf).toFixed(2)} (goal: at most 3)`);
   console.log(`  Ctrl+S to the file replaced ${ms(pick('replaced'))}   dd conv=fsync ${ms(dd)}   ratio ${(pick('replaced') / dd).toFixed(2)} (goal: at most 1.5)`);

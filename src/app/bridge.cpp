@@ -153,7 +153,7 @@ std::optional<Bytes> read_buffer(int fd, std::string& reason) {
   // Room for an update a page edit appends to the document it was sent,
   // so its answer needs no second copy of the document.
   Bytes bytes;
-  bytes.reserve(*size + (*size >> 8) + 65536);
+  rz::engine::reserve_document(bytes, *size + (*size >> 8) + 65536);
   bytes.resize(*size);
   if (const int error = read_memory_file(fd, bytes.data(), bytes.size()); error != 0) {
     reason = "cannot be read: " + rz::engine::os_error_text(error);

@@ -43,8 +43,8 @@ void save_edit_to_path(rz::pdf::PdfDocument& document, const std::vector<rz::pdf
   if (auto update = as_update(document, changed)) {
     const auto source = rz::pdf::source_of(document);
     replace_file_atomically(path, [&](int fd) {
-      write_all(fd, source);
-      write_all(fd, *update);
+      write_all_to_disk(fd, source);
+      write_all_to_disk(fd, *update);
     });
     return;
   }

@@ -1,12 +1,15 @@
 #include "pdf_engine/core/files.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -14,6 +17,8 @@
 #include <mutex>
 #include <set>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "pdf_engine/core/engine_error.h"
 #include "pdf_engine/core/save_target.h"
@@ -125,7 +130,7 @@ Bytes read_whole_file(const std::string& path) {
   // the room costs no memory until it is used.
   if (st.st_size > 0) {
     const auto size = static_cast<std::size_t>(st.st_size);
-    data.reserve(size + size / 256 + 65536);
+    reserve_document(data, size + size / 256 + 65536);
   }
   std::uint8_t buffer[1 << 16];
   for (;;) {
@@ -138,6 +143,18 @@ Bytes read_whole_file(const std::string& path) {
     data.insert(data.end(), buffer, buffer + n);
   }
   return data;
+}
+
+void reserve_document(Bytes& bytes, std::size_t capacity) {
+  bytes.reserve(capacity);
+  constexpr std::size_t kHuge = std::size_t{2} << 20;
+  if (bytes.capacity() < 4 * kHuge || !bytes.empty()) return;
+  // Only whole pages inside the buffer: the advice covers what it names.
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
+  const std::uintptr_t first = (start + page - 1) / page * page;
+  const std::uintptr_t end = (start + bytes.capacity()) / page * page;
+  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);  // advice only
 }
 
 std::uint64_t file_size(const std::string& path) {
@@ -156,6 +173,19 @@ void write_all(int fd, std::span<const std::uint8_t> data) {
     }
     if (n == 0) throw EngineError::io("failed to write whole buffer");
     data = data.subspan(static_cast<std::size_t>(n));
+  }
+}
+
+void write_all_to_disk(int fd, std::span<const std::uint8_t> data) {
+  constexpr std::size_t kStep = std::size_t{8} << 20;
+  off_t at = ::lseek(fd, 0, SEEK_CUR);
+  while (!data.empty()) {
+    const auto step = data.first(std::min(kStep, data.size()));
+    write_all(fd, step);
+    // Advice: where the file system cannot, the flush does it all.
+    if (at >= 0) ::sync_file_range(fd, at, static_cast<off_t>(step.size()), SYNC_FILE_RANGE_WRITE);
+    at = at >= 0 ? at + static_cast<off_t>(step.size()) : at;
+    data = data.subspan(step.size());
   }
 }
 
@@ -208,14 +238,30 @@ std::pair<std::string, std::string> write_temp_sibling(const std::string& reques
   return {std::move(temp), std::move(target)};
 }
 
+// Lets go of the file a save replaced off the saver's road: the kernel frees
+// a big file's blocks and cached pages when its last reference goes, tens of
+// milliseconds the save need not wait for, the file being replaced already.
+void release_replaced_later(int fd) {
+  try {
+    std::thread([fd] { ::close(fd); }).detach();
+  } catch (const std::system_error&) {
+    ::close(fd);
+  }
+}
+
 void rename_into_place(const std::string& temp, const std::string& target) {
+  // A reference to the file replaced, so that the rename only unlinks it.
+  // O_PATH opens nothing: no device or pipe sees it, whatever stands there.
+  const int replaced = ::open(target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (::rename(temp.c_str(), target.c_str()) != 0) {
     const int error = errno;
+    if (replaced >= 0) ::close(replaced);
     ::unlink(temp.c_str());
     forget_temp(temp);
     throw_errno(error);
   }
   forget_temp(temp);
+  if (replaced >= 0) release_replaced_later(replaced);
 }
 
 }  // namespace
@@ -272,7 +318,7 @@ void remove_pending_temporary_files() {
 }
 
 void replace_file_atomically(const std::string& target, std::span<const std::uint8_t> data) {
-  replace_file_atomically(target, [&](int fd) { write_all(fd, data); });
+  replace_file_atomically(target, [&](int fd) { write_all_to_disk(fd, data); });
 }
 
 std::string temp_directory() {
