@@ -143,6 +143,20 @@ test('in the continuous view the page box follows the page read, and Next Page g
   await waitInPage(browser, 'the page box at 64', () => document.querySelector('[data-testid="status-page-box"]').value === '64');
   assert.deepEqual(await pageBox(), { box: '64', current: 64 });
   await shot('follows-continuous-page-64.png');
+  // Scrolled there from page 100: the pages in view show their pictures, and
+  // of the rest only those within a screen of the view and the page after it.
+  await waitInPage(browser, 'the pages in view drawn and none far from it', () => {
+    const area = document.querySelector('[data-testid="viewer-scroll"]').getBoundingClientRect();
+    const slots = [...document.querySelectorAll('.rz-page-slot')].map((slot) => ({
+      page: Number(slot.dataset.pageNumber),
+      box: slot.getBoundingClientRect(),
+      drawn: slot.querySelector('[data-rendered]') !== null,
+    }));
+    const seen = slots.filter((s) => s.box.bottom > area.top && s.box.top < area.bottom);
+    const after = Math.max(...seen.map((s) => s.page)) + 1;
+    const near = (s) => s.box.bottom > area.top - area.height && s.box.top < area.bottom + area.height;
+    return seen.length > 0 && seen.every((s) => s.drawn) && slots.every((s) => !s.drawn || near(s) || s.page === after);
+  });
 
   await (await browser.$('[title="Next Page"]')).click();
   await waitInPage(browser, 'page 65 brought to the top', () => {
