@@ -38,6 +38,7 @@ interface SlotShared {
   zoom: number;
   docReadyVersion: number;
   lazy: DrawnPages | null;
+  observe: (element: HTMLElement | null) => void;
   standInSize: { width: number; height: number } | null;
   onActivate: (page: number) => void;
 }
@@ -54,9 +55,9 @@ interface ActiveSlotProps {
 
 /** One page of the layout: the active page when it is the current one, else a plain page. */
 const PageSlot = memo(function PageSlot({ page, shared, active }: { page: number; shared: SlotShared; active: ActiveSlotProps | null }) {
-  const { doc, tabId, zoom, docReadyVersion, lazy, standInSize, onActivate } = shared;
+  const { doc, tabId, zoom, docReadyVersion, lazy, observe, standInSize, onActivate } = shared;
   return (
-    <div className="rz-page-slot" data-page-number={page}>
+    <div ref={observe} className="rz-page-slot" data-page-number={page}>
       {active ? (
         <ActivePage
           doc={doc}
@@ -120,7 +121,7 @@ export function PageViewer(props: PageViewerProps) {
   const pageCount = doc?.numPages ?? numPages;
   const layout = viewLayout(viewMode, currentPage, pageCount);
   const current = Math.min(Math.max(1, currentPage), Math.max(1, pageCount));
-  const lazy = useLazyLayout(layout.allPages, scrollArea, pagesBox, `${tabId}:${revision}:${layout.arrangement}`, layout.arrangement === 'grid' ? 2 : 1);
+  const lazy = useLazyLayout(layout.allPages, scrollArea, `${tabId}:${revision}:${layout.arrangement}`);
 
   useWheelZoom();
   useMarkKeys();
@@ -179,10 +180,11 @@ export function PageViewer(props: PageViewerProps) {
       zoom,
       docReadyVersion: opened.docReadyVersion,
       lazy: lazy.pages,
+      observe: lazy.observe,
       standInSize: opened.firstPageSize,
       onActivate: activate,
     }),
-    [doc, tabId, zoom, opened.docReadyVersion, lazy.pages, opened.firstPageSize, activate],
+    [doc, tabId, zoom, opened.docReadyVersion, lazy.pages, lazy.observe, opened.firstPageSize, activate],
   );
   const activeProps: ActiveSlotProps = {
     searchQuery,

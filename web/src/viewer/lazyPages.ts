@@ -36,57 +36,6 @@ export function pagesToDraw(visible: Iterable<number>, near: Iterable<number>, e
   return keep;
 }
 
-/** A page slot's box, in the scrolling area's content coordinates. */
-export interface SlotBox {
-  page: number;
-  top: number;
-  bottom: number;
-  left: number;
-  right: number;
-}
-
-export interface ViewBox {
-  top: number;
-  bottom: number;
-  left: number;
-  right: number;
-}
-
-/**
- * The pages whose slots meet the view, and those within one view height
- * above or below it (the view included), reading only the slots around the
- * view: `slotAt` gives the slots in layout order, tops never decreasing, rows
- * of `rowLength` sharing a top.
- */
-export function pagesAroundView(count: number, slotAt: (index: number) => SlotBox, view: ViewBox, rowLength: number): { visible: number[]; near: number[] } {
-  const visible: number[] = [];
-  const near: number[] = [];
-  const height = view.bottom - view.top;
-  const nearTop = view.top - height;
-  const nearBottom = view.bottom + height;
-  // The last slot starting at or above the near area's top, less the rest of its row.
-  let low = 0;
-  let high = count - 1;
-  let first = 0;
-  while (low <= high) {
-    const middle = (low + high) >> 1;
-    if (slotAt(middle).top <= nearTop) {
-      first = middle;
-      low = middle + 1;
-    } else {
-      high = middle - 1;
-    }
-  }
-  for (let i = Math.max(0, first - (rowLength - 1)); i < count; i++) {
-    const slot = slotAt(i);
-    if (slot.top >= nearBottom) break;
-    if (slot.bottom <= nearTop || slot.right <= view.left || slot.left >= view.right || slot.bottom <= slot.top) continue;
-    near.push(slot.page);
-    if (slot.bottom > view.top && slot.top < view.bottom) visible.push(slot.page);
-  }
-  return { visible, near };
-}
-
 /**
  * Which pages are on screen and near it, kept outside React so that a scroll
  * over a long document re-renders only the pages whose state changes.
@@ -100,17 +49,6 @@ export class DrawnPages {
   update(change: { visible?: Map<number, boolean>; near?: Map<number, boolean> }): void {
     for (const [page, on] of change.visible ?? []) on ? this.visible.add(page) : this.visible.delete(page);
     for (const [page, on] of change.near ?? []) on ? this.near.add(page) : this.near.delete(page);
-    this.settle();
-  }
-
-  /** The pages on screen and near it now, whatever they were before. */
-  show(visible: Iterable<number>, near: Iterable<number>): void {
-    this.visible = new Set(visible);
-    this.near = new Set(near);
-    this.settle();
-  }
-
-  private settle(): void {
     const next = pagesToDraw(this.visible, this.near);
     const changed: number[] = [];
     for (const page of next) if (!this.drawn.has(page)) changed.push(page);

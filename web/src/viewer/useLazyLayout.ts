@@ -1,76 +1,60 @@
-// Works out which pages of a long layout are on screen or within one screen
-// of it, and keeps the drawn-page set of `DrawnPages` up to date. The slots'
-// offsets are read around the view on each scroll, as the current page's
-// follower does, instead of watching every slot of the layout: watchers over
-// a thousand slots cost each frame of a scroll, and report a frame later.
-import { useEffect, useMemo } from 'react';
-import { DrawnPages, pagesAroundView, type SlotBox } from './lazyPages';
+// Watches which pages of a long layout are on screen or within one screen
+// of it, and keeps the drawn-page set of `DrawnPages` up to date.
+import { useCallback, useEffect, useMemo, useRef } from 'react';
+import { DrawnPages } from './lazyPages';
 
 export interface LazyLayout {
   pages: DrawnPages | null;
+  /** The ref callback each page element of the layout registers with. */
+  observe: (element: HTMLElement | null) => void;
 }
 
-function slotBox(element: Element): SlotBox {
-  const slot = element as HTMLElement;
-  return {
-    page: Number(slot.dataset.pageNumber),
-    top: slot.offsetTop,
-    bottom: slot.offsetTop + slot.offsetHeight,
-    left: slot.offsetLeft,
-    right: slot.offsetLeft + slot.offsetWidth,
-  };
-}
+const pageOf = (element: Element) => Number((element as HTMLElement).dataset.pageNumber);
 
-/**
- * `pagesBox` holds the page slots (elements with `data-page-number`), laid
- * out in the scrolling area `scrollArea`, which is their offset parent.
- */
-export function useLazyLayout(
-  enabled: boolean,
-  scrollArea: HTMLElement | null,
-  pagesBox: HTMLElement | null,
-  resetKey: string,
-  rowLength: number,
-): LazyLayout {
+export function useLazyLayout(enabled: boolean, scrollArea: HTMLElement | null, resetKey: string): LazyLayout {
   const pages = useMemo(() => (enabled ? new DrawnPages() : null), [enabled, resetKey]);
+  const observers = useRef<{ visible: IntersectionObserver; near: IntersectionObserver } | null>(null);
+  const elements = useRef(new Set<HTMLElement>());
 
   useEffect(() => {
-    if (!pages || !scrollArea || !pagesBox) return;
-    let frame = 0;
-    const look = () => {
-      if (frame) cancelAnimationFrame(frame);
-      frame = 0;
-      const slots = pagesBox.children;
-      const view = {
-        top: scrollArea.scrollTop,
-        bottom: scrollArea.scrollTop + scrollArea.clientHeight,
-        left: scrollArea.scrollLeft,
-        right: scrollArea.scrollLeft + scrollArea.clientWidth,
-      };
-      const { visible, near } = pagesAroundView(slots.length, (i) => slotBox(slots[i]), view, rowLength);
-      pages.show(visible, near);
+    if (!pages || !scrollArea) return;
+    const report = (kind: 'visible' | 'near') => (entries: IntersectionObserverEntry[]) => {
+      const change = new Map<number, boolean>();
+      for (const entry of entries) change.set(pageOf(entry.target), entry.isIntersecting);
+      pages.update({ [kind]: change });
     };
-    // Sizes change without a scroll (a zoom, a page drawn at its own size,
-    // the window resized, slots added): looked at once the layout settles.
-    const later = () => {
-      if (!frame) frame = requestAnimationFrame(look);
-    };
-    // The scroll event comes once a frame, before it is drawn.
-    scrollArea.addEventListener('scroll', look, { passive: true });
-    const resized = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(later);
-    resized?.observe(scrollArea);
-    resized?.observe(pagesBox);
-    const added = new MutationObserver(later);
-    added.observe(pagesBox, { childList: true });
-    later();
+    const visible = new IntersectionObserver(report('visible'), { root: scrollArea });
+    const near = new IntersectionObserver(report('near'), { root: scrollArea, rootMargin: '100% 0px 100% 0px' });
+    observers.current = { visible, near };
+    for (const element of elements.current) {
+      visible.observe(element);
+      near.observe(element);
+    }
     return () => {
-      scrollArea.removeEventListener('scroll', look);
-      resized?.disconnect();
-      added.disconnect();
-      if (frame) cancelAnimationFrame(frame);
+      visible.disconnect();
+      near.disconnect();
+      observers.current = null;
       pages.reset();
     };
-  }, [pages, scrollArea, pagesBox, rowLength]);
+  }, [pages, scrollArea]);
 
-  return { pages };
+  const observe = useCallback((element: HTMLElement | null) => {
+    if (!element) return;
+    elements.current.add(element);
+    observers.current?.visible.observe(element);
+    observers.current?.near.observe(element);
+  }, []);
+
+  // Elements that left the layout are forgotten on the next change of it.
+  useEffect(() => {
+    for (const element of Array.from(elements.current)) {
+      if (!element.isConnected) {
+        elements.current.delete(element);
+        observers.current?.visible.unobserve(element);
+        observers.current?.near.unobserve(element);
+      }
+    }
+  });
+
+  return { pages, observe };
 }
