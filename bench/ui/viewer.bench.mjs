@@ -421,7 +421,10 @@ try {
         }
         const drawn = area.querySelectorAll('[data-rendered]').length;
         window.__scroll.samples++;
-        if (drawn - visible > window.__scroll.worst) window.__scroll = { ...window.__scroll, worst: drawn - visible, worstAt: area.scrollTop, drawn, visible };
+        if (drawn - visible > window.__scroll.worst) {
+          const pages = [...area.querySelectorAll('[data-rendered]')].map((e) => e.closest('.rz-page-slot')?.dataset.pageNumber).join(',');
+          window.__scroll = { ...window.__scroll, worst: drawn - visible, worstAt: area.scrollTop, drawn, visible, pages };
+        }
       };
       window.__scrollObserver = new MutationObserver(measure);
       window.__scrollObserver.observe(area, { subtree: true, attributes: true, attributeFilter: ['data-rendered'] });
@@ -455,7 +458,7 @@ try {
     });
     const after = residentKiB(webProcess);
     console.log(`Scrolling page 1 to ${PAGES} in the continuous view (${scrollSeconds.toFixed(1)} s, ${scroll.samples} samples):`);
-    console.log(`  most drawn canvases beyond the visible pages: ${scroll.worst} (${scroll.drawn} drawn, ${scroll.visible} visible; goal: at most 6)`);
+    console.log(`  most drawn canvases beyond the visible pages: ${scroll.worst} (${scroll.drawn} drawn, ${scroll.visible} visible: pages ${scroll.pages} at ${scroll.worstAt} px; goal: at most 6)`);
     console.log(`Scroll step of a screen in the continuous view, two frames: median ${ms(median(stepFrames))}, 90th percentile ${ms(p90(stepFrames))} (idle: ${ms(median(idleFrames))})`);
     console.log(`Web process resident memory: page 1 shown ${mib(baseline)}, after the scroll ${mib(after)}`);
     console.log(`  ratio ${(after / baseline).toFixed(2)} (goal: at most 1.5)`);
