@@ -304,6 +304,11 @@ test('retyping the page text replaces it in the saved file; a block pressed and 
   await store('setCurrentPage', 1);
   await waitForPagePicture(1);
   await useTool('text');
+  const firstBlockBox = () => {
+    const block = document.querySelector('[data-testid="text-block"]');
+    return block ? `${block.style.left} ${block.style.top} ${block.style.width} ${block.style.height}` : null;
+  };
+  const original = await waitInPage(browser, 'the page text blocks', firstBlockBox);
   await clickFresh('[data-testid="text-block"]');
   const field = await browser.$('.rz-inplace-text');
   await field.waitForDisplayed({ timeout: 10000 });
@@ -319,9 +324,21 @@ test('retyping the page text replaces it in the saved file; a block pressed and 
   assert.match(text, /Omega replaced/);
   assert.doesNotMatch(text, /Alpha original/);
 
-  // The saved bytes are shown again: the blocks are those of the reopened document.
-  await waitInPage(browser, 'the saved document drawn', () => window.rovozirovRendering?.pending === 0 && document.querySelector('[data-testid="active-page"] [data-rendered]'));
+  // The saved bytes are shown again: the blocks are those of the reopened
+  // document, whose first line is the retyped one. Until they are built the
+  // old document's blocks may still stand, and a press on one that goes
+  // while the press is on its way lands on the bare page.
   await useTool('text');
+  await waitInPage(
+    browser,
+    "the saved document's text blocks",
+    (original) => {
+      const block = document.querySelector('[data-testid="text-block"]');
+      const box = block && `${block.style.left} ${block.style.top} ${block.style.width} ${block.style.height}`;
+      return window.rovozirovRendering?.pending === 0 && document.querySelector('[data-testid="active-page"] [data-rendered]') && box && box !== original;
+    },
+    original,
+  );
   await clickFresh('[data-testid="text-block"]');
   await (await browser.$('.rz-inplace-text')).waitForDisplayed({ timeout: 10000 });
   await pressKeys('Escape');
