@@ -5,6 +5,11 @@
 // slows the pages coming into view. Work belongs to a tab; closing the tab (or
 // reopening its document) aborts all of it at once.
 //
+// A neighbour queued as the view moves waits until the frame showing the move
+// is painted before it starts: the pages of that frame are on screen already
+// (drawn ahead), and a drawing begun then would hold the frame back. One that
+// was queued earlier starts the moment the slot is free, as before.
+//
 // A job gives its slot back the moment it is aborted, whether or not its own
 // promise ever settles (pdf.js never answers a call on a document destroyed
 // under it), and a job that runs past `STALLED_JOB_MS` stops counting
@@ -43,6 +48,8 @@ interface Job {
   reject: (reason: unknown) => void;
   started: boolean;
   settled: boolean;
+  /** Queued as the view moved: waits for the frame that shows the move. */
+  held: boolean;
   stallTimer: ReturnType<typeof setTimeout> | null;
   detach: () => void;
 }
@@ -58,6 +65,8 @@ export class RenderScheduler {
   constructor(
     private readonly concurrency = 2,
     private readonly stallMs = STALLED_JOB_MS,
+    /** Calls back once the next frame is painted; without it nothing waits for a frame. */
+    private readonly afterFrame: ((callback: () => void) => void) | null = null,
   ) {}
 
   /** The tab's signal, aborted when the tab's work is dropped. */
@@ -88,7 +97,7 @@ export class RenderScheduler {
     let job!: Job;
     const promise = new Promise<T>((resolve, reject) => {
       job = {
-        key, tabId, priority, order: this.order++, controller, started: false, settled: false, stallTimer: null,
+        key, tabId, priority, order: this.order++, controller, started: false, settled: false, held: false, stallTimer: null,
         run: run as (signal: AbortSignal) => Promise<unknown>,
         resolve: resolve as (value: unknown) => void,
         reject,
@@ -101,6 +110,13 @@ export class RenderScheduler {
     if (controller.signal.aborted) {
       this.settle(job, () => job.reject(new RenderAbortedError()));
     } else {
+      if (priority === PRIORITY_NEAR && this.afterFrame) {
+        job.held = true;
+        this.afterFrame(() => {
+          job.held = false;
+          this.pump();
+        });
+      }
       this.queue.push(job);
       this.pump();
     }
@@ -110,6 +126,7 @@ export class RenderScheduler {
       raise: (priority) => {
         if (job.settled || priority >= job.priority) return;
         job.priority = priority;
+        if (priority === PRIORITY_VISIBLE) job.held = false;
         this.pump();
       },
     };
@@ -160,6 +177,8 @@ export class RenderScheduler {
       for (const job of this.running) if (job.priority < PRIORITY_BACKGROUND) return null;
     }
     if (best.priority === PRIORITY_NEAR) {
+      // Nothing less urgent goes ahead of a neighbour waiting for its frame.
+      if (best.held) return null;
       for (const job of this.running) if (job.priority <= PRIORITY_NEAR) return null;
     }
     return best;
@@ -197,4 +216,7 @@ export function isRenderAborted(error: unknown): boolean {
 }
 
 /** The one scheduler of the page. */
-export const renderScheduler = new RenderScheduler(2);
+export const renderScheduler = new RenderScheduler(2, STALLED_JOB_MS, (callback) =>
+  // The frame callback runs before the frame is painted; the task after it, once it is.
+  requestAnimationFrame(() => setTimeout(callback, 0)),
+);

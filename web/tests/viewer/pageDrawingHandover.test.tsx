@@ -38,7 +38,8 @@ function Holder({ page, kind }: { page: number; kind: 'plain' | 'current' }) {
 const Plain = (props: { page: number }) => <Holder page={props.page} kind="plain" />;
 const Current = (props: { page: number }) => <Holder page={props.page} kind="current" />;
 
-const flush = () => act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+// A frame is painted between the steps, as on screen: pages drawn ahead start after it.
+const flush = () => act(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
 
 function slot(element: JSX.Element) {
   const container = document.createElement('div');

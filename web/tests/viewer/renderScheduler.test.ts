@@ -46,6 +46,42 @@ describe('RenderScheduler', () => {
     expect(started).toEqual(['page', 'thumb']);
   });
 
+  it('starts a page ahead queued as the view moves only after the frame showing the move, one queued earlier at once', async () => {
+    const frames: (() => void)[] = [];
+    const scheduler = new RenderScheduler(2, 20_000, (callback) => frames.push(callback));
+    const started: string[] = [];
+    const job = (name: string, wait?: Promise<void>) => async () => {
+      started.push(name);
+      await wait;
+    };
+    // The scroll's commit: the page in view (drawn ahead earlier, so nothing
+    // to do) and the next page ahead. Thumbnails wait behind it too.
+    const ahead = scheduler.schedule('t', 'page7', PRIORITY_NEAR, job('page7')).promise;
+    const thumb = scheduler.schedule('t', 'thumb', PRIORITY_BACKGROUND, job('thumb')).promise;
+    await settle();
+    expect(started).toEqual([]);
+    frames.shift()!();
+    await Promise.all([ahead, thumb]);
+    expect(started).toEqual(['page7', 'thumb']);
+
+    // Queued behind a page in view: starts the moment that page is drawn,
+    // its frame long past; a held one raised into view starts without waiting.
+    const inView = gate();
+    scheduler.schedule('t', 'page8', PRIORITY_VISIBLE, job('page8', inView.opened));
+    const next = scheduler.schedule('t', 'page9', PRIORITY_NEAR, job('page9')).promise;
+    frames.shift()!();
+    await settle();
+    expect(started).toEqual(['page7', 'thumb', 'page8']);
+    inView.open();
+    await next;
+    expect(started).toEqual(['page7', 'thumb', 'page8', 'page9']);
+    const raised = scheduler.schedule('t', 'page10', PRIORITY_NEAR, job('page10'));
+    raised.raise(PRIORITY_VISIBLE);
+    await raised.promise;
+    expect(started.at(-1)).toBe('page10');
+    expect(frames).toHaveLength(1);
+  });
+
   it('draws pages ahead one at a time, and only while no page in view is being drawn', async () => {
     const scheduler = new RenderScheduler(2);
     const started: string[] = [];
