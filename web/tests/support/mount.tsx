@@ -13,9 +13,14 @@ export function mount(element: ReactElement) {
   return {
     container,
     query: (selector: string) => container.querySelector(selector) as HTMLElement | null,
+    /** Renders another element in the same root, as a re-render of the parent would. */
+    show: (next: ReactElement) => act(() => root.render(next)),
     unmount: () => act(() => root.unmount()),
   };
 }
+
+/** Lets a frame be painted, then the tasks queued after it run, as on screen. */
+export const afterFrame = () => act(() => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
 
 /** The page's store as it was first made; put back after each test. */
 const initialState = appStore.getState();

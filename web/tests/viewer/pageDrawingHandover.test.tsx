@@ -1,10 +1,10 @@
 // A page still being drawn when scrolling makes it the current page (its
 // plain holder replaced by the current page's in the same commit) goes on
 // being drawn once, into the new holder.
-import { act, useRef } from 'react';
-import { createRoot } from 'react-dom/client';
+import { useRef } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { DrawnPage } from '../../src/viewer/pageRendering';
+import { afterFrame, mount } from '../support/mount';
 import { PRIORITY_NEAR, PRIORITY_VISIBLE } from '../../src/viewer/renderScheduler';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -39,19 +39,8 @@ const Plain = (props: { page: number }) => <Holder page={props.page} kind="plain
 const Current = (props: { page: number }) => <Holder page={props.page} kind="current" />;
 
 // A frame is painted between the steps, as on screen: pages drawn ahead start after it.
-const flush = () => act(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
+const flush = afterFrame;
 
-function slot(element: JSX.Element) {
-  const container = document.createElement('div');
-  document.body.appendChild(container);
-  const root = createRoot(container);
-  act(() => root.render(element));
-  return {
-    container,
-    show: (next: JSX.Element) => act(() => root.render(next)),
-    unmount: () => act(() => root.unmount()),
-  };
-}
 
 afterEach(async () => {
   for (const call of drawing.calls) call.finish();
@@ -61,7 +50,7 @@ afterEach(async () => {
 
 describe('a page picture being drawn when its holder changes', () => {
   it('is drawn once and shown by the holder that took it', async () => {
-    const view = slot(<Plain page={4} />);
+    const view = mount(<Plain page={4} />);
     await flush();
     expect(drawing.calls.map((c) => c.page)).toEqual([4]);
     view.show(<Current page={4} />);
@@ -87,7 +76,7 @@ describe('a page picture being drawn when its holder changes', () => {
   });
 
   it('is cancelled when no holder of the page takes it', async () => {
-    const view = slot(<Plain page={7} />);
+    const view = mount(<Plain page={7} />);
     await flush();
     view.show(<Current page={8} />);
     await flush();

@@ -4,9 +4,9 @@
 // keep theirs, and a picture handed over unturned in the commit that turned
 // its page is not shown.
 import { act, useRef } from 'react';
-import { createRoot } from 'react-dom/client';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { DrawnPage } from '../../src/viewer/pageRendering';
+import { afterFrame, mount } from '../support/mount';
 import { setShownTurns } from '../../src/viewer/pageTurns';
 import { PRIORITY_NEAR, PRIORITY_VISIBLE } from '../../src/viewer/renderScheduler';
 
@@ -56,23 +56,12 @@ const Plain = (props: { page: number }) => <Holder page={props.page} kind="plain
 const Current = (props: { page: number }) => <Holder page={props.page} kind="current" />;
 
 // A frame is painted between the steps, as on screen: pages drawn ahead start after it.
-const flush = () => act(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
+const flush = afterFrame;
 const finishAll = async () => {
   for (const call of drawing.calls) call.finish();
   await flush();
 };
 
-function mount(element: JSX.Element) {
-  const container = document.createElement('div');
-  document.body.appendChild(container);
-  const root = createRoot(container);
-  act(() => root.render(element));
-  return {
-    container,
-    show: (next: JSX.Element) => act(() => root.render(next)),
-    unmount: () => act(() => root.unmount()),
-  };
-}
 const shownTurn = (container: HTMLElement, selector: string) => container.querySelector<HTMLCanvasElement>(`${selector} canvas`)?.dataset.turn;
 
 afterEach(async () => {
