@@ -18,6 +18,7 @@
 #include "pdf_engine/image/encode.h"
 #include "support/engine_errors.h"
 #include "support/pdf_json.h"
+#include "support/processes.h"
 #include "support/scoped_env.h"
 #include "support/tools.h"
 #include "support/zip_fixture.h"
@@ -327,11 +328,7 @@ TEST_F(FileConversion, LibreOfficePastItsDeadlineIsStoppedWithEverythingItStarte
   std::ifstream list(pids);
   int count = 0;
   for (pid_t pid; list >> pid; ++count) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
-    const auto paren = text.rfind(')');
-    const char state = paren == std::string::npos ? 'X' : text[paren + 2];
-    EXPECT_TRUE(state == 'Z' || state == 'X') << "process " << pid << " still runs";
+    EXPECT_FALSE(rz::test::process_running(pid)) << "process " << pid << " still runs";
   }
   EXPECT_EQ(count, 6);  // three stand-ins and their three children
   EXPECT_TRUE(watched_.tmp_empty());

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/processes.h"
 #include "support/scoped_env.h"
 #include "support/tools.h"
 
@@ -44,15 +45,7 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-// A process that is running (not a zombie left to a parent that never reaps).
-bool running(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), {});
-  const auto paren = text.rfind(')');
-  if (paren == std::string::npos) return false;
-  const char state = text.size() > paren + 2 ? text[paren + 2] : 'X';
-  return state != 'Z' && state != 'X';
-}
+bool running(pid_t pid) { return rz::test::process_running(pid); }
 
 TEST(ChildProcess, ArgumentsReachTheProgramAsGivenAndNoShellReadsThem) {
   TempDir dir;

@@ -1,9 +1,10 @@
 #include "support/processes.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
 #include <map>
 #include <thread>
 
@@ -15,9 +16,30 @@ struct Stat {
   pid_t parent = 0;
 };
 
+// A process can end between the opening of its /proc file and the read, which
+// then fails with ESRCH (a stream would throw): it has nothing to tell.
+std::string read_proc(pid_t pid, const char* name) {
+  std::string text;
+  const int fd = ::open(("/proc/" + std::to_string(pid) + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n > 0) {
+      text.append(chunk, static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      if (n < 0) text.clear();
+      break;
+    }
+  }
+  ::close(fd);
+  return text;
+}
+
 Stat stat_of(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  const std::string text = read_proc(pid, "stat");
   Stat st;
   const auto paren = text.rfind(')');
   if (paren == std::string::npos || text.size() < paren + 4) return st;
@@ -45,8 +67,7 @@ bool process_running(pid_t pid) {
 }
 
 std::string command_of(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
-  std::string text((std::istreambuf_iterator<char>(in)), {});
+  std::string text = read_proc(pid, "cmdline");
   for (char& c : text) {
     if (c == '\0') c = ' ';
   }
