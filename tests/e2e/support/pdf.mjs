@@ -6,7 +6,7 @@ import { deflateSync } from 'node:zlib';
 
 // A PDF file of numbered objects (1..n, catalog first); each object is a
 // list of pieces, strings (Latin-1) or Buffers.
-function pdfFile(objects) {
+export function pdfFile(objects) {
   const parts = [];
   const offsets = [];
   let length = 0;

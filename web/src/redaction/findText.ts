@@ -1,12 +1,15 @@
 // Finding text to redact. A writer may set one visible line as several text
 // items ("John" and "Smith", or even "Sec" and "ret"), so the search runs over
 // whole lines, built the way the document's text is read everywhere else, and
-// a match's box covers the parts of every item it spans.
+// a match's box covers the parts of every item it spans. The box is laid out
+// along the text and turned with it, so on a turned page (or turned text) it
+// covers the word that runs down or up the page.
 import { Util, getDocument } from 'pdfjs-dist';
 import type { TextItem } from '../text/pageText';
 import { WORD_GAP, groupItemsIntoLines, itemRightEdge } from '../text/pageText';
 import { foldCaseKeepingIndex } from '../text/foldCase';
 import { pdfDocumentOptions } from '../shared/pdfjs';
+import { pageBoxFromTextFrame, textFrameSize, textQuarterTurn, toTextFrame, type QuarterTurn } from '../viewer/pageGeometry';
 
 /** One occurrence found; the box is in page fractions, top-left origin. */
 export interface RedactMatch {
@@ -44,8 +47,10 @@ const ASSUMED_CHAR_WIDTH = 5;
 interface Placed extends TextItem {
   /** The item's untrimmed string, whose characters the box divides. */
   full: string;
+  /** Where the baseline starts, in the frame in which the text reads upright (see `toTextFrame`). */
   left: number;
   baseline: number;
+  turn: QuarterTurn;
   charWidth: number;
   fontHeight: number;
 }
@@ -56,6 +61,8 @@ function place(item: FinderItem, viewport: FinderViewport): Placed | null {
   if (typeof str !== 'string' || str.trim() === '') return null;
   const t = item.transform ?? [1, 0, 0, 1, 0, 0];
   const m = Util.transform(viewport.transform, t);
+  const turn = textQuarterTurn(m);
+  const start = toTextFrame(m[4], m[5], turn, viewport.width, viewport.height);
   const fontHeight = Math.hypot(m[2], m[3]) || item.height || FALLBACK_FONT_HEIGHT;
   const width = item.width || FALLBACK_CHAR_WIDTH * str.length;
   return {
@@ -65,8 +72,9 @@ function place(item: FinderItem, viewport: FinderViewport): Placed | null {
     y: t[5] ?? 0,
     width: typeof item.width === 'number' ? item.width : str.length * ASSUMED_CHAR_WIDTH,
     full: str,
-    left: m[4],
-    baseline: m[5],
+    left: start.u,
+    baseline: start.v,
+    turn,
     charWidth: width / str.length,
     fontHeight,
   };
@@ -95,19 +103,23 @@ function joinLine(line: readonly Placed[]): LineText {
   return { text, origin };
 }
 
-/** The box of characters [from, to) of a line: the union of the item parts they cover. */
+/** The box of characters [from, to) of a line: the union of the item parts they cover, upright in the frame of the first. */
 function matchBox(line: LineText, from: number, to: number) {
   let left = Infinity;
   let right = -Infinity;
   let top = Infinity;
   let bottom = -Infinity;
+  let turn: QuarterTurn = 0;
   const parts = new Map<Placed, { first: number; last: number }>();
   for (let k = from; k < to; k++) {
     const o = line.origin[k];
     if (!o) continue;
     const part = parts.get(o.item);
     if (part) part.last = o.index;
-    else parts.set(o.item, { first: o.index, last: o.index });
+    else {
+      if (parts.size === 0) turn = o.item.turn;
+      parts.set(o.item, { first: o.index, last: o.index });
+    }
   }
   for (const [item, { first, last }] of parts) {
     left = Math.min(left, item.left + item.charWidth * first);
@@ -115,7 +127,7 @@ function matchBox(line: LineText, from: number, to: number) {
     top = Math.min(top, item.baseline - 0.9 * item.fontHeight);
     bottom = Math.max(bottom, item.baseline - 0.9 * item.fontHeight + 1.15 * item.fontHeight);
   }
-  return { left, top, width: Math.max(MIN_BOX, right - left), height: Math.max(MIN_BOX, bottom - top) };
+  return { left, top, width: Math.max(MIN_BOX, right - left), height: Math.max(MIN_BOX, bottom - top), turn };
 }
 
 /**
@@ -140,14 +152,24 @@ export function findOnPage(
     const snippet = line.text.trim();
     for (let at = hay.indexOf(wanted); at >= 0; at = hay.indexOf(wanted, at + wanted.length)) {
       const box = matchBox(line, at, at + wanted.length);
+      const frame = textFrameSize(box.turn, viewport.width, viewport.height);
+      const shown = pageBoxFromTextFrame(
+        {
+          x: Math.max(0, box.left / frame.width),
+          y: Math.max(0, box.top / frame.height),
+          width: Math.min(1, box.width / frame.width),
+          height: Math.min(1, box.height / frame.height),
+        },
+        box.turn,
+      );
       matches.push({
         id: newId(),
         page,
         snippet,
-        x: Math.max(0, box.left / viewport.width),
-        y: Math.max(0, box.top / viewport.height),
-        width: Math.min(1, box.width / viewport.width),
-        height: Math.min(1, box.height / viewport.height),
+        x: Math.max(0, shown.x),
+        y: Math.max(0, shown.y),
+        width: shown.width,
+        height: shown.height,
         selected: true,
       });
     }

@@ -62,4 +62,33 @@ describe('finding text to redact', () => {
     const [right] = find([item('wide', 590, 700, 40)], 'wide');
     expect(right.x + right.width).toBeGreaterThan(1);
   });
+
+  // pdf.js's scale-1 viewports of the 600 x 800 page shown with its own rotation.
+  const turned: [number, FinderViewport][] = [
+    [0, viewport],
+    [90, { width: 800, height: 600, transform: [0, 1, 1, 0, 0, 0] }],
+    [180, { width: 600, height: 800, transform: [-1, 0, 0, 1, 600, 0] }],
+    [270, { width: 800, height: 600, transform: [0, -1, -1, 0, 800, 600] }],
+  ];
+  it.each(turned)('on a page shown turned by %i the box covers the characters where the page shows them', (_, shown) => {
+    const [first] = findOnPage(1, shown, [item('banana', 100, 700, 60)], 'an', false, newId);
+    // The characters "an" span x 110..130 along the baseline y = 700, from
+    // 0.25 of the font height below it to 0.9 above: that box of user space as shown.
+    const [a, b, c, d, e, f] = shown.transform;
+    const corners = [[110, 697.5], [130, 697.5], [110, 709], [130, 709]].map(([x, y]) => [a * x + c * y + e, b * x + d * y + f]);
+    const xs = corners.map(([x]) => x);
+    const ys = corners.map(([, y]) => y);
+    const inPoints = {
+      left: +(first.x * shown.width).toFixed(6),
+      top: +(first.y * shown.height).toFixed(6),
+      width: +(first.width * shown.width).toFixed(6),
+      height: +(first.height * shown.height).toFixed(6),
+    };
+    expect(inPoints).toEqual({
+      left: Math.min(...xs),
+      top: Math.min(...ys),
+      width: Math.max(...xs) - Math.min(...xs),
+      height: Math.max(...ys) - Math.min(...ys),
+    });
+  });
 });

@@ -1,0 +1,485 @@
+// Sequences of edits on documents big enough to travel by token and come
+// back as appended updates (1 MiB and more), in the real window: two tabs of
+// the same size edited in turn, turns and marks undone and redone, Save As
+// between turns, a save that fails and the one after it, file tools on a
+// turned document, and a redaction on a turned page. What the window shows
+// is compared with poppler's picture of the tab's bytes, and every file
+// written is read back by qpdf and poppler.
+
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, realpathSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { deflateSync } from 'node:zlib';
+import { after, before, test } from 'node:test';
+import { outDir, removeDir } from '../support/app.mjs';
+import {
+  activateTab,
+  checkedPageCount,
+  clickId as clickTestId,
+  screenshot,
+  startDocumentWindow,
+  toastCount,
+  waitForToast,
+  waitIdle as waitUntilIdle,
+  waitInPage,
+} from '../support/documents.mjs';
+import { pdfFile, textLine } from '../support/pdf.mjs';
+import { waitForDrawingAtRest } from '../support/pageViews.mjs';
+import { decodePng } from '../support/png.mjs';
+import { setField } from '../support/page.mjs';
+import { pageRaster } from '../support/viewerPdfs.mjs';
+
+let app;
+let browser;
+let work;
+const file = (name) => join(work, name);
+
+/**
+ * A document of Letter pages over 1 MiB: each page has a black band whose
+ * place tells the page, its line of text, and a light picture of noise in
+ * its lower right corner (stored uncompressed, so the size stays). Documents
+ * made with the same number of pages and texts of the same lengths have the
+ * same size, byte for byte different.
+ */
+function bigPdf(texts, shift = 0) {
+  const side = 640;
+  const count = texts.length;
+  const kids = texts.map((_, i) => `${4 + 3 * i} 0 R`).join(' ');
+  const objects = [
+    null,
+    ['<< /Type /Catalog /Pages 2 0 R >>'],
+    [`<< /Type /Pages /Kids [${kids}] /Count ${count} >>`],
+    ['<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>'],
+  ];
+  texts.forEach((text, i) => {
+    const page = 4 + 3 * i;
+    const top = 0.05 + 0.12 * i + shift;
+    const band = `0 0 0 rg 0 ${(792 * (1 - top - 0.05)).toFixed(2)} 612 ${(792 * 0.05).toFixed(2)} re f`;
+    const content = `${band}\nq 180 0 0 180 400 40 cm /Im0 Do Q\n${textLine(text, 72, 300, 24)}`;
+    const noise = Buffer.alloc(side * side);
+    for (let j = 0; j < noise.length; j++) noise[j] = 200 + Math.floor(Math.random() * 56);
+    const picture = deflateSync(noise, { level: 0 });
+    objects[page] = [
+      `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> /XObject << /Im0 ${page + 2} 0 R >> >> /Contents ${page + 1} 0 R >>`,
+    ];
+    objects[page + 1] = [`<< /Length ${content.length} >>\nstream\n${content}\nendstream`];
+    objects[page + 2] = [
+      `<< /Type /XObject /Subtype /Image /Width ${side} /Height ${side} /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode /Length ${picture.length} >>\nstream\n`,
+      picture,
+      '\nendstream',
+    ];
+  });
+  return pdfFile(objects);
+}
+
+const words = (prefix) => [`${prefix} one`, `${prefix} two`, `${prefix} six`];
+
+before(async () => {
+  work = mkdtempSync(join(tmpdir(), 'rovozirov-e2e-edit-sequences-'));
+  // Bravo's bands lie lower than Alpha's: a picture of one is never taken for the other.
+  for (const [name, prefix, shift] of [
+    ['alpha', 'Alpha', 0],
+    ['bravo', 'Bravo', 0.4],
+    ['marks', 'Marks', 0],
+    ['copy', 'Copys', 0],
+    ['fails', 'Fails', 0],
+    ['tools', 'Tools', 0],
+    ['secret', 'Hider', 0],
+  ]) {
+    writeFileSync(file(`${name}.pdf`), bigPdf(words(prefix), shift));
+  }
+  app = await startDocumentWindow({ env: { TMPDIR: work } });
+  browser = app.browser;
+});
+
+after(async () => {
+  await app?.close();
+  removeDir(work);
+});
+
+const clickId = (id) => clickTestId(browser, id);
+const shot = (name) => screenshot(browser, join(outDir, name));
+const store = (method, ...args) => browser.execute((m, a) => window.rovozirovStore.getState()[m](...a), method, args);
+const waitIdle = () => waitUntilIdle(browser);
+const activate = (name) => activateTab(browser, name);
+
+const active = () =>
+  browser.execute(() => {
+    const tab = window.rovozirovStore.getState().getActiveTab();
+    return {
+      id: tab.id,
+      name: tab.fileName,
+      path: tab.filePath,
+      numPages: tab.numPages,
+      currentPage: tab.currentPage,
+      size: tab.pdfBytes.length,
+      dirty: tab.isDirty,
+      marks: tab.annotations.length,
+    };
+  });
+
+async function open(name) {
+  app.dialogScript({ open: [file(name)] });
+  await clickId('title-open');
+  await waitInPage(browser, `${name} open`, (n) => window.rovozirovStore.getState().getActiveTab()?.fileName === n, name);
+  await waitIdle();
+  return (await active()).id;
+}
+
+async function closeActive() {
+  const { id } = await active();
+  await store('closeTab', id);
+}
+
+async function rotateRight(page) {
+  await store('setCurrentPage', page);
+  await clickId('ribbon-tab-home');
+  const since = await toastCount(browser);
+  await clickId('home-rotate');
+  await clickId('menu-rotate-right');
+  await waitForToast(browser, `Page ${page} rotated`, since);
+  await waitIdle();
+}
+
+async function deletePage(page) {
+  await store('setCurrentPage', page);
+  await clickId('ribbon-tab-home');
+  const since = await toastCount(browser);
+  await clickId('home-delete');
+  await (await browser.$('[data-testid="confirm-dialog"]')).waitForDisplayed({ timeout: 30000 });
+  await clickId('confirm-ok');
+  await waitForToast(browser, `Page ${page} deleted`, since);
+  await waitIdle();
+}
+
+/** Ctrl+Z or Ctrl+Y, waited for until the tab shows another version or other marks. */
+async function step(key) {
+  const before = await browser.execute(() => window.rovozirovStore.getState().getActiveTab().historyIndex);
+  await browser.keys(['Control', key]);
+  await waitInPage(browser, `${key === 'z' ? 'undo' : 'redo'}`, (index) => window.rovozirovStore.getState().getActiveTab().historyIndex !== index, before);
+  await waitIdle();
+}
+
+async function save() {
+  const since = await toastCount(browser);
+  await browser.keys(['Control', 's']);
+  assert.equal(await waitForToast(browser, 'Changes saved', since), 'Changes saved successfully!');
+  await waitIdle();
+  assert.equal((await active()).dirty, false);
+}
+
+function rotationsOf(path) {
+  const info = execFileSync('pdfinfo', ['-f', '1', '-l', '999', path]).toString();
+  return [...info.matchAll(/^Page\s+\d+ rot:\s+(\d+)/gm)].map((m) => Number(m[1]));
+}
+
+function pageTexts(path) {
+  return execFileSync('pdftotext', ['-layout', path, '-']).toString().split('\f').slice(0, -1).map((text) => text.trim());
+}
+
+/** What qpdf and poppler read of a file written: both must agree on its pages. */
+function readBack(path) {
+  const pages = checkedPageCount(path);
+  const info = execFileSync('pdfinfo', [path]).toString();
+  assert.equal(Number(/^Pages:\s+(\d+)/m.exec(info)[1]), pages, `${path}: qpdf and poppler disagree on the page count`);
+  return { pages, rotations: rotationsOf(path), texts: pageTexts(path) };
+}
+
+/** The tab's bytes as the page holds them, written to a file. */
+async function tabBytesFile(what) {
+  const bytes = await browser.execute(() => {
+    const tab = window.rovozirovStore.getState().getActiveTab();
+    let binary = '';
+    for (let i = 0; i < tab.pdfBytes.length; i += 0x8000) binary += String.fromCharCode(...tab.pdfBytes.subarray(i, i + 0x8000));
+    return btoa(binary);
+  });
+  const path = file(`shown-${what.replace(/\W+/g, '-')}.pdf`);
+  writeFileSync(path, Buffer.from(bytes, 'base64'));
+  return path;
+}
+
+const GRID = 12;
+/** Which cells of a GRID x GRID grid over a picture are mostly dark. */
+function darkCells(width, height, pixel) {
+  const cells = [];
+  for (let row = 0; row < GRID; row++) {
+    for (let col = 0; col < GRID; col++) {
+      let dark = 0;
+      let all = 0;
+      for (let y = Math.floor((row * height) / GRID); y < Math.floor(((row + 1) * height) / GRID); y += 2) {
+        for (let x = Math.floor((col * width) / GRID); x < Math.floor(((col + 1) * width) / GRID); x += 2) {
+          all++;
+          if (pixel(x, y).every((v) => v < 90)) dark++;
+        }
+      }
+      cells.push(dark > all / 3 ? 1 : 0);
+    }
+  }
+  return cells;
+}
+
+/**
+ * The current page as the window draws it, against poppler's picture of the
+ * same page of `path` (by default the tab's own bytes): the same shape and
+ * the same dark cells of a coarse grid. Answers the file of the tab's bytes.
+ */
+async function assertShownAs(what, path = null) {
+  await waitIdle();
+  await waitForDrawingAtRest(browser);
+  const shown = await browser.execute(() => {
+    const tab = window.rovozirovStore.getState().getActiveTab();
+    const canvas = document.querySelector('[data-testid="active-page"] [data-testid="page-canvas"] canvas');
+    return { page: tab.currentPage, picture: canvas.toDataURL('image/png') };
+  });
+  const bytesFile = await tabBytesFile(what);
+  const picture = decodePng(Buffer.from(shown.picture.split(',')[1], 'base64'));
+  const raster = pageRaster(path ?? bytesFile, shown.page, 50);
+  assert.equal(picture.width > picture.height, raster.width > raster.height, `${what}: the page's shape`);
+  const drawn = darkCells(picture.width, picture.height, (x, y) => picture.pixel(x, y));
+  const expected = darkCells(raster.width, raster.height, (x, y) => raster.at(x / raster.width, y / raster.height));
+  const differing = expected.filter((cell, i) => cell !== drawn[i]).length;
+  assert.ok(expected.some((cell) => cell === 1), `${what}: poppler's picture has its band`);
+  assert.ok(differing <= 4, `${what}: ${differing} of ${GRID * GRID} cells differ from poppler's picture`);
+  return bytesFile;
+}
+
+test('two tabs of the same size edited in turn, one undone, both saved, one closed and opened again: each file and each view holds its own', async () => {
+  assert.equal(readFileSync(file('alpha.pdf')).length, readFileSync(file('bravo.pdf')).length);
+  assert.ok(readFileSync(file('alpha.pdf')).length > 1 << 20);
+  await open('alpha.pdf');
+  await rotateRight(1);
+  await rotateRight(3);
+  await assertShownAs('alpha turned');
+  await open('bravo.pdf');
+  await assertShownAs('bravo opened');
+  await rotateRight(2);
+  await assertShownAs('bravo turned');
+  await activate('alpha.pdf');
+  await store('setCurrentPage', 3);
+  await assertShownAs('alpha again');
+  await step('z');
+  await assertShownAs('alpha undone');
+  await save();
+  await activate('bravo.pdf');
+  await assertShownAs('bravo again');
+  await save();
+  await shot('edit-sequences-two-tabs.png');
+  assert.deepEqual(readBack(file('alpha.pdf')), { pages: 3, rotations: [90, 0, 0], texts: words('Alpha') });
+  assert.deepEqual(readBack(file('bravo.pdf')), { pages: 3, rotations: [0, 90, 0], texts: words('Bravo') });
+
+  // The same bytes under another name: a tab of each, turned in turn.
+  copyFileSync(file('alpha.pdf'), file('alpha-twin.pdf'));
+  await open('alpha-twin.pdf');
+  await rotateRight(2);
+  await activate('alpha.pdf');
+  await rotateRight(3);
+  await assertShownAs('alpha beside its twin');
+  await activate('alpha-twin.pdf');
+  await store('setCurrentPage', 3);
+  await assertShownAs('the twin, page 3 upright');
+  await save();
+  await activate('alpha.pdf');
+  await save();
+  assert.deepEqual(readBack(file('alpha-twin.pdf')).rotations, [90, 90, 0]);
+  assert.deepEqual(readBack(file('alpha.pdf')).rotations, [90, 0, 90]);
+
+  await activate('bravo.pdf');
+  await closeActive();
+  await open('bravo.pdf');
+  await store('setCurrentPage', 2);
+  await assertShownAs('bravo opened again', file('bravo.pdf'));
+  for (const name of ['alpha.pdf', 'alpha-twin.pdf', 'bravo.pdf']) {
+    await activate(name);
+    await closeActive();
+  }
+});
+
+test('turn, mark, undo, redo, save, open again; delete, turn, undo, save: the file holds the turn and the mark, not the deleted page', async () => {
+  await open('marks.pdf');
+  await rotateRight(2);
+  await store('setZoom', 0.8);
+  await assertShownAs('page 2 turned');
+  // A highlight dragged over the turned page's empty middle.
+  await store('setActiveTool', 'highlight');
+  const rect = await browser.execute(() => {
+    const r = document.querySelector('[data-testid="annotation-overlay"]').getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  });
+  const at = (fx, fy) => ({ x: Math.round(rect.left + fx * rect.width), y: Math.round(rect.top + fy * rect.height) });
+  const [from, to] = [at(0.3, 0.45), at(0.5, 0.55)];
+  let action = browser.action('pointer', { parameters: { pointerType: 'mouse' } }).move({ ...from, origin: 'viewport' }).down();
+  for (let i = 1; i <= 5; i++) action = action.move({ x: Math.round(from.x + ((to.x - from.x) * i) / 5), y: Math.round(from.y + ((to.y - from.y) * i) / 5), origin: 'viewport', duration: 10 });
+  await action.up().perform();
+  await waitInPage(browser, 'the highlight', () => window.rovozirovStore.getState().getActiveTab().annotations.length === 1);
+  await store('setActiveTool', 'select');
+  await step('z');
+  assert.equal((await active()).marks, 0);
+  await step('y');
+  assert.equal((await active()).marks, 1);
+  await assertShownAs('turned, with the mark');
+  await save();
+  const saved = readBack(file('marks.pdf'));
+  assert.deepEqual(saved, { pages: 3, rotations: [0, 90, 0], texts: words('Marks') });
+  // The highlight lies where it was drawn on the turned page.
+  const page = pageRaster(file('marks.pdf'), 2, 40);
+  const [r, g, b] = page.at(0.4, 0.5);
+  assert.ok(r > 200 && g > 200 && b < 200, `the highlight on the saved turned page: ${[r, g, b]}`);
+  await closeActive();
+
+  await open('marks.pdf');
+  await store('setCurrentPage', 2);
+  await assertShownAs('opened again', file('marks.pdf'));
+  await deletePage(3);
+  await rotateRight(1);
+  await step('z');
+  await assertShownAs('the turn after the delete undone');
+  await save();
+  assert.deepEqual(readBack(file('marks.pdf')), { pages: 2, rotations: [0, 90], texts: words('Marks').slice(0, 2) });
+  assert.equal(readFileSync(file('marks.pdf')).toString('latin1').includes('Marks six'), false);
+  await closeActive();
+});
+
+test('turn, Save As, turn again, Ctrl+S: the copy gets both turns, the first file none', async () => {
+  const original = readFileSync(file('copy.pdf'));
+  await open('copy.pdf');
+  await rotateRight(1);
+  app.dialogScript({ save: file('copy-2.pdf') });
+  const since = await toastCount(browser);
+  await browser.keys(['Control', 'Shift', 's']);
+  assert.equal(await waitForToast(browser, 'Save', since), 'Saved to new file!');
+  await waitInPage(browser, 'the copy shown', () => window.rovozirovStore.getState().getActiveTab().fileName === 'copy-2.pdf');
+  await waitIdle();
+  assert.deepEqual(readBack(file('copy-2.pdf')).rotations, [90, 0, 0]);
+  await rotateRight(2);
+  await assertShownAs('the copy turned again');
+  await save();
+  assert.deepEqual(readBack(file('copy-2.pdf')), { pages: 3, rotations: [90, 90, 0], texts: words('Copys') });
+  assert.ok(readFileSync(file('copy.pdf')).equals(original), 'the first file is left as it was');
+  // Opening the first file shows it as it is on disk.
+  await open('copy.pdf');
+  await assertShownAs('the first file', file('copy.pdf'));
+  await closeActive();
+  await activate('copy-2.pdf');
+  await closeActive();
+});
+
+/** The window's own process: the program started with this test's data folder. */
+function windowPid() {
+  const program = realpathSync(process.env.ROVOZIROV_BIN);
+  const data = `XDG_DATA_HOME=${join(app.dataHome, 'data')}`;
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (readlinkSync(`/proc/${entry}/exe`) !== program) continue;
+      if (readFileSync(`/proc/${entry}/environ`).toString().split('\0').includes(data)) return Number(entry);
+    } catch {
+      // a process that ended meanwhile, or another user's
+    }
+  }
+  throw new Error('the window process was not found');
+}
+
+const setFileSizeLimit = (pid, limit) => execFileSync('prlimit', ['--pid', String(pid), `--fsize=${limit}:`]);
+
+test('a save that fails on a full disk after turns keeps them unsaved; a turn and a save after it write every turn', async () => {
+  const original = readFileSync(file('fails.pdf'));
+  await open('fails.pdf');
+  await rotateRight(1);
+  await rotateRight(2);
+  const pid = windowPid();
+  // Past the limit every write of the save fails as on a full disk; the
+  // save's answer is the bytes the page holds, so nothing else is written.
+  setFileSizeLimit(pid, 1 << 20);
+  try {
+    const since = await toastCount(browser);
+    await browser.keys(['Control', 's']);
+    assert.match(await waitForToast(browser, 'Failed to save', since), /^Failed to save: .*File too large/);
+    await waitIdle();
+  } finally {
+    setFileSizeLimit(pid, 'unlimited');
+  }
+  assert.ok(readFileSync(file('fails.pdf')).equals(original), 'the file is left as it was');
+  assert.deepEqual(readdirSync(work).filter((name) => name.endsWith('.quorva.tmp')), []);
+  const failed = await active();
+  assert.equal(failed.dirty, true);
+  await assertShownAs('after the failed save');
+  await rotateRight(3);
+  await save();
+  assert.deepEqual(readBack(file('fails.pdf')), { pages: 3, rotations: [90, 90, 90], texts: words('Fails') });
+  await closeActive();
+});
+
+test('file tools on a turned document with unsaved turns work on what the tab shows', async () => {
+  await open('tools.pdf');
+  await rotateRight(1);
+  await rotateRight(3);
+  await rotateRight(3);
+  // Watermark: from a working copy of the tab's bytes; the tab then shows the file written.
+  await store('setActiveModal', 'watermark');
+  await (await browser.$('[data-testid="watermark-start"]')).waitForDisplayed({ timeout: 20000 });
+  // Level, so pdftotext reads the word whole.
+  await setField(browser, 'watermark-angle', '0');
+  let since = await toastCount(browser);
+  app.dialogScript({ save: file('tools-stamped.pdf') });
+  await clickId('watermark-start');
+  assert.equal(await waitForToast(browser, 'Watermark', since), 'Watermark applied to 3 page(s)!');
+  await waitInPage(browser, 'the tab of the stamped file', () => window.rovozirovStore.getState().getActiveTab().fileName === 'tools-stamped.pdf');
+  await waitIdle();
+  const stamped = readBack(file('tools-stamped.pdf'));
+  assert.deepEqual(stamped.rotations, [90, 0, 180]);
+  assert.deepEqual(stamped.texts.map((t) => t.includes('CONFIDENTIAL') && t.includes('Tools')), [true, true, true]);
+  assert.deepEqual(readdirSync(work).filter((name) => name.startsWith('rovozirov_working_')), []);
+  assert.equal((await active()).dirty, false);
+  await store('setCurrentPage', 3);
+  await assertShownAs('the stamped file', file('tools-stamped.pdf'));
+
+  // Compress, drawing the pages anew from the tab's bytes: a page turned since is drawn turned.
+  await rotateRight(2);
+  await store('setActiveModal', 'compress');
+  await (await browser.$('[data-testid="compress-start"]')).waitForDisplayed({ timeout: 20000 });
+  since = await toastCount(browser);
+  app.dialogScript({ save: file('tools-small.pdf') });
+  await clickId('compress-start');
+  assert.match(await waitForToast(browser, 'Compress', since), /^Compressed! /);
+  const sizes = execFileSync('pdfinfo', ['-f', '1', '-l', '3', file('tools-small.pdf')]).toString();
+  const shapes = [...sizes.matchAll(/^Page\s+\d+ size:\s+([\d.]+) x ([\d.]+)/gm)].map((m) => (Number(m[1]) > Number(m[2]) ? 'wide' : 'tall'));
+  assert.deepEqual(shapes, ['wide', 'wide', 'tall']);
+  assert.equal(checkedPageCount(file('tools-small.pdf')), 3);
+  await clickId('compress-close');
+  assert.equal((await active()).dirty, true);
+  await closeActive();
+});
+
+test('a word found on a turned page and redacted is gone from the saved file, the turn kept', async () => {
+  await open('secret.pdf');
+  await rotateRight(2);
+  await store('setActiveTool', 'redact');
+  await (await browser.$('[data-testid="redaction-panel"]')).waitForDisplayed({ timeout: 20000 });
+  await clickId('redact-mode-search');
+  await setField(browser, 'redact-query', 'Hider two');
+  await clickId('redact-find');
+  await waitInPage(browser, 'one match', () => document.querySelector('[data-testid="redact-matches"]')?.textContent.includes('1 found'));
+  await clickId('redact-mark-selected');
+  await waitInPage(browser, 'the redaction mark', () => window.rovozirovStore.getState().getActiveTab().annotations.length === 1);
+  // The mark lies over the line, which runs down the turned page.
+  const mark = await browser.execute(() => window.rovozirovStore.getState().getActiveTab().annotations[0]);
+  assert.equal(mark.page, 2);
+  assert.ok(mark.height > mark.width, `the mark runs down the turned page: ${JSON.stringify(mark)}`);
+  await shot('edit-sequences-redaction-marked.png');
+  await clickId('redact-apply');
+  await (await browser.$('[data-testid="confirm-dialog"]')).waitForDisplayed({ timeout: 20000 });
+  const since = await toastCount(browser);
+  await clickId('confirm-ok');
+  await waitForToast(browser, 'Changes saved successfully!', since);
+  await waitIdle();
+  const saved = readBack(file('secret.pdf'));
+  assert.deepEqual(saved.rotations, [0, 90, 0]);
+  assert.deepEqual(saved.texts, ['Hider one', '', 'Hider six']);
+  assert.equal(readFileSync(file('secret.pdf')).toString('latin1').includes('Hider two'), false);
+  await store('setActiveTool', 'select');
+  await store('setCurrentPage', 2);
+  await assertShownAs('redacted and saved', file('secret.pdf'));
+  await closeActive();
+});
