@@ -87,6 +87,7 @@ before(async () => {
     ['fails', 'Fails', 0],
     ['tools', 'Tools', 0],
     ['secret', 'Hider', 0],
+    ['retype', 'Typed', 0],
   ]) {
     writeFileSync(file(`${name}.pdf`), bigPdf(words(prefix), shift));
   }
@@ -201,9 +202,9 @@ async function tabBytesFile(what) {
 }
 
 const GRID = 12;
-/** Which cells of a GRID x GRID grid over a picture are mostly dark. */
-function darkCells(width, height, pixel) {
-  const cells = [];
+/** For each cell of a GRID x GRID grid over a picture, the share of its pixels that are dark. */
+function darkShares(width, height, pixel) {
+  const shares = [];
   for (let row = 0; row < GRID; row++) {
     for (let col = 0; col < GRID; col++) {
       let dark = 0;
@@ -214,11 +215,14 @@ function darkCells(width, height, pixel) {
           if (pixel(x, y).every((v) => v < 90)) dark++;
         }
       }
-      cells.push(dark > all / 3 ? 1 : 0);
+      shares.push(all > 0 ? dark / all : 0);
     }
   }
-  return cells;
+  return shares;
 }
+
+/** Which cells of the grid are mostly dark. */
+const darkCells = (width, height, pixel) => darkShares(width, height, pixel).map((share) => (share > 1 / 3 ? 1 : 0));
 
 /**
  * The current page as the window draws it, against poppler's picture of the
@@ -245,6 +249,55 @@ async function assertShownAs(what, path = null) {
   return bytesFile;
 }
 
+/**
+ * Waits until the Pages view shows, for every page of the tab, a thumbnail
+ * of the page as poppler draws the tab's bytes: the same shape and about
+ * the same share of dark pixels in each cell of the coarse grid.
+ */
+async function assertThumbnailsAs(what) {
+  const path = await tabBytesFile(`thumbnails ${what}`);
+  const count = Number(/^Pages:\s+(\d+)/m.exec(execFileSync('pdfinfo', [path]).toString())[1]);
+  const expected = [];
+  for (let page = 1; page <= count; page++) {
+    const raster = pageRaster(path, page, 20);
+    expected.push({ wide: raster.width > raster.height, shares: darkShares(raster.width, raster.height, (x, y) => raster.at(x / raster.width, y / raster.height)) });
+  }
+  let last = 'no thumbnails';
+  try {
+    await browser.waitUntil(
+      async () => {
+        const pictures = await browser.execute((count) => {
+          const out = [];
+          for (let page = 1; page <= count; page++) {
+            const img = document.querySelector(`[data-testid="pages-view"] [data-thumb-page="${page}"] img`);
+            if (!img || !img.complete || img.naturalWidth === 0) return null;
+            const canvas = document.createElement('canvas');
+            canvas.width = img.naturalWidth;
+            canvas.height = img.naturalHeight;
+            canvas.getContext('2d').drawImage(img, 0, 0);
+            out.push(canvas.toDataURL('image/png'));
+          }
+          return out;
+        }, count);
+        if (!pictures) return false;
+        const wrong = pictures.flatMap((url, i) => {
+          const picture = decodePng(Buffer.from(url.split(',')[1], 'base64'));
+          // A small picture blurs the edges of a band: a cell differs when its dark share is far off.
+          const shares = darkShares(picture.width, picture.height, (x, y) => picture.pixel(x, y));
+          const differing = expected[i].shares.filter((share, j) => Math.abs(share - shares[j]) > 0.3).length;
+          return (picture.width > picture.height) !== expected[i].wide || differing > 0 ? [`page ${i + 1}: ${differing} cells differ`] : [];
+        });
+        last = wrong.join(', ');
+        if (process.env.DUMP_THUMBS) pictures.forEach((url, i) => writeFileSync(join(outDir, `thumb-${what.replace(/\W+/g, '-')}-${i + 1}.png`), Buffer.from(url.split(',')[1], 'base64')));
+        return wrong.length === 0;
+      },
+      { timeout: 60000, interval: 300 },
+    );
+  } catch {
+    assert.fail(`${what}: the thumbnails are not the tab's pages (${last})`);
+  }
+}
+
 test('two tabs of the same size edited in turn, one undone, both saved, one closed and opened again: each file and each view holds its own', async () => {
   assert.equal(readFileSync(file('alpha.pdf')).length, readFileSync(file('bravo.pdf')).length);
   assert.ok(readFileSync(file('alpha.pdf')).length > 1 << 20);
@@ -252,15 +305,19 @@ test('two tabs of the same size edited in turn, one undone, both saved, one clos
   await rotateRight(1);
   await rotateRight(3);
   await assertShownAs('alpha turned');
+  await assertThumbnailsAs('alpha turned');
   await open('bravo.pdf');
   await assertShownAs('bravo opened');
   await rotateRight(2);
   await assertShownAs('bravo turned');
+  await assertThumbnailsAs('bravo turned');
   await activate('alpha.pdf');
   await store('setCurrentPage', 3);
   await assertShownAs('alpha again');
+  await assertThumbnailsAs('alpha again');
   await step('z');
   await assertShownAs('alpha undone');
+  await assertThumbnailsAs('alpha undone');
   await save();
   await activate('bravo.pdf');
   await assertShownAs('bravo again');
@@ -448,13 +505,30 @@ test('file tools on a turned document with unsaved turns work on what the tab sh
   assert.deepEqual(shapes, ['wide', 'wide', 'tall']);
   assert.equal(checkedPageCount(file('tools-small.pdf')), 3);
   await clickId('compress-close');
+
+  // Split, every page to a file: from a working copy of the tab's bytes.
+  const parts = file('parts');
+  execFileSync('mkdir', [parts]);
+  await store('setActiveModal', 'split');
+  await clickId('split-mode-every');
+  since = await toastCount(browser);
+  app.dialogScript({ open: parts });
+  await clickId('split-start');
+  assert.equal(await waitForToast(browser, 'Created', since), 'Created 3 PDF file(s) in output folder!');
+  const written = readdirSync(parts).sort();
+  assert.deepEqual(written.map((name) => rotationsOf(join(parts, name))), [[90], [90], [180]]);
+  assert.deepEqual(written.map((name) => checkedPageCount(join(parts, name))), [1, 1, 1]);
+  assert.deepEqual(readdirSync(work).filter((name) => name.startsWith('rovozirov_working_')), []);
   assert.equal((await active()).dirty, true);
   await closeActive();
 });
 
-test('a word found on a turned page and redacted is gone from the saved file, the turn kept', async () => {
+test('a word found on a turned page and redacted is gone from the saved file, the turns kept', async () => {
   await open('secret.pdf');
+  // The first turn saved as an update of the file, the second not saved: the word is in both versions.
   await rotateRight(2);
+  await save();
+  await rotateRight(3);
   await store('setActiveTool', 'redact');
   await (await browser.$('[data-testid="redaction-panel"]')).waitForDisplayed({ timeout: 20000 });
   await clickId('redact-mode-search');
@@ -475,11 +549,36 @@ test('a word found on a turned page and redacted is gone from the saved file, th
   await waitForToast(browser, 'Changes saved successfully!', since);
   await waitIdle();
   const saved = readBack(file('secret.pdf'));
-  assert.deepEqual(saved.rotations, [0, 90, 0]);
+  assert.deepEqual(saved.rotations, [0, 90, 90]);
   assert.deepEqual(saved.texts, ['Hider one', '', 'Hider six']);
   assert.equal(readFileSync(file('secret.pdf')).toString('latin1').includes('Hider two'), false);
   await store('setActiveTool', 'select');
   await store('setCurrentPage', 2);
   await assertShownAs('redacted and saved', file('secret.pdf'));
+  await closeActive();
+});
+
+test('page text retyped on a turned page is replaced in the saved file, the turn kept', async () => {
+  await open('retype.pdf');
+  await rotateRight(1);
+  await store('setZoom', 0.8);
+  await store('setActiveTool', 'text');
+  await waitInPage(browser, 'the page text blocks', () => document.querySelector('[data-testid="text-block"]'));
+  await (await browser.$('[data-testid="text-block"]')).click();
+  const field = await browser.$('.rz-inplace-text');
+  await field.waitForDisplayed({ timeout: 10000 });
+  await waitInPage(browser, 'the caret in the text', () => document.activeElement?.classList.contains('rz-inplace-text'));
+  await browser.keys(['Control', 'a']);
+  await browser.keys('Newer words'.split(''));
+  await (await browser.$('button=Finish Editing')).click();
+  await shot('edit-sequences-retyped-turned.png');
+  await save();
+  const saved = readBack(file('retype.pdf'));
+  assert.deepEqual(saved.rotations, [90, 0, 0]);
+  // The new text reads upright in the block's box, which runs down the turned page: a word a line.
+  assert.match(saved.texts[0], /Newer\s+words/);
+  assert.doesNotMatch(saved.texts[0], /Typed one/);
+  assert.deepEqual(saved.texts.slice(1), ['Typed two', 'Typed six']);
+  await assertShownAs('retyped and saved', file('retype.pdf'));
   await closeActive();
 });
