@@ -10,7 +10,11 @@
 // 0 for the medians only); TRACE_MIN, the shortest callback printed (ms);
 // TRACE_CSS, style sheets separated by '|||', each tried on ours as a variant
 // of its own; TRACE_CTX, canvas context options as JSON, likewise;
-// TRACE_PEER_IO=1 gives the peer visibility watchers over all its pages.
+// TRACE_PEER_IO=1 gives the peer visibility watchers over all its pages;
+// TRACE_NOFOLLOW=1 adds a variant of ours scrolled without the wheel event,
+// so its current page stays where it was; TRACE_LAYOUT=1 forces style and
+// layout after each timed callback, so the work each leaves for the frame
+// shows as a 'layout' entry of its own.
 
 import { readdirSync, readFileSync, writeFileSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -77,7 +81,19 @@ const hooks = () => {
         return fn.apply(this, args);
       } finally {
         const t1 = now();
-        queueMicrotask(() => queueMicrotask(() => window.__traceOn && log.push([kind, t0, t1, now(), label])));
+        queueMicrotask(() =>
+          queueMicrotask(() => {
+            if (!window.__traceOn) return;
+            const t2 = now();
+            log.push([kind, t0, t1, t2, label]);
+            // The style and layout work this callback left, forced here so it is told apart.
+            if (window.__traceLayout) {
+              void document.documentElement.offsetHeight;
+              const t3 = now();
+              if (t3 - t2 > 0.05) log.push(['layout', t2, t3, t3, `after ${kind}:${String(label).slice(0, 30)}`]);
+            }
+          }),
+        );
       }
     };
   const raf = window.requestAnimationFrame.bind(window);
@@ -92,7 +108,7 @@ const hooks = () => {
   };
   const add = EventTarget.prototype.addEventListener;
   EventTarget.prototype.addEventListener = function (type, fn, options) {
-    if ((type === 'scroll' || type === 'message') && typeof fn === 'function') {
+    if ((type === 'scroll' || type === 'message' || type === 'wheel') && typeof fn === 'function') {
       const wrapped = (fn.__traced ??= timed(type, fn, this.constructor.name));
       return add.call(this, type, wrapped, options);
     }
@@ -188,8 +204,13 @@ try {
       const go = () => {
         const step = { at: performance.now() };
         // As a user's scrolling: the viewer follows it with its current page.
-        area.dispatchEvent(new WheelEvent('wheel', { bubbles: true }));
-        area.scrollTop += area.clientHeight;
+        if (!window.__traceNoWheel) area.dispatchEvent(new WheelEvent('wheel', { bubbles: true }));
+        const t1 = performance.now();
+        const height = area.clientHeight;
+        const t2 = performance.now();
+        area.scrollTop += height;
+        // The wheel's handlers, the layout the height's read forces, and the scroll itself.
+        step.go = [t1 - step.at, t2 - t1, performance.now() - t2];
         raf(() => waitDrawn(step));
       };
       area.scrollTop = 0;
@@ -211,7 +232,7 @@ try {
       const f = frameOf(s);
       return { go: g ? g[2] - g[1] : NaN, gap: g && f ? f[1] - g[2] : NaN };
     });
-    console.log(`\n== ${kind}: median step ${times[Math.floor(times.length / 2)].toFixed(0)} ms; go ${med(parts.map((p) => p.go)).toFixed(1)}, go end to next frame ${med(parts.map((p) => p.gap)).toFixed(1)}`);
+    console.log(`\n== ${kind}: median step ${times[Math.floor(times.length / 2)].toFixed(0)} ms; go ${med(parts.map((p) => p.go)).toFixed(1)} (wheel ${med(steps.map((s) => s.go[0])).toFixed(1)}, height read ${med(steps.map((s) => s.go[1])).toFixed(1)}, scrollTop ${med(steps.map((s) => s.go[2])).toFixed(1)}), go end to next frame ${med(parts.map((p) => p.gap)).toFixed(1)}`);
     // Per kind of work, median busy ms per step (callback plus its microtasks) inside the step.
     const per = {};
     for (const s of steps) {
@@ -274,16 +295,35 @@ try {
     });
   }
   await browser.pause(3000);
+  console.log(
+    await browser.execute(() => {
+      const ours = document.querySelector('.rz-pages');
+      const peer = window.__peer.viewer.viewer;
+      const count = (root) => root.querySelectorAll('*').length;
+      return `elements: ours ${count(ours)} in ${ours.children.length} slots, pdf.js ${count(peer)} in ${peer.children.length} pages`;
+    }),
+  );
+  await browser.execute((on) => (window.__traceLayout = on), process.env.TRACE_LAYOUT === '1');
   const ROUNDS = Number(process.env.TRACE_ROUNDS ?? 1);
   const cssVariants = process.env.TRACE_CSS ? process.env.TRACE_CSS.split('|||') : [];
   const ctxVariants = process.env.TRACE_CTX ? process.env.TRACE_CTX.split('|||') : [];
-  const variants = ['ours', ...cssVariants.map((_, i) => `css${i}`), ...ctxVariants.map((_, i) => `ctx${i}`), 'peer'];
+  const variants = [
+    'ours',
+    ...cssVariants.map((_, i) => `css${i}`),
+    ...ctxVariants.map((_, i) => `ctx${i}`),
+    ...(process.env.TRACE_NOFOLLOW === '1' ? ['nofollow'] : []),
+    'peer',
+  ];
   const summary = {};
   const cpu = {};
   const webPid = webProcessOf(app.dataHome);
   const setVariant = (v) =>
     browser.execute((v, ctx) => {
       window.__ctxOptions = v.startsWith('ctx') ? JSON.parse(ctx[Number(v.slice(3))]) : undefined;
+      // No wheel before the scroll: the scroll is taken for the viewer's own and not followed.
+      window.__traceNoWheel = v === 'nofollow';
+      // Going to a page from elsewhere makes the viewer's next scrolls its own.
+      if (v === 'nofollow') window.rovozirovStore.getState().setCurrentPage(2);
       window.__peer.host.style.display = v === 'peer' ? '' : 'none';
       for (const style of document.querySelectorAll('style[data-trace]')) style.disabled = style.dataset.trace !== v;
     }, v, ctxVariants);
