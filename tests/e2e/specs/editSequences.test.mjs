@@ -88,6 +88,8 @@ before(async () => {
     ['tools', 'Tools', 0],
     ['secret', 'Hider', 0],
     ['retype', 'Typed', 0],
+    ['views', 'Views', 0],
+    ['other', 'Other', 0.4],
   ]) {
     writeFileSync(file(`${name}.pdf`), bigPdf(words(prefix), shift));
   }
@@ -225,28 +227,68 @@ function darkShares(width, height, pixel) {
 const darkCells = (width, height, pixel) => darkShares(width, height, pixel).map((share) => (share > 1 / 3 ? 1 : 0));
 
 /**
- * The current page as the window draws it, against poppler's picture of the
- * same page of `path` (by default the tab's own bytes): the same shape and
- * the same dark cells of a coarse grid. Answers the file of the tab's bytes.
+ * The pictures the window shows, read off their canvases: the current page's,
+ * or (`layout`) those of every page in view. Null while one of them is not drawn.
  */
-async function assertShownAs(what, path = null) {
-  await waitIdle();
-  await waitForDrawingAtRest(browser);
-  const shown = await browser.execute(() => {
-    const tab = window.rovozirovStore.getState().getActiveTab();
-    const canvas = document.querySelector('[data-testid="active-page"] [data-testid="page-canvas"] canvas');
-    return { page: tab.currentPage, picture: canvas.toDataURL('image/png') };
-  });
-  const bytesFile = await tabBytesFile(what);
-  const picture = decodePng(Buffer.from(shown.picture.split(',')[1], 'base64'));
-  const raster = pageRaster(path ?? bytesFile, shown.page, 50);
-  assert.equal(picture.width > picture.height, raster.width > raster.height, `${what}: the page's shape`);
+function shownPictures(layout) {
+  return browser.execute((layout) => {
+    if (!layout) {
+      const tab = window.rovozirovStore.getState().getActiveTab();
+      const canvas = document.querySelector('[data-testid="active-page"] [data-testid="page-canvas"][data-rendered] canvas');
+      return canvas && canvas.width > 0 ? [{ page: tab.currentPage, url: canvas.toDataURL('image/png') }] : null;
+    }
+    const area = document.querySelector('[data-testid="viewer-scroll"]').getBoundingClientRect();
+    const inView = [...document.querySelectorAll('.rz-page-slot')].filter((slot) => {
+      const r = slot.getBoundingClientRect();
+      return r.bottom > area.top && r.top < area.bottom;
+    });
+    const pictures = inView.map((slot) => {
+      const canvas = slot.querySelector('.rz-page-holder[data-rendered] canvas');
+      return canvas && canvas.width > 0 ? { page: Number(slot.dataset.pageNumber), url: canvas.toDataURL('image/png') } : null;
+    });
+    return pictures.length > 0 && pictures.every(Boolean) ? pictures : null;
+  }, layout);
+}
+
+/** How a picture differs from poppler's of the same page of `path`: the shape, or dark cells of a coarse grid; null when alike. */
+function differenceFrom(path, page, url) {
+  const picture = decodePng(Buffer.from(url.split(',')[1], 'base64'));
+  const raster = pageRaster(path, page, 50);
+  if (picture.width > picture.height !== raster.width > raster.height) return `page ${page} has the wrong shape`;
   const drawn = darkCells(picture.width, picture.height, (x, y) => picture.pixel(x, y));
   const expected = darkCells(raster.width, raster.height, (x, y) => raster.at(x / raster.width, y / raster.height));
+  if (!expected.some((cell) => cell === 1)) return `poppler's picture of page ${page} has no band`;
   const differing = expected.filter((cell, i) => cell !== drawn[i]).length;
-  assert.ok(expected.some((cell) => cell === 1), `${what}: poppler's picture has its band`);
-  assert.ok(differing <= 4, `${what}: ${differing} of ${GRID * GRID} cells differ from poppler's picture`);
-  return bytesFile;
+  return differing > 4 ? `page ${page}: ${differing} of ${GRID * GRID} cells differ from poppler's picture` : null;
+}
+
+/**
+ * Waits until the window shows the current page (or, with `layout`, every
+ * page in view) as poppler draws the same page of `path` (by default the
+ * tab's own bytes). Answers the pages compared.
+ */
+async function assertShownAs(what, path = null, layout = false) {
+  await waitIdle();
+  const bytesFile = await tabBytesFile(what);
+  let last = 'nothing drawn';
+  let pages = [];
+  try {
+    await browser.waitUntil(
+      async () => {
+        const pictures = await shownPictures(layout);
+        if (!pictures) return false;
+        pages = pictures.map(({ page }) => page);
+        const differences = pictures.map(({ page, url }) => differenceFrom(path ?? bytesFile, page, url)).filter(Boolean);
+        last = differences.join('; ');
+        return differences.length === 0;
+      },
+      { timeout: 30000, interval: 250 },
+    );
+  } catch {
+    assert.fail(`${what}: ${last}`);
+  }
+  await waitForDrawingAtRest(browser);
+  return pages;
 }
 
 /**
@@ -580,5 +622,51 @@ test('page text retyped on a turned page is replaced in the saved file, the turn
   assert.doesNotMatch(saved.texts[0], /Typed one/);
   assert.deepEqual(saved.texts.slice(1), ['Typed two', 'Typed six']);
   await assertShownAs('retyped and saved', file('retype.pdf'));
+  await closeActive();
+});
+
+const assertLayoutAs = (what) => assertShownAs(what, null, true);
+
+const viewMode = async (title) => {
+  await (await browser.$(`[title="${title}"]`)).click();
+  await waitInPage(browser, `the ${title} view`, () => document.querySelectorAll('.rz-page-slot').length > 0);
+};
+
+test('turns, their undo and redo across the view modes, zooms and a switch of tabs: every page shown is what the bytes say', async () => {
+  await open('views.pdf');
+  await rotateRight(2);
+  await rotateRight(3);
+  await rotateRight(3);
+  await store('setCurrentPage', 1);
+  await viewMode('Facing Pages');
+  assert.deepEqual(await assertLayoutAs('facing pages'), [1, 2]);
+  await viewMode('Continuous Facing');
+  await store('setZoom', 0.35);
+  assert.deepEqual(await assertLayoutAs('continuous facing'), [1, 2, 3]);
+  await viewMode('Continuous');
+  await store('setZoom', 0.35);
+  assert.deepEqual(await assertLayoutAs('continuous, small'), [1, 2, 3]);
+  await step('z');
+  assert.deepEqual(await assertLayoutAs('one turn undone'), [1, 2, 3]);
+  await step('y');
+  assert.deepEqual(await assertLayoutAs('the turn redone'), [1, 2, 3]);
+  await open('other.pdf');
+  await rotateRight(1);
+  await store('setZoom', 0.35);
+  assert.deepEqual(await assertLayoutAs('the other tab'), [1, 2, 3]);
+  await activate('views.pdf');
+  assert.deepEqual(await assertLayoutAs('back on the first tab'), [1, 2, 3]);
+  await step('z');
+  await step('z');
+  assert.deepEqual(await assertLayoutAs('two turns undone after the switch'), [1, 2, 3]);
+  await shot('edit-sequences-views.png');
+  await viewMode('Single Page');
+  for (const page of [1, 2, 3]) {
+    await store('setCurrentPage', page);
+    await assertShownAs(`single page ${page}`);
+  }
+  await activate('other.pdf');
+  await closeActive();
+  await activate('views.pdf');
   await closeActive();
 });
