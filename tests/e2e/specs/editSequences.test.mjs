@@ -29,6 +29,7 @@ import { pdfFile, textLine } from '../support/pdf.mjs';
 import { waitForDrawingAtRest } from '../support/pageViews.mjs';
 import { decodePng } from '../support/png.mjs';
 import { setField } from '../support/page.mjs';
+import { requestClose, windowExists } from '../support/x11.mjs';
 import { pageRaster } from '../support/viewerPdfs.mjs';
 
 let app;
@@ -89,6 +90,10 @@ before(async () => {
     ['secret', 'Hider', 0],
     ['retype', 'Typed', 0],
     ['views', 'Views', 0],
+    ['left', 'Lefts', 0],
+    ['right', 'Right', 0.4],
+    ['last-a', 'LastA', 0],
+    ['last-b', 'LastB', 0.4],
     ['other', 'Other', 0.4],
   ]) {
     writeFileSync(file(`${name}.pdf`), bigPdf(words(prefix), shift));
@@ -191,13 +196,14 @@ function readBack(path) {
 }
 
 /** The tab's bytes as the page holds them, written to a file. */
-async function tabBytesFile(what) {
-  const bytes = await browser.execute(() => {
-    const tab = window.rovozirovStore.getState().getActiveTab();
+async function tabBytesFile(what, name = null) {
+  const bytes = await browser.execute((name) => {
+    const state = window.rovozirovStore.getState();
+    const tab = name ? state.tabs.find((t) => t.fileName === name) : state.getActiveTab();
     let binary = '';
     for (let i = 0; i < tab.pdfBytes.length; i += 0x8000) binary += String.fromCharCode(...tab.pdfBytes.subarray(i, i + 0x8000));
     return btoa(binary);
-  });
+  }, name);
   const path = file(`shown-${what.replace(/\W+/g, '-')}.pdf`);
   writeFileSync(path, Buffer.from(bytes, 'base64'));
   return path;
@@ -669,4 +675,82 @@ test('turns, their undo and redo across the view modes, zooms and a switch of ta
   await closeActive();
   await activate('views.pdf');
   await closeActive();
+});
+
+/** Waits until the side-by-side pane shows its page `page` as poppler draws that page of its tab's bytes. */
+async function assertSplitShownAs(what, name, page) {
+  await waitIdle();
+  const path = await tabBytesFile(what, name);
+  let last = 'nothing drawn';
+  try {
+    await browser.waitUntil(
+      async () => {
+        const url = await browser.execute(() => {
+          const canvas = document.querySelector('[data-testid="split-canvas"] canvas');
+          return canvas && canvas.width > 0 ? canvas.toDataURL('image/png') : null;
+        });
+        if (!url) return false;
+        last = differenceFrom(path, page, url);
+        return last === null;
+      },
+      { timeout: 30000, interval: 250 },
+    );
+  } catch {
+    assert.fail(`${what}: ${last}`);
+  }
+}
+
+test('side by side: a page turned in the pane, the two swapped, the turn undone and saved: each side shows its own document', async () => {
+  await open('left.pdf');
+  await open('right.pdf');
+  const leftId = await browser.execute(() => window.rovozirovStore.getState().tabs.find((t) => t.fileName === 'left.pdf').id);
+  await store('setSplitTabId', leftId);
+  await waitInPage(browser, 'the pane', () => document.querySelector('[data-testid="split-list"] [data-thumb-page="1"]'));
+  await assertSplitShownAs('the pane opened', 'left.pdf', 1);
+  const since = await toastCount(browser);
+  await browser.execute(() => document.querySelector('[data-testid="split-list"] [data-thumb-page="1"] button[title="Rotate 90°"]').click());
+  await waitForToast(browser, 'Page 1 in "left.pdf" rotated', since);
+  await assertSplitShownAs('the pane turned', 'left.pdf', 1);
+  await assertShownAs('the right document beside it');
+  await shot('edit-sequences-side-by-side.png');
+
+  // The pane's document comes to the front, the other goes into the pane.
+  await activate('left.pdf');
+  await waitInPage(browser, 'the two swapped', () => window.rovozirovStore.getState().splitTabId !== null);
+  await assertShownAs('the turned document in front');
+  await assertSplitShownAs('the right document in the pane', 'right.pdf', 1);
+  await rotateRight(2);
+  await step('z');
+  await step('z');
+  await assertShownAs('both turns undone');
+  await rotateRight(3);
+  await save();
+  assert.deepEqual(readBack(file('left.pdf')), { pages: 3, rotations: [0, 0, 90], texts: words('Lefts') });
+  await assertSplitShownAs('the pane after the save', 'right.pdf', 1);
+  await store('setSplitTabId', null);
+  for (const name of ['left.pdf', 'right.pdf']) {
+    await activate(name);
+    await closeActive();
+  }
+});
+
+// Last: the window ends here.
+test('closing the window with two turned documents unsaved, Save All writes each its own turns and the program ends', async () => {
+  await open('last-a.pdf');
+  await rotateRight(1);
+  await open('last-b.pdf');
+  await rotateRight(2);
+  await rotateRight(2);
+  // The close button reaches the page once its listener is registered with the shell.
+  await browser.execute(async () => window.__ROVOZIROV__.invoke('plugin:window|is_fullscreen', {}));
+  const title = 'RovoziRov \u2014 Desktop PDF Suite';
+  await requestClose(app.display, title);
+  await (await browser.$('[data-testid="confirm-dialog"]')).waitForDisplayed({ timeout: 60000 });
+  await clickId('confirm-ok');
+  const deadline = Date.now() + 60000;
+  while ((await windowExists(app.display, title)) && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 100));
+  assert.equal(await windowExists(app.display, title), false, 'the window is gone');
+  assert.deepEqual(readBack(file('last-a.pdf')), { pages: 3, rotations: [90, 0, 0], texts: words('LastA') });
+  assert.deepEqual(readBack(file('last-b.pdf')), { pages: 3, rotations: [0, 180, 0], texts: words('LastB') });
+  assert.deepEqual(readdirSync(work).filter((name) => name.endsWith('.quorva.tmp')), []);
 });
