@@ -403,34 +403,44 @@ test('two tabs of the same size edited in turn, one undone, both saved, one clos
 
 test('turn, mark, undo, redo, save, open again; delete, turn, undo, save: the file holds the turn and the mark, not the deleted page', async () => {
   await open('marks.pdf');
-  await rotateRight(2);
   await store('setZoom', 0.8);
+  /** Drags a highlight over the current page from and to fractions of the page as shown. */
+  async function highlight(from, to) {
+    await store('setActiveTool', 'highlight');
+    const rect = await browser.execute(() => {
+      const r = document.querySelector('[data-testid="annotation-overlay"]').getBoundingClientRect();
+      return { left: r.left, top: r.top, width: r.width, height: r.height };
+    });
+    const at = ([fx, fy]) => ({ x: Math.round(rect.left + fx * rect.width), y: Math.round(rect.top + fy * rect.height) });
+    const [a, b] = [at(from), at(to)];
+    const count = (await active()).marks;
+    let action = browser.action('pointer', { parameters: { pointerType: 'mouse' } }).move({ ...a, origin: 'viewport' }).down();
+    for (let i = 1; i <= 5; i++) action = action.move({ x: Math.round(a.x + ((b.x - a.x) * i) / 5), y: Math.round(a.y + ((b.y - a.y) * i) / 5), origin: 'viewport', duration: 10 });
+    await action.up().perform();
+    await waitInPage(browser, 'the highlight', (count) => window.rovozirovStore.getState().getActiveTab().annotations.length === count + 1, count);
+    await store('setActiveTool', 'select');
+  }
+  // One highlight on page 1 before its turn, which it turns with; one on page 2 after its turn.
+  await assertShownAs('page 1 upright');
+  await highlight([0.3, 0.45], [0.5, 0.55]);
+  await rotateRight(1);
+  await rotateRight(2);
   await assertShownAs('page 2 turned');
-  // A highlight dragged over the turned page's empty middle.
-  await store('setActiveTool', 'highlight');
-  const rect = await browser.execute(() => {
-    const r = document.querySelector('[data-testid="annotation-overlay"]').getBoundingClientRect();
-    return { left: r.left, top: r.top, width: r.width, height: r.height };
-  });
-  const at = (fx, fy) => ({ x: Math.round(rect.left + fx * rect.width), y: Math.round(rect.top + fy * rect.height) });
-  const [from, to] = [at(0.3, 0.45), at(0.5, 0.55)];
-  let action = browser.action('pointer', { parameters: { pointerType: 'mouse' } }).move({ ...from, origin: 'viewport' }).down();
-  for (let i = 1; i <= 5; i++) action = action.move({ x: Math.round(from.x + ((to.x - from.x) * i) / 5), y: Math.round(from.y + ((to.y - from.y) * i) / 5), origin: 'viewport', duration: 10 });
-  await action.up().perform();
-  await waitInPage(browser, 'the highlight', () => window.rovozirovStore.getState().getActiveTab().annotations.length === 1);
-  await store('setActiveTool', 'select');
+  await highlight([0.3, 0.45], [0.5, 0.55]);
   await step('z');
-  assert.equal((await active()).marks, 0);
-  await step('y');
   assert.equal((await active()).marks, 1);
+  await step('z');
+  await step('y');
+  await step('y');
+  assert.equal((await active()).marks, 2);
   await assertShownAs('turned, with the mark');
   await save();
   const saved = readBack(file('marks.pdf'));
-  assert.deepEqual(saved, { pages: 3, rotations: [0, 90, 0], texts: words('Marks') });
-  // The highlight lies where it was drawn on the turned page.
-  const page = pageRaster(file('marks.pdf'), 2, 40);
-  const [r, g, b] = page.at(0.4, 0.5);
-  assert.ok(r > 200 && g > 200 && b < 200, `the highlight on the saved turned page: ${[r, g, b]}`);
+  assert.deepEqual(saved, { pages: 3, rotations: [90, 90, 0], texts: words('Marks') });
+  // Each highlight lies where it was drawn: on page 1 where the turn took it.
+  const yellow = ([r, g, b]) => r > 200 && g > 200 && b < 200;
+  assert.ok(yellow(pageRaster(file('marks.pdf'), 1, 40).at(0.5, 0.4)), 'the highlight turned with page 1');
+  assert.ok(yellow(pageRaster(file('marks.pdf'), 2, 40).at(0.4, 0.5)), 'the highlight drawn on the turned page 2');
   await closeActive();
 
   await open('marks.pdf');
@@ -441,7 +451,7 @@ test('turn, mark, undo, redo, save, open again; delete, turn, undo, save: the fi
   await step('z');
   await assertShownAs('the turn after the delete undone');
   await save();
-  assert.deepEqual(readBack(file('marks.pdf')), { pages: 2, rotations: [0, 90], texts: words('Marks').slice(0, 2) });
+  assert.deepEqual(readBack(file('marks.pdf')), { pages: 2, rotations: [90, 90], texts: words('Marks').slice(0, 2) });
   assert.equal(readFileSync(file('marks.pdf')).toString('latin1').includes('Marks six'), false);
   await closeActive();
 });
@@ -730,6 +740,32 @@ test('side by side: a page turned in the pane, the two swapped, the turn undone 
   await store('setSplitTabId', null);
   for (const name of ['left.pdf', 'right.pdf']) {
     await activate(name);
+    await closeActive();
+  }
+});
+
+test('documents with object streams or linearized: turns saved, undone and saved again read right and show right when opened again', async () => {
+  for (const [name, flags] of [
+    ['streams.pdf', ['--object-streams=generate']],
+    ['linear.pdf', ['--linearize']],
+  ]) {
+    execFileSync('qpdf', [...flags, file('views.pdf'), file(name)]);
+    await open(name);
+    await rotateRight(1);
+    await save();
+    await rotateRight(2);
+    await step('z');
+    await rotateRight(3);
+    await assertShownAs(`${name} turned`);
+    await save();
+    assert.deepEqual(readBack(file(name)), { pages: 3, rotations: [90, 0, 90], texts: words('Views') });
+    await rotateRight(3);
+    await save();
+    assert.deepEqual(readBack(file(name)).rotations, [90, 0, 180]);
+    await closeActive();
+    await open(name);
+    await store('setCurrentPage', 3);
+    await assertShownAs(`${name} opened again`, file(name));
     await closeActive();
   }
 });
