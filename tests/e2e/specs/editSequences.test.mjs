@@ -578,6 +578,38 @@ test('file tools on a turned document with unsaved turns work on what the tab sh
   assert.deepEqual(written.map((name) => checkedPageCount(join(parts, name))), [1, 1, 1]);
   assert.deepEqual(readdirSync(work).filter((name) => name.startsWith('rovozirov_working_')), []);
   assert.equal((await active()).dirty, true);
+
+  // Crop: from a working copy too; the tab then shows the cropped file.
+  await store('setActiveModal', 'crop');
+  await (await browser.$('[data-testid="crop-start"]')).waitForDisplayed({ timeout: 20000 });
+  since = await toastCount(browser);
+  app.dialogScript({ save: file('tools-cropped.pdf') });
+  await clickId('crop-start');
+  assert.equal(await waitForToast(browser, 'Pages', since), 'Pages cropped successfully!');
+  await waitInPage(browser, 'the tab of the cropped file', () => window.rovozirovStore.getState().getActiveTab().fileName === 'tools-cropped.pdf');
+  await waitIdle();
+  assert.deepEqual(readBack(file('tools-cropped.pdf')).rotations, [90, 90, 180]);
+  const box = execFileSync('pdfinfo', ['-box', '-f', '3', '-l', '3', file('tools-cropped.pdf')]).toString();
+  assert.match(box, /CropBox:\s+20\.00\s+20\.00\s+592\.00\s+772\.00/);
+
+  // Combine takes the open tabs' files as saved: an unsaved turn stays out.
+  await rotateRight(1);
+  await store('setActiveModal', 'merge');
+  await clickId('merge-add-tabs');
+  app.dialogScript({ open: [file('copy.pdf')] });
+  await clickId('merge-add-files');
+  await waitInPage(browser, 'two rows', () => document.querySelectorAll('[data-testid="merge-row"]').length === 2);
+  since = await toastCount(browser);
+  app.dialogScript({ save: file('tools-merged.pdf') });
+  await clickId('merge-start');
+  assert.equal(await waitForToast(browser, 'Created', since), 'Created PDF (6 page(s)) from 2 file(s)!');
+  await waitInPage(browser, 'the combined file open', () => window.rovozirovStore.getState().getActiveTab().fileName === 'tools-merged.pdf');
+  await waitIdle();
+  const merged = readBack(file('tools-merged.pdf'));
+  assert.deepEqual(merged.rotations, [90, 90, 180, 0, 0, 0]);
+  await closeActive();
+  await activate('tools-cropped.pdf');
+  assert.equal((await active()).dirty, true);
   await closeActive();
 });
 
