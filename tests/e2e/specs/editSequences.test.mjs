@@ -521,6 +521,20 @@ test('a save that fails on a full disk after turns keeps them unsaved; a turn an
   assert.equal(failed.dirty, true);
   await assertShownAs('after the failed save');
   await rotateRight(3);
+
+  // Save As fails the same way: the tab stays the first file's, unsaved, and no copy is left.
+  setFileSizeLimit(pid, 1 << 20);
+  try {
+    app.dialogScript({ save: file('fails-copy.pdf') });
+    const since = await toastCount(browser);
+    await browser.keys(['Control', 'Shift', 's']);
+    assert.match(await waitForToast(browser, 'Save As failed', since), /^Save As failed: .*File too large/);
+    await waitIdle();
+  } finally {
+    setFileSizeLimit(pid, 'unlimited');
+  }
+  assert.deepEqual(readdirSync(work).filter((name) => name.startsWith('fails-copy') || name.endsWith('.quorva.tmp')), []);
+  assert.deepEqual([(await active()).name, (await active()).dirty], ['fails.pdf', true]);
   await save();
   assert.deepEqual(readBack(file('fails.pdf')), { pages: 3, rotations: [90, 90, 90], texts: words('Fails') });
   await closeActive();
