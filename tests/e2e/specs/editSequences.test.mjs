@@ -92,6 +92,8 @@ before(async () => {
     ['views', 'Views', 0],
     ['left', 'Lefts', 0],
     ['right', 'Right', 0.4],
+    ['walk-a', 'WalkA', 0],
+    ['walk-b', 'WalkB', 0.4],
     ['last-a', 'LastA', 0],
     ['last-b', 'LastB', 0.4],
     ['other', 'Other', 0.4],
@@ -263,7 +265,6 @@ function differenceFrom(path, page, url) {
   if (picture.width > picture.height !== raster.width > raster.height) return `page ${page} has the wrong shape`;
   const drawn = darkCells(picture.width, picture.height, (x, y) => picture.pixel(x, y));
   const expected = darkCells(raster.width, raster.height, (x, y) => raster.at(x / raster.width, y / raster.height));
-  if (!expected.some((cell) => cell === 1)) return `poppler's picture of page ${page} has no band`;
   const differing = expected.filter((cell, i) => cell !== drawn[i]).length;
   return differing > 4 ? `page ${page}: ${differing} of ${GRID * GRID} cells differ from poppler's picture` : null;
 }
@@ -812,6 +813,106 @@ test('documents with object streams or linearized: turns saved, undone and saved
     await open(name);
     await store('setCurrentPage', 3);
     await assertShownAs(`${name} opened again`, file(name));
+    await closeActive();
+  }
+});
+
+/** Inserts a blank page after page `page` from the ribbon. */
+async function insertBlankAfter(page) {
+  await store('setCurrentPage', page);
+  await clickId('ribbon-tab-home');
+  const since = await toastCount(browser);
+  await clickId('home-insert');
+  await clickId('menu-insert-blank');
+  await waitForToast(browser, `Blank page inserted after page ${page}`, since);
+  await waitIdle();
+}
+
+test('a long walk of turns, deletions, blank pages, undos, redos, saves and switches between two tabs of the same size keeps each tab, view and file on its own versions', async () => {
+  // A fixed walk (a small linear congruential generator), against a model of
+  // each tab's history: every version a list of pages, each its text and turn.
+  let seed = 2;
+  const next = (n) => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return Math.floor(seed / 65536) % n;
+  };
+  const model = {};
+  for (const [name, prefix] of [['walk-a.pdf', 'WalkA'], ['walk-b.pdf', 'WalkB']]) {
+    await open(name);
+    const pages = words(prefix).map((text) => ({ text, turn: 0 }));
+    model[name] = { history: [pages], index: 0, saved: 0, file: pages };
+  }
+  let shown = 'walk-b.pdf';
+  const moves = [];
+  const current = () => model[shown].history[model[shown].index];
+  const record = (pages) => {
+    const m = model[shown];
+    const kept = [...m.history.slice(0, m.index + 1), pages];
+    // The history keeps its newest 25 versions.
+    const dropped = Math.max(0, kept.length - 25);
+    if (m.saved !== null && (m.saved > m.index || m.saved < dropped)) m.saved = null;
+    else if (m.saved !== null) m.saved -= dropped;
+    m.history = kept.slice(dropped);
+    m.index = m.history.length - 1;
+  };
+  for (let move = 0; move < 36; move++) {
+    const m = model[shown];
+    const count = current().length;
+    const roll = next(12);
+    let what;
+    if (roll < 4) {
+      const page = 1 + next(count);
+      record(current().map((p, i) => (i === page - 1 ? { ...p, turn: (p.turn + 90) % 360 } : p)));
+      what = `turn page ${page}`;
+      await rotateRight(page);
+    } else if (roll < 5 && count > 1) {
+      const page = 1 + next(count);
+      record(current().filter((_, i) => i !== page - 1));
+      what = `delete page ${page}`;
+      await deletePage(page);
+    } else if (roll < 6 && count < 5) {
+      const page = 1 + next(count);
+      record([...current().slice(0, page), { text: '', turn: 0 }, ...current().slice(page)]);
+      what = `blank page after ${page}`;
+      await insertBlankAfter(page);
+    } else if (roll < 8 && m.index > 0) {
+      m.index--;
+      what = 'undo';
+      await step('z');
+    } else if (roll < 10 && m.index < m.history.length - 1) {
+      m.index++;
+      what = 'redo';
+      await step('y');
+    } else if (roll < 11 && m.index !== m.saved) {
+      m.history = [current()];
+      m.index = 0;
+      m.saved = 0;
+      m.file = current();
+      what = 'save';
+      await save();
+    } else {
+      shown = shown === 'walk-a.pdf' ? 'walk-b.pdf' : 'walk-a.pdf';
+      what = `switch to ${shown}`;
+      await activate(shown);
+    }
+    moves.push(what.split(' ')[0]);
+    const label = `move ${move + 1} (${what}) in ${shown}`;
+    const state = await active();
+    assert.equal(state.dirty, model[shown].index !== model[shown].saved, `${label}: unsaved`);
+    assert.equal(state.numPages, current().length, `${label}: the page count`);
+    await assertShownAs(label);
+    const bytes = await tabBytesFile(label);
+    const expected = (pages) => ({ rotations: pages.map((p) => p.turn), texts: pages.map((p) => p.text) });
+    assert.deepEqual({ rotations: rotationsOf(bytes), texts: pageTexts(bytes) }, expected(current()), `${label}: the tab's bytes`);
+    for (const name of Object.keys(model)) {
+      assert.deepEqual({ rotations: rotationsOf(file(name)), texts: pageTexts(file(name)) }, expected(model[name].file), `${label}: ${name} on disk`);
+    }
+  }
+  // The walk went every way.
+  assert.deepEqual([...new Set(moves)].sort(), ['blank', 'delete', 'redo', 'save', 'switch', 'turn', 'undo']);
+  for (const name of Object.keys(model)) {
+    await activate(name);
+    assert.equal(checkedPageCount(file(name)), model[name].file.length);
     await closeActive();
   }
 });
