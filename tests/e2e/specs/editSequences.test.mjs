@@ -828,9 +828,9 @@ async function insertBlankAfter(page) {
   await waitIdle();
 }
 
-test('a long walk of turns, deletions, blank pages, undos, redos, saves and switches between two tabs of the same size keeps each tab, view and file on its own versions', async () => {
+test('a long walk of turns, deletions, blank pages, marks, undos, redos, saves and switches between two tabs of the same size keeps each tab, view and file on its own versions', async () => {
   // A fixed walk (a small linear congruential generator), against a model of
-  // each tab's history: every version a list of pages, each its text and turn.
+  // each tab's history: every version a list of pages, each its text, turn and marks.
   let seed = 2;
   const next = (n) => {
     seed = (seed * 1103515245 + 12345) % 2147483648;
@@ -839,7 +839,7 @@ test('a long walk of turns, deletions, blank pages, undos, redos, saves and swit
   const model = {};
   for (const [name, prefix] of [['walk-a.pdf', 'WalkA'], ['walk-b.pdf', 'WalkB']]) {
     await open(name);
-    const pages = words(prefix).map((text) => ({ text, turn: 0 }));
+    const pages = words(prefix).map((text) => ({ text, turn: 0, marks: 0 }));
     model[name] = { history: [pages], index: 0, saved: 0, file: pages };
   }
   let shown = 'walk-b.pdf';
@@ -858,7 +858,7 @@ test('a long walk of turns, deletions, blank pages, undos, redos, saves and swit
   for (let move = 0; move < 36; move++) {
     const m = model[shown];
     const count = current().length;
-    const roll = next(12);
+    const roll = next(13);
     let what;
     if (roll < 4) {
       const page = 1 + next(count);
@@ -872,22 +872,29 @@ test('a long walk of turns, deletions, blank pages, undos, redos, saves and swit
       await deletePage(page);
     } else if (roll < 6 && count < 5) {
       const page = 1 + next(count);
-      record([...current().slice(0, page), { text: '', turn: 0 }, ...current().slice(page)]);
+      record([...current().slice(0, page), { text: '', turn: 0, marks: 0 }, ...current().slice(page)]);
       what = `blank page after ${page}`;
       await insertBlankAfter(page);
-    } else if (roll < 8 && m.index > 0) {
+    } else if (roll < 7) {
+      const page = 1 + next(count);
+      record(current().map((p, i) => (i === page - 1 ? { ...p, marks: p.marks + 1 } : p)));
+      what = `mark on page ${page}`;
+      await store('addAnnotation', { id: `walk-${move}`, page, kind: 'highlight', x: 0.6, y: 0.1, width: 0.1, height: 0.05, color: '#FF0000', opacity: 1 });
+    } else if (roll < 9 && m.index > 0) {
       m.index--;
       what = 'undo';
       await step('z');
-    } else if (roll < 10 && m.index < m.history.length - 1) {
+    } else if (roll < 11 && m.index < m.history.length - 1) {
       m.index++;
       what = 'redo';
       await step('y');
-    } else if (roll < 11 && m.index !== m.saved) {
-      m.history = [current()];
+    } else if (roll < 12 && (m.index !== m.saved || current().some((p) => p.marks > 0))) {
+      // The marks go into the pages: the tab then holds none.
+      const saved = current().map((p) => ({ ...p, marks: 0 }));
+      m.history = [saved];
       m.index = 0;
       m.saved = 0;
-      m.file = current();
+      m.file = saved;
       what = 'save';
       await save();
     } else {
@@ -900,6 +907,12 @@ test('a long walk of turns, deletions, blank pages, undos, redos, saves and swit
     const state = await active();
     assert.equal(state.dirty, model[shown].index !== model[shown].saved, `${label}: unsaved`);
     assert.equal(state.numPages, current().length, `${label}: the page count`);
+    const marks = await browser.execute((count) => {
+      const perPage = Array(count).fill(0);
+      for (const mark of window.rovozirovStore.getState().getActiveTab().annotations) perPage[mark.page - 1]++;
+      return perPage;
+    }, current().length);
+    assert.deepEqual(marks, current().map((p) => p.marks), `${label}: the marks on each page`);
     await assertShownAs(label);
     const bytes = await tabBytesFile(label);
     const expected = (pages) => ({ rotations: pages.map((p) => p.turn), texts: pages.map((p) => p.text) });
@@ -909,7 +922,7 @@ test('a long walk of turns, deletions, blank pages, undos, redos, saves and swit
     }
   }
   // The walk went every way.
-  assert.deepEqual([...new Set(moves)].sort(), ['blank', 'delete', 'redo', 'save', 'switch', 'turn', 'undo']);
+  assert.deepEqual([...new Set(moves)].sort(), ['blank', 'delete', 'mark', 'redo', 'save', 'switch', 'turn', 'undo']);
   for (const name of Object.keys(model)) {
     await activate(name);
     assert.equal(checkedPageCount(file(name)), model[name].file.length);
