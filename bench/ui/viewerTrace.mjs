@@ -11,10 +11,13 @@
 // TRACE_CSS, style sheets separated by '|||', each tried on ours as a variant
 // of its own; TRACE_CTX, canvas context options as JSON, likewise;
 // TRACE_PEER_IO=1 gives the peer visibility watchers over all its pages;
+// TRACE_ONLY names the one variant to run (ours, peer, css0, ...);
 // TRACE_NOFOLLOW=1 adds a variant of ours scrolled without the wheel event,
 // so its current page stays where it was; TRACE_LAYOUT=1 forces style and
 // layout after each timed callback, so the work each leaves for the frame
-// shows as a 'layout' entry of its own.
+// shows as a 'layout' entry of its own; TRACE_ANNOUNCE names a file that
+// holds the web process id and the variant while a variant runs ('idle'
+// between), for a profiler to follow.
 
 import { readdirSync, readFileSync, writeFileSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -313,7 +316,7 @@ try {
     ...ctxVariants.map((_, i) => `ctx${i}`),
     ...(process.env.TRACE_NOFOLLOW === '1' ? ['nofollow'] : []),
     'peer',
-  ];
+  ].filter((v) => !process.env.TRACE_ONLY || v === process.env.TRACE_ONLY);
   const summary = {};
   const cpu = {};
   const webPid = webProcessOf(app.dataHome);
@@ -331,9 +334,11 @@ try {
     for (const v of round % 2 ? [...variants].reverse() : variants) {
       await setVariant(v);
       await browser.pause(1000);
+      if (process.env.TRACE_ANNOUNCE) writeFileSync(process.env.TRACE_ANNOUNCE, `${webPid} ${v}\n`);
       const before = cpuOf(webPid);
       const result = await run(v === 'peer' ? 'peer' : 'ours');
       const after = cpuOf(webPid);
+      if (process.env.TRACE_ANNOUNCE) writeFileSync(process.env.TRACE_ANNOUNCE, 'idle\n');
       (summary[v] ??= []).push(report(v, result));
       if (v !== 'peer') console.log(`current page after the run: ${await browser.execute(() => window.rovozirovStore.getState().getActiveTab().currentPage)}`);
       ((cpu[v] ??= { all: [], main: [] }).all).push((after.all - before.all) / STEPS);
