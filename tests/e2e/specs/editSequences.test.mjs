@@ -1,10 +1,12 @@
 // Sequences of edits on documents big enough to travel by token and come
 // back as appended updates (1 MiB and more), in the real window: two tabs of
 // the same size edited in turn, turns and marks undone and redone, Save As
-// between turns, a save that fails and the one after it, file tools on a
-// turned document, and a redaction on a turned page. What the window shows
-// is compared with poppler's picture of the tab's bytes, and every file
-// written is read back by qpdf and poppler.
+// between turns, saves that fail and those after them, file tools on a
+// turned document, a redaction and a retyping on a turned page, the view
+// modes and the side-by-side pane, a long fixed walk of edits over two tabs,
+// and Save All on closing the window. What the window shows is compared with
+// poppler's picture of the tab's bytes, and every file written is read back
+// by qpdf and poppler.
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -337,7 +339,6 @@ async function assertThumbnailsAs(what) {
           return (picture.width > picture.height) !== expected[i].wide || differing > 0 ? [`page ${i + 1}: ${differing} cells differ`] : [];
         });
         last = wrong.join(', ');
-        if (process.env.DUMP_THUMBS) pictures.forEach((url, i) => writeFileSync(join(outDir, `thumb-${what.replace(/\W+/g, '-')}-${i + 1}.png`), Buffer.from(url.split(',')[1], 'base64')));
         return wrong.length === 0;
       },
       { timeout: 60000, interval: 300 },
