@@ -19,10 +19,11 @@
 //     load that comes and goes on the machine meets both sides; medians
 //     are compared.
 //  2. The web process's resident memory: at rest before any document, after
-//     the opening, after six rotations of page 1 and after the save that
-//     resets the undo history, against the budget: the document versions
-//     the window keeps (their bytes), plus the resting size, plus one
-//     document.
+//     the opening (3 s after page 1 is drawn, while the sidebar's thumbnails
+//     may still be in the making, and again 3 s after they are all shown),
+//     after six rotations of page 1 and after the save that resets the undo
+//     history, against the budget: the document versions the window keeps
+//     (their bytes), plus the resting size, plus one document.
 //
 // Options (environment): ROVOZIROV_BENCH_RUNS, the edits timed (default 3;
 // the median is printed).
@@ -34,6 +35,8 @@ import { dirname, join } from 'node:path';
 import { removeDir, startApp } from '../../tests/e2e/support/app.mjs';
 import { webProcessOf } from './webProcess.mjs';
 
+/** The thumbnails the sidebar shows of the scan's first pages. */
+const THUMBNAILS = 40;
 const RUNS = Math.max(1, Number(process.env.ROVOZIROV_BENCH_RUNS ?? 3));
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => `${value.toFixed(0)} ms`;
@@ -143,6 +146,14 @@ try {
     if (run === 0) {
       await settle();
       memory = { opened: residentBytes(webProcess) };
+      // The opening's background work ends with the sidebar's thumbnails:
+      // the window at rest with the document open.
+      await browser.waitUntil(
+        () => browser.execute((n) => document.querySelectorAll('[data-testid="pages-view"] img').length >= n, THUMBNAILS),
+        { timeout: 120000, interval: 50 },
+      );
+      await settle();
+      memory.thumbnailed = residentBytes(webProcess);
     }
 
     // Rotate Right: the click to the turned page drawn (wider than tall).
@@ -254,7 +265,8 @@ try {
   console.log(`  Ctrl+S to the file replaced ${ms(pick('replaced'))}   dd conv=fsync ${ms(dd)}   ratio ${(pick('replaced') / dd).toFixed(2)} (goal: at most 1.5)`);
   const budget = (kept) => kept + resting + size;
   console.log(`Web process resident memory (resting ${mib(resting)}, document ${mib(size)}):`);
-  console.log(`  opened        ${mib(memory.opened)}   budget ${mib(budget(size))} (one version kept)`);
+  console.log(`  opened        ${mib(memory.opened)}   budget ${mib(budget(size))} (one version kept; 3 s after page 1 is drawn)`);
+  console.log(`  thumbnailed   ${mib(memory.thumbnailed)}   budget ${mib(budget(size))} (one version kept; 3 s after the thumbnails are shown)`);
   console.log(`  six rotations ${mib(memory.turned)}   budget ${mib(budget(memory.kept.bytes))} (${memory.kept.versions} buffers of versions kept, ${mib(memory.kept.bytes)})`);
   console.log(`  after save    ${mib(memory.saved)}   budget ${mib(budget(size))} (one version kept)`);
 } finally {

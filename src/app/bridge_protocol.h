@@ -40,6 +40,9 @@ inline constexpr const char* kResendMessage = "rovozirov.resend";
 inline constexpr std::size_t kHeldMinimum = 1 << 20;
 // The function the extension gives the page's top frame.
 inline constexpr const char* kNativeInvokeName = "__ROVOZIROV_NATIVE__";
+// The page calls it, with no arguments, after letting go of much memory:
+// the extension gives back what it can once the page has been quiet a moment.
+inline constexpr const char* kNativeReleaseName = "__ROVOZIROV_RELEASE__";
 // Where the window looks for the extension: beside its executable.
 inline constexpr const char* kWebExtensionFolder = "web-extensions";
 

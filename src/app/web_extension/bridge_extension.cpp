@@ -12,7 +12,9 @@
 // answered goes back as its token, and an answer that is a document of the
 // call with an update appended comes as that update alone.
 
+#include <JavaScriptCore/JavaScript.h>
 #include <gio/gunixfdlist.h>
+#include <malloc.h>
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
@@ -355,6 +357,56 @@ void native_invoke(GPtrArray* args, gpointer data) {
   send_call(std::move(call), tokens);
 }
 
+// Memory the page let go of (a document replaced, a run through many pages
+// ended) is given back to the system once the page has been quiet a moment
+// after saying so: the page's engine is told that much of its heap was let
+// go of, which brings its next full collection forward (big buffers that
+// die old otherwise wait long for one), and the C allocator's free pages (pictures decoded and drawn, the work of
+// ended workers) are returned instead of kept for later. A worker ends and
+// a collection runs some time after they are asked for, so the free pages
+// are returned once more a few seconds later.
+constexpr guint kReleaseQuietMs = 1000;
+constexpr guint kReleaseAgainMs = 4000;
+
+struct Release {
+  guint timer = 0;
+  guint64 page_id = 0;
+};
+Release& pending_release() {
+  static Release release;
+  return release;
+}
+
+gboolean release_again(gpointer) {
+  pending_release().timer = 0;
+  malloc_trim(0);
+  return G_SOURCE_REMOVE;
+}
+
+gboolean release_now(gpointer) {
+  Release& release = pending_release();
+  if (WebKitWebPage* page = webkit_web_extension_get_page(the_extension, release.page_id)) {
+    // The GLib wrapper of the engine has no collection call: the frame's
+    // context is taken as the engine's own interface names it.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    JSGlobalContextRef context = webkit_frame_get_javascript_global_context(webkit_web_page_get_main_frame(page));
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (context) JSGarbageCollect(context);
+  }
+  malloc_trim(0);
+  release.timer = g_timeout_add(kReleaseAgainMs, release_again, nullptr);
+  return G_SOURCE_REMOVE;
+}
+
+// __ROVOZIROV_RELEASE__(): each call puts the release off again, so a run
+// of edits ends in one.
+void native_release(GPtrArray*, gpointer data) {
+  Release& release = pending_release();
+  release.page_id = *static_cast<guint64*>(data);
+  if (release.timer != 0) g_source_remove(release.timer);
+  release.timer = g_timeout_add(kReleaseQuietMs, release_now, nullptr);
+}
+
 // WebKit gives every frame window.webkit.messageHandlers, and the window is
 // not told which frame a script message comes from; so a frame inside the
 // page loses the way to the window's message channel before its first script
@@ -378,17 +430,22 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
     g_object_unref(context);
     return;
   }
-  // Only our own page, in the top frame, gets the function.
+  // Only our own page, in the top frame, gets the functions.
   const char* uri = webkit_frame_get_uri(frame);
   if (!uri || !std::string_view(uri).starts_with(kAppPrefix)) return;
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
   JSCValue* function = jsc_value_new_function_variadic(
       context, kNativeInvokeName, G_CALLBACK(native_invoke), new guint64(webkit_web_page_get_id(page)),
       [](gpointer p) { delete static_cast<guint64*>(p); }, G_TYPE_NONE);
+  JSCValue* release = jsc_value_new_function_variadic(
+      context, kNativeReleaseName, G_CALLBACK(native_release), new guint64(webkit_web_page_get_id(page)),
+      [](gpointer p) { delete static_cast<guint64*>(p); }, G_TYPE_NONE);
   JSCValue* global = jsc_context_get_global_object(context);
-  // Not writable, not enumerable, not configurable: the page cannot swap it.
+  // Not writable, not enumerable, not configurable: the page cannot swap them.
   jsc_value_object_define_property_data(global, kNativeInvokeName, static_cast<JSCValuePropertyFlags>(0), function);
+  jsc_value_object_define_property_data(global, kNativeReleaseName, static_cast<JSCValuePropertyFlags>(0), release);
   g_object_unref(global);
+  g_object_unref(release);
   g_object_unref(function);
   g_object_unref(context);
 }

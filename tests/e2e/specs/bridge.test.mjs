@@ -313,14 +313,25 @@ describe('frames', () => {
         } catch (error) {
           posted = 'refused';
         }
-        out[kind] = { handlers: typeof inner.webkit.messageHandlers, native: typeof inner.__ROVOZIROV_NATIVE__, api: typeof inner.__ROVOZIROV__, posted };
+        out[kind] = {
+          handlers: typeof inner.webkit.messageHandlers,
+          native: typeof inner.__ROVOZIROV_NATIVE__,
+          release: typeof inner.__ROVOZIROV_RELEASE__,
+          api: typeof inner.__ROVOZIROV__,
+          posted,
+        };
         frame.remove();
       }
       const top = await window.webkit.messageHandlers.rovozirov.postMessage(['get_pdf_info', '{"path":"/x"}']);
-      return { out, top: top.slice(0, 1) };
+      const release = Object.getOwnPropertyDescriptor(window, '__ROVOZIROV_RELEASE__');
+      return { out, top: top.slice(0, 1), release: { type: typeof release?.value, writable: release?.writable, configurable: release?.configurable } };
     });
-    const closed = { handlers: 'undefined', native: 'undefined', api: 'undefined', posted: 'refused' };
-    assert.deepEqual(seen, { out: { blank: closed, srcdoc: closed }, top: '0' });
+    const closed = { handlers: 'undefined', native: 'undefined', release: 'undefined', api: 'undefined', posted: 'refused' };
+    assert.deepEqual(seen, {
+      out: { blank: closed, srcdoc: closed },
+      top: '0',
+      release: { type: 'function', writable: false, configurable: false },
+    });
   });
 });
 

@@ -19,5 +19,6 @@ export { withWorkingPdf } from './workingPdf';
 export type { WorkingPdfSource } from './workingPdf';
 export { openExternalLink, USER_GUIDE_ADDRESS } from './links';
 export { APP_VERSION, checkForUpdate } from './updates';
+export { releaseFreedMemory } from './memory';
 export { destroyWindow, onCloseRequested, printWindowPage, setWindowFullScreen } from './window';
 export * from './records';

@@ -1,6 +1,7 @@
 // The sidebar's thumbnails of a document: the first pages drawn small, and
 // the same pictures turned for pages turned since, without drawing anything
 // again.
+import { releaseFreedMemory } from '../backend';
 import { openPdfBytesAlone } from '../shared/pdfjs';
 import { drawPage, releaseCanvas } from './pageRendering';
 import type { PageTurns } from './pageTurns';
@@ -40,7 +41,9 @@ export async function makeThumbnails(bytes: Uint8Array, owner: string, isCurrent
     }
     return isCurrent() ? thumbnails : null;
   } finally {
-    void alone.destroy();
+    // The run's garbage (each page's decoded pictures, the worker's heap)
+    // is given back once the worker is gone.
+    void alone.destroy().then(releaseFreedMemory, releaseFreedMemory);
   }
 }
 

@@ -8,6 +8,7 @@
 import type { PDFDocumentProxy } from 'pdfjs-dist';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { looksScanned, readOutline, visibleTextLength, type OutlineEntry } from './documentFacts';
+import { releaseFreedMemory } from '../backend';
 import { errorText } from '../shared/errorText';
 import { openPdfBytes, type PdfByteSource } from '../shared/pdfjs';
 import { whileDocumentLives } from './documentLife';
@@ -135,6 +136,7 @@ export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocu
       setScannedCheckedFor(null);
       report.onThumbnailsReady?.({}, null);
       report.onOutlineReady?.([], null);
+      releaseFreedMemory();
       return;
     }
 
@@ -216,6 +218,9 @@ export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocu
 
         await firstPaint;
         if (!mine.alive) return;
+        // The document shown before, and the versions the tab no longer
+        // keeps, are garbage now.
+        releaseFreedMemory();
 
         const remembered = dismissed.current.has(id) || (!!filePath && dismissed.current.has(filePath));
         if (!remembered) {
@@ -302,6 +307,9 @@ export function useOpenDocument(tab: OpenDocumentTab | null, callbacks: OpenDocu
     }
     void reportThumbnails(of);
     void checkTurns(of, bytes, version);
+    // A save that ends the undo history, or versions undone past and
+    // replaced, leave whole documents behind.
+    releaseFreedMemory();
   }
 
   /**
