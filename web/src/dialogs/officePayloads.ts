@@ -5,7 +5,7 @@ import { getDocument } from 'pdfjs-dist';
 import type { PDFDocumentProxy, PDFPageProxy } from 'pdfjs-dist';
 import type { DocxPageInput, PptxSlideInput, XlsxSheetInput } from '../backend/records';
 import { pdfDocumentOptions } from '../shared/pdfjs';
-import { EXCEL_READING, POWERPOINT_READING, WORD_READING, groupTextLines, readLayoutItems } from '../text/layoutLines';
+import { EXCEL_READING, POWERPOINT_READING, WORD_READING, groupTextLines, readLayoutPage } from '../text/layoutLines';
 import type { ContentItem, ItemReading, LayoutItem } from '../text/layoutLines';
 import { editableSlides, sheetRows, wordBlocks } from '../text/officeLayout';
 
@@ -44,7 +44,10 @@ export async function renderPageJpeg(doc: PDFDocumentProxy, pageNumber: number, 
 }
 
 interface PageText {
+  /** In the frame in which the page's text reads upright, `textWidth` wide. */
   items: LayoutItem[];
+  textWidth: number;
+  /** The page as shown. */
   widthPt: number;
   heightPt: number;
 }
@@ -96,11 +99,8 @@ async function readPageItems(doc: PDFDocumentProxy, pageNumber: number, reading:
     const ids = [...new Set(items.map((i) => i.fontName).filter((id): id is string => !!id))];
     fontNames = await loadedFontNames(page, ids).catch(() => new Map<string, string>());
   }
-  const result = {
-    items: readLayoutItems(items, viewport.transform, reading, (id) => fontNames.get(id), (id) => styles[id]?.fontFamily),
-    widthPt: viewport.width,
-    heightPt: viewport.height,
-  };
+  const text = readLayoutPage(items, viewport, reading, (id) => fontNames.get(id), (id) => styles[id]?.fontFamily);
+  const result = { items: text.items, textWidth: text.width, widthPt: viewport.width, heightPt: viewport.height };
   page.cleanup();
   return result;
 }
@@ -153,10 +153,10 @@ export function buildWordPages(
     ]);
   }
   return eachPage(bytes, pages, onProgress, (p) => `Analyzing layout & tables on page ${p}...`, 'Building Word file (.docx)...', async (doc, page) => {
-    const { items, widthPt, heightPt } = await readPageItems(doc, page, WORD_READING);
+    const { items, textWidth, widthPt, heightPt } = await readPageItems(doc, page, WORD_READING);
     const chars = items.reduce((sum, item) => sum + item.str.trim().length, 0);
     if (chars < MIN_TEXT_CHARS) return [await picturePage(doc, page, 2, 0.88)];
-    return [{ widthPt, heightPt, blocks: wordBlocks(groupTextLines(items), widthPt) }];
+    return [{ widthPt, heightPt, blocks: wordBlocks(groupTextLines(items), textWidth) }];
   });
 }
 

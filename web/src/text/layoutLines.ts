@@ -143,6 +143,83 @@ export function readLayoutItems(
   return out;
 }
 
+/** A page view: the transform of pdf.js's viewport at scale 1 and its size. */
+export interface PageView {
+  transform: readonly number[];
+  width: number;
+  height: number;
+}
+
+/** A page's items in the frame in which its text reads upright, and that frame's size. */
+export interface LayoutPage {
+  items: LayoutItem[];
+  width: number;
+  height: number;
+}
+
+type QuarterTurn = 0 | 1 | 2 | 3;
+
+/** The quarter turn nearest to the direction in which text of the view matrix `m` runs (0: left to right). */
+function runQuarterTurn(m: readonly number[]): QuarterTurn {
+  let dx = m[0];
+  let dy = m[1];
+  if (dx === 0 && dy === 0) {
+    // No advance direction: the glyphs' up direction, turned a quarter clockwise, gives it.
+    dx = -m[3];
+    dy = m[2];
+  }
+  if (!(Math.abs(dx) > 0 || Math.abs(dy) > 0)) return 0;
+  if (Math.abs(dx) >= Math.abs(dy)) return dx >= 0 ? 0 : 2;
+  return dy > 0 ? 1 : 3;
+}
+
+/** The matrix that takes the view's points into the frame turned back by `turn` quarter turns, origin at its top left. */
+function frameMatrix(turn: QuarterTurn, width: number, height: number): number[] {
+  switch (turn) {
+    case 1:
+      return [0, -1, 1, 0, 0, width];
+    case 2:
+      return [-1, 0, 0, -1, width, height];
+    case 3:
+      return [0, 1, -1, 0, height, 0];
+    default:
+      return [...IDENTITY];
+  }
+}
+
+/**
+ * Layout items of one page read along its text. On a turned page (the page's
+ * own rotation, or text set running down or up the page) the lines run down,
+ * up or backwards across the view; read in the view they would stack a whole
+ * column into one line. So the items are read in the frame, turned by quarter
+ * turns, in which most of the page's characters run left to right; a page
+ * whose text mostly reads upright as shown is read in the view unchanged.
+ */
+export function readLayoutPage(
+  items: readonly ContentItem[],
+  view: PageView,
+  reading: ItemReading,
+  fontNameOf?: (fontId: string) => string | undefined,
+  familyHintOf?: (fontId: string) => string | undefined,
+): LayoutPage {
+  const chars = [0, 0, 0, 0];
+  for (const item of items) {
+    if (typeof item.str !== 'string') continue;
+    const length = item.str.trim().length;
+    if (length === 0) continue;
+    chars[runQuarterTurn(multiplyTransforms(view.transform, item.transform ?? IDENTITY))] += length;
+  }
+  let turn: QuarterTurn = 0;
+  for (const k of [1, 2, 3] as const) if (chars[k] > chars[turn]) turn = k;
+  const transform = multiplyTransforms(frameMatrix(turn, view.width, view.height), view.transform);
+  const sideways = turn % 2 === 1;
+  return {
+    items: readLayoutItems(items, transform, reading, fontNameOf, familyHintOf),
+    width: sideways ? view.height : view.width,
+    height: sideways ? view.width : view.height,
+  };
+}
+
 /** Top of the page first; items about level with each other left to right. */
 function compareLayoutOrder(a: LayoutItem, b: LayoutItem): number {
   if (Math.abs(a.y - b.y) > 0.45 * Math.min(a.fontSize, b.fontSize)) return a.y - b.y;
