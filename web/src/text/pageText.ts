@@ -12,7 +12,7 @@ export interface PageText {
 /** The part of a pdf.js text item the line grouping reads. */
 export interface TextItem {
   str: string;
-  /** Origin, in unscaled PDF user space (points); y grows upwards. */
+  /** Origin, in unscaled PDF user space (points), turned with the page's text (see `collectTextItems`); y grows upwards. */
   x: number;
   y: number;
   width: number;
@@ -34,20 +34,59 @@ export const WORD_GAP = 1.5;
 const ASSUMED_CHAR_WIDTH = 5;
 const MIN_CHAR_EXTENT = 4;
 
-/** Text items of one page's content, without markers and blank strings. */
-export function collectTextItems(items: readonly RawTextItem[]): TextItem[] {
-  const out: TextItem[] = [];
-  for (const item of items) {
-    const str = item.str;
-    if (typeof str !== 'string' || str.trim() === '') continue;
-    out.push({
-      str,
-      x: item.transform?.[4] ?? 0,
-      y: item.transform?.[5] ?? 0,
-      width: typeof item.width === 'number' ? item.width : str.length * ASSUMED_CHAR_WIDTH,
-    });
+type QuarterTurn = 0 | 1 | 2 | 3;
+
+/** The quarter turn (anticlockwise, y upwards) nearest to the direction in which text of matrix `t` runs. */
+function runQuarterTurn(t: readonly number[] | undefined): QuarterTurn {
+  if (!t) return 0;
+  let dx = t[0] ?? 0;
+  let dy = t[1] ?? 0;
+  if (dx === 0 && dy === 0) {
+    // No advance direction: the glyphs' up direction, turned a quarter clockwise, gives it.
+    dx = t[3] ?? 0;
+    dy = -(t[2] ?? 0);
   }
-  return out;
+  if (!(Math.abs(dx) > 0 || Math.abs(dy) > 0)) return 0;
+  if (Math.abs(dx) >= Math.abs(dy)) return dx >= 0 ? 0 : 2;
+  return dy > 0 ? 1 : 3;
+}
+
+/** A point of user space in the frame turned back by `turn`, in which that text runs left to right (y still upwards). */
+function turnedBack(x: number, y: number, turn: QuarterTurn): { x: number; y: number } {
+  switch (turn) {
+    case 1:
+      return { x: y, y: -x };
+    case 2:
+      return { x: -x, y: -y };
+    case 3:
+      return { x: -y, y: x };
+    default:
+      return { x, y };
+  }
+}
+
+/**
+ * Text items of one page's content, without markers and blank strings.
+ * Positions are in user space, read along the page's text: when most of its
+ * characters run up, down or backwards in user space (content drawn turned,
+ * which the page's /Rotate shows upright), the positions are turned back by
+ * those quarter turns, or the lines of a column would all read as one line.
+ */
+export function collectTextItems(items: readonly RawTextItem[]): TextItem[] {
+  const kept = items.filter((item): item is RawTextItem & { str: string } => typeof item.str === 'string' && item.str.trim() !== '');
+  const chars = [0, 0, 0, 0];
+  for (const item of kept) chars[runQuarterTurn(item.transform)] += item.str.trim().length;
+  let turn: QuarterTurn = 0;
+  for (const k of [1, 2, 3] as const) if (chars[k] > chars[turn]) turn = k;
+  return kept.map((item) => {
+    const at = turnedBack(item.transform?.[4] ?? 0, item.transform?.[5] ?? 0, turn);
+    return {
+      str: item.str,
+      x: at.x,
+      y: at.y,
+      width: typeof item.width === 'number' ? item.width : item.str.length * ASSUMED_CHAR_WIDTH,
+    };
+  });
 }
 
 /** Top of the page first; items at about the same height left to right. */
