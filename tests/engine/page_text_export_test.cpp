@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <tuple>
 
 #include "support/column_pdf.h"
 #include "support/engine_errors.h"
@@ -140,6 +141,94 @@ TEST(PageTextCsv, ATableDrawnColumnByColumnReadsBackRowByRowInOrder) {
   // The blank lines of the gap are counted, not written.
   const std::size_t third = std::stoul(rows[3].substr(2)), fourth = std::stoul(rows[4].substr(2));
   EXPECT_GT(fourth, third + 1) << rows[3] << " / " << rows[4];
+}
+
+// One page per entry, each the same report (a heading, a three-column table,
+// a closing line) shown turned by the entry's Rotate. With `drawn_turned` the
+// content is drawn turned back by the same angle, so the page shows upright.
+struct TurnedPage {
+  int rotate;
+  bool drawn_turned;
+};
+
+Bytes turned_report_pdf(const std::vector<TurnedPage>& pages) {
+  const std::vector<std::tuple<int, int, std::string>> lines = {
+      {50, 340, "Quarterly report"}, {50, 310, "Item"},  {160, 310, "Qty"}, {230, 310, "Price"},
+      {50, 294, "Apples"},           {160, 294, "12"},   {230, 294, "3,50"}, {50, 278, "Pears"},
+      {160, 278, "7"},               {230, 278, "1,25"}, {50, 240, "Closing words of the page."}};
+  test::RawPdf raw;
+  raw.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  raw.object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  std::string kids;
+  int number = 4;
+  for (const TurnedPage& page : pages) {
+    std::string ops;
+    if (page.drawn_turned) {
+      const char* back = page.rotate == 90    ? "0 1 -1 0 400 0"
+                         : page.rotate == 180 ? "-1 0 0 -1 300 400"
+                         : page.rotate == 270 ? "0 -1 1 0 0 300"
+                                              : "1 0 0 1 0 0";
+      ops += std::string("q ") + back + " cm\n";
+    }
+    for (const auto& [x, y, text] : lines) {
+      ops += "BT /F1 " + std::to_string(y == 340 ? 16 : 11) + " Tf " + std::to_string(x) + " " + std::to_string(y) +
+             " Td (" + text + ") Tj ET\n";
+    }
+    if (page.drawn_turned) ops += "Q\n";
+    const bool sideways = page.drawn_turned && page.rotate % 180 == 90;
+    raw.stream(number, "", ops);
+    raw.object(number + 1, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::string(sideways ? "400 300" : "300 400") +
+                               "] /Rotate " + std::to_string(page.rotate) +
+                               " /Resources << /Font << /F1 3 0 R >> >> /Contents " + std::to_string(number) + " 0 R >>");
+    kids += std::to_string(number + 1) + " 0 R ";
+    number += 2;
+  }
+  raw.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
+  raw.end_revision("/Root 1 0 R");
+  return raw.bytes();
+}
+
+// The blocks of a text export, one per page, without their headings.
+std::vector<std::string> page_blocks(const std::string& text) {
+  std::vector<std::string> blocks;
+  for (const std::string& line : lines_of(text)) {
+    if (line.rfind("=== Page ", 0) == 0) blocks.emplace_back();
+    else if (!blocks.empty() && !trimmed(line).empty()) blocks.back() += trimmed(line) + "\n";
+  }
+  return blocks;
+}
+
+TEST(PageTextExport, ATurnedPageReadsAsTheSamePageUpright) {
+  // Pages turned by their Rotate (as Rotate Right or Left leaves them) and
+  // pages whose turned content the Rotate shows upright, beside upright ones.
+  const std::vector<TurnedPage> pages = {{0, false},  {90, false}, {180, false}, {270, false},
+                                         {90, true},  {180, true}, {270, true},  {0, false}};
+  TempDir dir;
+  const std::string pdf = dir.file("turned.pdf"), text = dir.file("turned.txt"), csv = dir.file("turned.csv");
+  test::write_file(pdf, turned_report_pdf(pages));
+
+  ASSERT_EQ(write_pdf_text_file(pdf, text, false), pages.size());
+  const auto blocks = page_blocks(test::as_string(test::read_file(text)));
+  ASSERT_EQ(blocks.size(), pages.size());
+  EXPECT_EQ(blocks[0].rfind("Quarterly report\n", 0), 0u) << blocks[0];
+  for (std::size_t i = 1; i < pages.size(); ++i) {
+    EXPECT_EQ(blocks[i], blocks[0]) << "Rotate " << pages[i].rotate << (pages[i].drawn_turned ? ", drawn turned" : "");
+  }
+
+  ASSERT_EQ(write_pdf_text_csv(pdf, csv), pages.size());
+  std::vector<std::vector<std::string>> rows(pages.size());
+  for (const std::string& row : lines_of(test::as_string(test::read_file(csv)), "\r\n")) {
+    const std::size_t comma = row.find(',');
+    if (row.rfind("Page,", 0) == 0 || comma == std::string::npos) continue;
+    rows[std::stoul(row.substr(0, comma)) - 1].push_back(row.substr(comma + 1));
+  }
+  const std::vector<std::string> upright = {"1,Quarterly report", "2,Item,Qty,Price", "3,Apples,12,\"3,50\"",
+                                            "4,Pears,7,\"1,25\""};
+  ASSERT_EQ(rows[0].size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(rows[0].begin(), rows[0].begin() + 4), upright);
+  for (std::size_t i = 1; i < pages.size(); ++i) {
+    EXPECT_EQ(rows[i], rows[0]) << "Rotate " << pages[i].rotate << (pages[i].drawn_turned ? ", drawn turned" : "");
+  }
 }
 
 TEST(CsvColumns, SplitAtTabsAndRunsOfSpacesAndQuotedWhenNeeded) {
