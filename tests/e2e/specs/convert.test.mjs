@@ -159,3 +159,33 @@ test('PowerPoint, editable: a page of 40 lines becomes three slides', async () =
   assert.match(zipPart(path, 'ppt/slides/slide2.xml'), /Point number 1 \(cont\.\)/);
   await screenshot(browser, 'convert-result');
 });
+
+test('A page turned with Rotate Right converts as it reads: its table in rows and columns, its picture and Word page turned', async () => {
+  const { browser } = app;
+  writeFileSync(join(work, 'turned.pdf'), textPdf([reportPage]));
+  await openDocument(browser, join(work, 'turned.pdf'));
+  const bytesBefore = await browser.execute(() => window.rovozirovStore.getState().getActiveTab().pdfBytes.length);
+  await click(browser, 'ribbon-tab-home');
+  await click(browser, 'home-rotate');
+  await click(browser, 'menu-rotate-right');
+  await browser.waitUntil(
+    () => browser.execute((size) => window.rovozirovStore.getState().getActiveTab().pdfBytes.length !== size, bytesBefore),
+    { timeout: 20000, timeoutMsg: 'the page was not turned' },
+  );
+
+  const { path: sheet } = await convert(browser, 'convertExcel', { option: 'xlsx', file: 'turned.xlsx' });
+  const cells = Object.entries(sheetCells(sheet, 1));
+  const refOf = (value) => cells.find(([, v]) => v === value)?.[0];
+  const row = (ref) => Number(ref.replace(/[A-Z]+/, ''));
+  const [item, quantity, price] = TABLE[0].map(refOf);
+  assert.deepEqual([item, quantity, price].map((ref) => ref?.replace(/\d+/, '')), ['A', 'B', 'C'], JSON.stringify(cells));
+  assert.equal(row(refOf('Apples')), row(item) + 1);
+  assert.equal(row(refOf('Pears')), row(item) + 2);
+  assert.ok(row(refOf('Quarterly Harvest Report')) < row(item));
+
+  const { path: word } = await convert(browser, 'convertWord', { option: 'visual', file: 'turned.docx' });
+  const documentXml = zipPart(word, 'word/document.xml');
+  assert.match(documentXml, /w:orient="landscape"/);
+  const [, cx, cy] = documentXml.match(/<wp:extent cx="(\d+)" cy="(\d+)"/).map(Number);
+  assert.ok(cx > cy, `the picture is ${cx} x ${cy}`);
+});
