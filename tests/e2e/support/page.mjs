@@ -24,7 +24,22 @@ export const byTestId = (browser, id) => browser.$(`[data-testid="${id}"]`);
 
 export async function click(browser, id) {
   const element = await byTestId(browser, id);
-  await element.waitForClickable({ timeout: 20000 });
+  try {
+    await element.waitForClickable({ timeout: 20000 });
+  } catch (error) {
+    // Say what stood in the way, and keep the window's picture of it.
+    const blocker = await browser.execute((id) => {
+      const target = document.querySelector(`[data-testid="${id}"]`);
+      if (!target) return 'no such element';
+      const box = target.getBoundingClientRect();
+      const top = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+      const name = (el) => (el ? `${el.tagName.toLowerCase()}${el.dataset?.testid ? `[${el.dataset.testid}]` : ''}.${el.className}` : 'nothing');
+      return `box ${Math.round(box.x)},${Math.round(box.y)} ${Math.round(box.width)}x${Math.round(box.height)}, disabled ${target.disabled === true}, on top: ${name(top)}`;
+    }, id);
+    await screenshot(browser, `not-clickable-${id}`).catch(() => {});
+    error.message += ` (${blocker})`;
+    throw error;
+  }
   await element.click();
 }
 
