@@ -85,6 +85,14 @@ const PageSlot = memo(function PageSlot({ page, shared, active }: { page: number
   );
 });
 
+/** Slots rendered by one `SlotRun`: a page change re-renders the runs of the two pages, not every slot. */
+const SLOTS_PER_RUN = 32;
+
+/** Consecutive slots of the layout; given the active page only when it holds it. */
+const SlotRun = memo(function SlotRun({ pages, shared, activePage, active }: { pages: readonly number[]; shared: SlotShared; activePage: number; active: ActiveSlotProps | null }) {
+  return pages.map((page) => <PageSlot key={page} page={page} shared={shared} active={page === activePage ? active : null} />);
+});
+
 export function PageViewer(props: PageViewerProps) {
   const tabId = useAppStore((s) => s.activeTabId);
   const revision = useAppStore((s) => selectActiveTab(s)?.revision ?? 0);
@@ -186,6 +194,13 @@ export function PageViewer(props: PageViewerProps) {
     }),
     [doc, tabId, zoom, opened.docReadyVersion, lazy.pages, lazy.observe, opened.firstPageSize, activate],
   );
+  // The long layouts' page list is the same whichever page is current.
+  const pagesKey = layout.allPages ? `all:${layout.pages.length}` : layout.pages.join(',');
+  const runs = useMemo(() => {
+    const list: number[][] = [];
+    for (let i = 0; i < layout.pages.length; i += SLOTS_PER_RUN) list.push(layout.pages.slice(i, i + SLOTS_PER_RUN));
+    return list;
+  }, [pagesKey]);
   const activeProps: ActiveSlotProps = {
     searchQuery,
     canvasRefOut: props.canvasRefOut,
@@ -236,9 +251,18 @@ export function PageViewer(props: PageViewerProps) {
           )}
         </div>
         <div ref={setPagesBox} className={`rz-pages rz-pages-${layout.arrangement}`}>
-          {layout.pages.map((page) => (
-            <PageSlot key={page} page={page} shared={slotShared} active={page === current ? activeProps : null} />
-          ))}
+          {runs.map((pages) => {
+            const holdsActive = pages.includes(current);
+            return (
+              <SlotRun
+                key={pages[0]}
+                pages={pages}
+                shared={slotShared}
+                activePage={holdsActive ? current : 0}
+                active={holdsActive ? activeProps : null}
+              />
+            );
+          })}
         </div>
       </div>
     </div>
