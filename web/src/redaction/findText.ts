@@ -6,7 +6,7 @@
 // covers the word that runs down or up the page.
 import { Util, getDocument } from 'pdfjs-dist';
 import type { TextItem } from '../text/pageText';
-import { WORD_GAP, groupItemsIntoLines, itemRightEdge } from '../text/pageText';
+import { WORD_GAP, collectTextItemsOf, groupItemsIntoLines, itemRightEdge } from '../text/pageText';
 import { foldCaseKeepingIndex } from '../text/foldCase';
 import { pdfDocumentOptions } from '../shared/pdfjs';
 import { pageBoxFromTextFrame, textFrameSize, textQuarterTurn, toTextFrame, type QuarterTurn } from '../viewer/pageGeometry';
@@ -42,7 +42,6 @@ export interface FinderViewport {
 const MIN_BOX = 10;
 const FALLBACK_FONT_HEIGHT = 12;
 const FALLBACK_CHAR_WIDTH = 6;
-const ASSUMED_CHAR_WIDTH = 5;
 
 interface Placed extends TextItem {
   /** The item's untrimmed string, whose characters the box divides. */
@@ -55,10 +54,13 @@ interface Placed extends TextItem {
   fontHeight: number;
 }
 
-/** An item placed on the viewport: where its baseline starts, its font height and width there. */
-function place(item: FinderItem, viewport: FinderViewport): Placed | null {
-  const str = item.str;
-  if (typeof str !== 'string' || str.trim() === '') return null;
+/**
+ * An item placed on the viewport: where its baseline starts, its font height
+ * and width there. `at` is its place in the page's text reading, on which the
+ * items are grouped into lines as the document's text is read everywhere else.
+ */
+function place(at: TextItem & { source: FinderItem }, viewport: FinderViewport): Placed {
+  const { source: item, str } = at;
   const t = item.transform ?? [1, 0, 0, 1, 0, 0];
   const m = Util.transform(viewport.transform, t);
   const turn = textQuarterTurn(m);
@@ -66,11 +68,10 @@ function place(item: FinderItem, viewport: FinderViewport): Placed | null {
   const fontHeight = Math.hypot(m[2], m[3]) || item.height || FALLBACK_FONT_HEIGHT;
   const width = item.width || FALLBACK_CHAR_WIDTH * str.length;
   return {
-    // The line grouping works in user space, as the document's text reading does.
     str,
-    x: t[4] ?? 0,
-    y: t[5] ?? 0,
-    width: typeof item.width === 'number' ? item.width : str.length * ASSUMED_CHAR_WIDTH,
+    x: at.x,
+    y: at.y,
+    width: at.width,
     full: str,
     left: start.u,
     baseline: start.v,
@@ -144,7 +145,7 @@ export function findOnPage(
 ): RedactMatch[] {
   if (needle === '') return [];
   const wanted = caseSensitive ? needle : foldCaseKeepingIndex(needle);
-  const placed = items.map((item) => place(item, viewport)).filter((item): item is Placed => item !== null);
+  const placed = collectTextItemsOf(items).map((at) => place(at, viewport));
   const matches: RedactMatch[] = [];
   for (const items of groupItemsIntoLines(placed)) {
     const line = joinLine(items);

@@ -66,14 +66,15 @@ function turnedBack(x: number, y: number, turn: QuarterTurn): { x: number; y: nu
 }
 
 /**
- * Text items of one page's content, without markers and blank strings.
- * Positions are in user space, read along the page's text: when most of its
- * characters run up, down or backwards in user space (content drawn turned,
- * which the page's /Rotate shows upright), the positions are turned back by
- * those quarter turns, or the lines of a column would all read as one line.
+ * Text items of one page's content, without markers and blank strings, each
+ * with the item it was read from. Positions are in user space, read along the
+ * page's text: when most of its characters run up, down or backwards in user
+ * space (content drawn turned, which the page's /Rotate shows upright), the
+ * positions are turned back by those quarter turns, or the lines of a column
+ * would all read as one line.
  */
-export function collectTextItems(items: readonly RawTextItem[]): TextItem[] {
-  const kept = items.filter((item): item is RawTextItem & { str: string } => typeof item.str === 'string' && item.str.trim() !== '');
+export function collectTextItemsOf<T extends RawTextItem>(items: readonly T[]): Array<TextItem & { source: T }> {
+  const kept = items.filter((item): item is T & { str: string } => typeof item.str === 'string' && item.str.trim() !== '');
   const chars = [0, 0, 0, 0];
   for (const item of kept) chars[runQuarterTurn(item.transform)] += item.str.trim().length;
   let turn: QuarterTurn = 0;
@@ -85,8 +86,14 @@ export function collectTextItems(items: readonly RawTextItem[]): TextItem[] {
       x: at.x,
       y: at.y,
       width: typeof item.width === 'number' ? item.width : item.str.length * ASSUMED_CHAR_WIDTH,
+      source: item,
     };
   });
+}
+
+/** Text items of one page's content, read as `collectTextItemsOf` reads them. */
+export function collectTextItems(items: readonly RawTextItem[]): TextItem[] {
+  return collectTextItemsOf(items).map(({ str, x, y, width }) => ({ str, x, y, width }));
 }
 
 /** Top of the page first; items at about the same height left to right. */

@@ -1,6 +1,10 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import type { FinderItem, FinderViewport } from '../../src/redaction/findText';
 import { findOnPage } from '../../src/redaction/findText';
+import { getDocument } from 'pdfjs-dist/legacy/build/pdf.mjs';
+import { TURNS, turnedPagePdf } from '../support/turnedPagePdf';
+import '../support/promiseWithResolvers';
 
 // A 600 x 800 point page, as pdf.js's scale-1 viewport turns it: y downward.
 const viewport: FinderViewport = { width: 600, height: 800, transform: [1, 0, 0, -1, 0, 800] };
@@ -90,5 +94,39 @@ describe('finding text to redact', () => {
       width: Math.max(...xs) - Math.min(...xs),
       height: Math.max(...ys) - Math.min(...ys),
     });
+  });
+
+  // Content drawn turned and shown upright by the page's rotation: in the
+  // file's own coordinates every line runs up, down or backwards, and the
+  // items of one column share a height.
+  async function findInPdf(bytes: Uint8Array, needle: string) {
+    // pdf.js takes over the buffer it is given.
+    const doc = await getDocument({ data: bytes.slice(), useSystemFonts: false, isEvalSupported: false, verbosity: 0 }).promise;
+    try {
+      const page = await doc.getPage(1);
+      const shown = page.getViewport({ scale: 1 });
+      const content = await page.getTextContent();
+      return findOnPage(1, shown, content.items as FinderItem[], needle, false, newId).map(({ id: _id, ...m }) => m);
+    } finally {
+      await doc.destroy();
+    }
+  }
+
+  it.each(TURNS)('on a page drawn turned and shown upright by /Rotate %i finds a phrase along its line, boxed as on the upright page', async (rotate) => {
+    const upright = await findInPdf(turnedPagePdf(0), 'apples 12');
+    // The upright page: "Apples" starts at x 50 on the baseline 294 (106 from the top), size 11.
+    expect(upright).toHaveLength(1);
+    expect(upright[0].snippet).toBe('Apples 12 3,50');
+    expect(upright[0].x * 300).toBeCloseTo(50, 3);
+    expect(upright[0].y * 400).toBeCloseTo(106 - 0.9 * 11, 3);
+    expect(upright[0].width * 300).toBeGreaterThan(110);
+
+    const bytes = turnedPagePdf(rotate, true);
+    const matches = await findInPdf(bytes, 'apples 12');
+    expect(matches.map((m) => m.snippet)).toEqual([upright[0].snippet]);
+    const [found] = matches;
+    for (const key of ['x', 'y', 'width', 'height'] as const) expect(found[key]).toBeCloseTo(upright[0][key], 6);
+    // Words of one column sit on different lines, though they share a height in the file.
+    expect((await findInPdf(bytes, 'pears')).map((m) => m.snippet)).toEqual(['Pears 7 1,25']);
   });
 });
