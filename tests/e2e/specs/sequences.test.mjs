@@ -387,28 +387,49 @@ function darkCells(width, height, pixel) {
 /**
  * The current page as the window draws it, against poppler's picture of the
  * same page of the tab's bytes: the same shape (portrait or landscape) and
- * the same dark cells of a coarse grid.
+ * the same dark cells of a coarse grid. After an edit that opens the
+ * document again, the earlier picture stays on screen until the new one is
+ * drawn, and the drawing is at rest before that starts: so this waits until
+ * the picture agrees, and fails with the last difference seen.
  */
 async function assertShownAsBytesSay(what) {
   await waitIdle();
-  await waitForDrawingAtRest(browser);
-  const shown = await browser.execute(() => {
+  const tab = await browser.execute(() => {
     const tab = window.rovozirovStore.getState().getActiveTab();
-    const canvas = document.querySelector('[data-testid="active-page"] [data-testid="page-canvas"] canvas');
     let binary = '';
     for (let i = 0; i < tab.pdfBytes.length; i += 0x8000) binary += String.fromCharCode(...tab.pdfBytes.subarray(i, i + 0x8000));
-    return { page: tab.currentPage, picture: canvas.toDataURL('image/png'), bytes: btoa(binary) };
+    return { page: tab.currentPage, bytes: btoa(binary) };
   });
-  const picture = decodePng(Buffer.from(shown.picture.split(',')[1], 'base64'));
   const path = file(`shown-${what.replace(/\W+/g, '-')}.pdf`);
-  writeFileSync(path, Buffer.from(shown.bytes, 'base64'));
-  const raster = pageRaster(path, shown.page, 50);
-  assert.equal(picture.width > picture.height, raster.width > raster.height, `${what}: the page's shape`);
-  const drawn = darkCells(picture.width, picture.height, (x, y) => picture.pixel(x, y));
+  writeFileSync(path, Buffer.from(tab.bytes, 'base64'));
+  const raster = pageRaster(path, tab.page, 50);
   const expected = darkCells(raster.width, raster.height, (x, y) => raster.at(x / raster.width, y / raster.height));
-  const differing = expected.filter((cell, i) => cell !== drawn[i]).length;
   assert.ok(expected.some((cell) => cell === 1), `${what}: poppler's picture has its band`);
-  assert.ok(differing <= 4, `${what}: ${differing} of ${GRID * GRID} cells differ from poppler's picture`);
+  let last = 'nothing drawn';
+  try {
+    await browser.waitUntil(
+      async () => {
+        const url = await browser.execute(() => {
+          const canvas = document.querySelector('[data-testid="active-page"] [data-testid="page-canvas"] canvas');
+          return canvas ? canvas.toDataURL('image/png') : null;
+        });
+        if (!url) return false;
+        const picture = decodePng(Buffer.from(url.split(',')[1], 'base64'));
+        if (picture.width > picture.height !== raster.width > raster.height) {
+          last = "the page's shape";
+          return false;
+        }
+        const drawn = darkCells(picture.width, picture.height, (x, y) => picture.pixel(x, y));
+        const differing = expected.filter((cell, i) => cell !== drawn[i]).length;
+        last = `${differing} of ${GRID * GRID} cells differ from poppler's picture`;
+        return differing <= 4;
+      },
+      { timeout: 30000, interval: 250 },
+    );
+  } catch {
+    assert.fail(`${what}: ${last}`);
+  }
+  await waitForDrawingAtRest(browser);
   return path;
 }
 
