@@ -157,10 +157,10 @@ export interface LayoutPage {
   height: number;
 }
 
-type QuarterTurn = 0 | 1 | 2 | 3;
+export type QuarterTurn = 0 | 1 | 2 | 3;
 
 /** The quarter turn nearest to the direction in which text of the view matrix `m` runs (0: left to right). */
-function runQuarterTurn(m: readonly number[]): QuarterTurn {
+export function runQuarterTurn(m: readonly number[]): QuarterTurn {
   let dx = m[0];
   let dy = m[1];
   if (dx === 0 && dy === 0) {

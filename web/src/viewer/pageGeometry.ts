@@ -1,7 +1,7 @@
 // Page geometry shared by the viewer's layers. Everything the overlay handles
 // is a fraction of the page as displayed (the page's own rotation applied),
 // measured from its top-left corner.
-import { multiplyTransforms } from '../text/layoutLines';
+import { multiplyTransforms, runQuarterTurn, type QuarterTurn } from '../text/layoutLines';
 
 export type Matrix = readonly [number, number, number, number, number, number] | readonly number[];
 
@@ -40,21 +40,10 @@ export interface PageViewportLike {
  * Clockwise quarter turns of a text's reading direction on screen: 0 upright,
  * 1 running down (a page turned by 90), 2 upside down, 3 running up.
  */
-export type QuarterTurn = 0 | 1 | 2 | 3;
+export type { QuarterTurn };
 
 /** The quarter turn nearest to the direction of the text matrix `m` (viewport applied). */
-export function textQuarterTurn(m: Matrix): QuarterTurn {
-  let dx = m[0];
-  let dy = m[1];
-  if (dx === 0 && dy === 0) {
-    // No advance direction: the glyphs' up direction, turned a quarter clockwise, gives it.
-    dx = -m[3];
-    dy = m[2];
-  }
-  if (!(Math.abs(dx) > 0 || Math.abs(dy) > 0)) return 0;
-  if (Math.abs(dx) >= Math.abs(dy)) return dx >= 0 ? 0 : 2;
-  return dy > 0 ? 1 : 3;
-}
+export const textQuarterTurn: (m: Matrix) => QuarterTurn = runQuarterTurn;
 
 /**
  * A point of the viewport (screen pixels) in the frame in which text of the
