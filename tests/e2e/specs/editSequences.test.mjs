@@ -10,15 +10,18 @@
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, realpathSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { deflateSync } from 'node:zlib';
 import { after, before, test } from 'node:test';
-import { outDir, removeDir } from '../support/app.mjs';
+import { outDir, removeDir, setFileSizeLimit, windowPidOf } from '../support/app.mjs';
 import {
   activateTab,
   checkedPageCount,
+  pageTexts,
+  readBack,
+  rotationsOf,
   clickId as clickTestId,
   screenshot,
   startDocumentWindow,
@@ -182,22 +185,6 @@ async function save() {
   assert.equal((await active()).dirty, false);
 }
 
-function rotationsOf(path) {
-  const info = execFileSync('pdfinfo', ['-f', '1', '-l', '999', path]).toString();
-  return [...info.matchAll(/^Page\s+\d+ rot:\s+(\d+)/gm)].map((m) => Number(m[1]));
-}
-
-function pageTexts(path) {
-  return execFileSync('pdftotext', ['-layout', path, '-']).toString().split('\f').slice(0, -1).map((text) => text.trim());
-}
-
-/** What qpdf and poppler read of a file written: both must agree on its pages. */
-function readBack(path) {
-  const pages = checkedPageCount(path);
-  const info = execFileSync('pdfinfo', [path]).toString();
-  assert.equal(Number(/^Pages:\s+(\d+)/m.exec(info)[1]), pages, `${path}: qpdf and poppler disagree on the page count`);
-  return { pages, rotations: rotationsOf(path), texts: pageTexts(path) };
-}
 
 /** The tab's bytes as the page holds them, written to a file. */
 async function tabBytesFile(what, name = null) {
@@ -482,30 +469,12 @@ test('turn, Save As, turn again, Ctrl+S: the copy gets both turns, the first fil
   await closeActive();
 });
 
-/** The window's own process: the program started with this test's data folder. */
-function windowPid() {
-  const program = realpathSync(process.env.ROVOZIROV_BIN);
-  const data = `XDG_DATA_HOME=${join(app.dataHome, 'data')}`;
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      if (readlinkSync(`/proc/${entry}/exe`) !== program) continue;
-      if (readFileSync(`/proc/${entry}/environ`).toString().split('\0').includes(data)) return Number(entry);
-    } catch {
-      // a process that ended meanwhile, or another user's
-    }
-  }
-  throw new Error('the window process was not found');
-}
-
-const setFileSizeLimit = (pid, limit) => execFileSync('prlimit', ['--pid', String(pid), `--fsize=${limit}:`]);
-
 test('a save that fails on a full disk after turns keeps them unsaved; a turn and a save after it write every turn', async () => {
   const original = readFileSync(file('fails.pdf'));
   await open('fails.pdf');
   await rotateRight(1);
   await rotateRight(2);
-  const pid = windowPid();
+  const pid = windowPidOf(app);
   // Past the limit every write of the save fails as on a full disk; the
   // save's answer is the bytes the page holds, so nothing else is written.
   setFileSizeLimit(pid, 1 << 20);

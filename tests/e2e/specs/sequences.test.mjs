@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { outDir, removeDir } from '../support/app.mjs';
 import {
-  checkedPageCount,
+  readBack,
   clickId as clickTestId,
   pixelAt,
   screenshot,
@@ -101,22 +101,6 @@ async function save() {
   assert.equal((await active()).dirty, false);
 }
 
-function rotationsOf(path) {
-  const info = execFileSync('pdfinfo', ['-f', '1', '-l', '999', path]).toString();
-  return [...info.matchAll(/^Page\s+\d+ rot:\s+(\d+)/gm)].map((m) => Number(m[1]));
-}
-
-function pageTexts(path) {
-  return execFileSync('pdftotext', ['-layout', path, '-']).toString().split('\f').slice(0, -1).map((text) => text.trim());
-}
-
-/** What qpdf and poppler read of a saved file: both must agree on its pages. */
-function readBack(path) {
-  const pages = checkedPageCount(path);
-  const info = execFileSync('pdfinfo', [path]).toString();
-  assert.equal(Number(/^Pages:\s+(\d+)/m.exec(info)[1]), pages, `${path}: qpdf and poppler disagree on the page count`);
-  return { pages, rotations: rotationsOf(path), texts: pageTexts(path) };
-}
 
 /** The mark's red on the page; on a page turned a quarter clockwise it lies where the turn takes it. */
 function assertRed(path, page, turned = false) {

@@ -5,13 +5,12 @@
 // web engine itself keeps in memory files.)
 
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { copyFileSync, readdirSync, readFileSync, readlinkSync, realpathSync, writeFileSync, mkdtempSync } from 'node:fs';
+import { copyFileSync, readdirSync, readFileSync, writeFileSync, mkdtempSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { removeDir, startApp } from '../support/app.mjs';
+import { removeDir, setFileSizeLimit, startApp, windowPidOf } from '../support/app.mjs';
 import { recordToasts, toastCount, waitForToast, waitInPage } from '../support/documents.mjs';
 import { byTestId, click, openDocument, openModal, screenshot } from '../support/page.mjs';
 import { scannedPdf, textPdf } from '../support/pdf.mjs';
@@ -52,24 +51,6 @@ after(async () => {
   server?.close();
   removeDir(work);
 });
-
-/** The window's own process: the program started with this test's data folder. */
-function windowPid() {
-  const program = realpathSync(process.env.ROVOZIROV_BIN);
-  const data = `XDG_DATA_HOME=${join(app.dataHome, 'data')}`;
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      if (readlinkSync(`/proc/${entry}/exe`) !== program) continue;
-      if (readFileSync(`/proc/${entry}/environ`).toString().split('\0').includes(data)) return Number(entry);
-    } catch {
-      // a process that ended meanwhile, or another user's
-    }
-  }
-  throw new Error('the window process was not found');
-}
-
-const setFileSizeLimit = (pid, limit) => execFileSync('prlimit', ['--pid', String(pid), `--fsize=${limit}:`]);
 
 test('update notice: a size past any download is left out, and a long word in the notes stays inside the panel', async () => {
   // The check runs only while the page believes it is online; this machine
@@ -119,7 +100,7 @@ test('a full disk during Combine is a failure toast: the window, its tabs and th
   const target = file('combined.pdf');
   writeFileSync(target, 'the file as it was');
 
-  const pid = windowPid();
+  const pid = windowPidOf(app);
   setFileSizeLimit(pid, 48 * 1024 * 1024);
   try {
     await openModal(browser, 'merge');

@@ -6,8 +6,8 @@
 //   ROVOZIROV_E2E_OUT  where screenshots and logs go (default: a temporary folder)
 //   ROVOZIROV_E2E_XVFB "0" to use the caller's DISPLAY instead of a private Xvfb
 
-import { spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, writeFileSync, rmSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdtempSync, mkdirSync, readdirSync, readFileSync, readlinkSync, realpathSync, writeFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -210,3 +210,22 @@ export function colourCounts(image) {
   }
   return counts;
 }
+
+/** The window's own process: the program started with `app`'s data folder. */
+export function windowPidOf(app) {
+  const program = realpathSync(process.env.ROVOZIROV_BIN);
+  const data = `XDG_DATA_HOME=${join(app.dataHome, 'data')}`;
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (readlinkSync(`/proc/${entry}/exe`) !== program) continue;
+      if (readFileSync(`/proc/${entry}/environ`).toString().split('\0').includes(data)) return Number(entry);
+    } catch {
+      // a process that ended meanwhile, or another user's
+    }
+  }
+  throw new Error('the window process was not found');
+}
+
+/** Files the process `pid` writes may grow to `limit` bytes (or 'unlimited'): past it every write fails as on a full disk. */
+export const setFileSizeLimit = (pid, limit) => execFileSync('prlimit', ['--pid', String(pid), `--fsize=${limit}:`]);

@@ -75,6 +75,25 @@ export function checkedPageCount(path) {
   return Number(execFileSync('qpdf', ['--show-npages', path]).toString().trim());
 }
 
+/** Each page's rotation as poppler reads it. */
+export function rotationsOf(path) {
+  const info = execFileSync('pdfinfo', ['-f', '1', '-l', '999', path]).toString();
+  return [...info.matchAll(/^Page\s+\d+ rot:\s+(\d+)/gm)].map((m) => Number(m[1]));
+}
+
+/** Each page's text as poppler lays it out, trimmed. */
+export function pageTexts(path) {
+  return execFileSync('pdftotext', ['-layout', path, '-']).toString().split('\f').slice(0, -1).map((text) => text.trim());
+}
+
+/** What qpdf and poppler read of a file written: both must agree on its pages. */
+export function readBack(path) {
+  const pages = checkedPageCount(path);
+  const info = execFileSync('pdfinfo', [path]).toString();
+  if (Number(/^Pages:\s+(\d+)/m.exec(info)[1]) !== pages) throw new Error(`${path}: qpdf and poppler disagree on the page count`);
+  return { pages, rotations: rotationsOf(path), texts: pageTexts(path) };
+}
+
 /** Page `page` rendered by poppler at `dpi`: its size and the colour [r, g, b] of each pixel. */
 export function renderedPage(path, page, dpi = 36) {
   const ppm = execFileSync('pdftoppm', ['-r', String(dpi), '-f', String(page), '-l', String(page), path], {
