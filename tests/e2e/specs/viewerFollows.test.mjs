@@ -54,13 +54,17 @@ const sidebarRows = () =>
     hits: [...document.querySelectorAll('[data-testid="search-hit"]')].map((row) => row.textContent),
   }));
 
-/** Shows the tab and answers what the sidebar shows at the first frame after, and one second later. */
+/**
+ * Shows the tab and answers what the sidebar shows at the first frame after,
+ * and one second later, with the tab then active.
+ */
 const switchAndWatch = (id) =>
   browser.executeAsync((id, done) => {
     const rows = () => ({
       pictures: [...document.querySelectorAll('[data-testid="pages-view"] img')].map((img) => img.src),
       bookmarks: [...document.querySelectorAll('[data-testid="bookmark-row"]')].map((row) => row.textContent),
       hits: [...document.querySelectorAll('[data-testid="search-hit"]')].map((row) => row.textContent),
+      active: window.rovozirovStore.getState().activeTabId,
     });
     window.rovozirovStore.getState().setActiveTab(id);
     requestAnimationFrame(() => {
@@ -88,9 +92,11 @@ test('right after a tab switch and a second later, the sidebar shows nothing of 
     await store('setSidebarMode', mode);
     if (mode === 'bookmarks') await waitInPage(browser, 'the bookmarks', () => document.querySelectorAll('[data-testid="bookmark-row"]').length === 3);
     if (mode === 'search') await waitInPage(browser, 'the hits', () => document.querySelectorAll('[data-testid="search-hit"]').length === 3);
-    for (const seen of await switchAndWatch(plain)) {
-      assert.deepEqual(seen.pictures.filter((src) => chapterPictures.includes(src)), [], `${mode}: a thumbnail of the other tab`);
-      assert.deepEqual([seen.bookmarks, seen.hits], [[], []], `${mode}: a bookmark or hit of the other tab`);
+    const seenAt = await switchAndWatch(plain);
+    for (const [when, seen] of seenAt.entries()) {
+      const at = `${when === 0 ? 'at the first frame' : 'a second later'}, active tab ${seen.active === plain ? 'the plain one' : seen.active}`;
+      assert.deepEqual(seen.pictures.filter((src) => chapterPictures.includes(src)), [], `${mode}, ${at}: a thumbnail of the other tab`);
+      assert.deepEqual([seen.bookmarks, seen.hits], [[], []], `${mode}, ${at}: a bookmark or hit of the other tab`);
     }
     if (mode === 'search') await shot('follows-search-after-switch.png');
     await switchAndWatch(chapters);
