@@ -1,5 +1,6 @@
 import { getDocument } from 'pdfjs-dist';
 import { pdfDocumentOptions } from '../shared/pdfjs';
+import { runQuarterTurn as viewQuarterTurn, type QuarterTurn } from './layoutLines';
 import { mergeSort } from './mergeSort';
 
 /** One page's text: its lines, and each line's cells where wide gaps split it. */
@@ -34,21 +35,15 @@ export const WORD_GAP = 1.5;
 const ASSUMED_CHAR_WIDTH = 5;
 const MIN_CHAR_EXTENT = 4;
 
-type QuarterTurn = 0 | 1 | 2 | 3;
-
-/** The quarter turn (anticlockwise, y upwards) nearest to the direction in which text of matrix `t` runs. */
+/**
+ * The quarter turn (anticlockwise, y upwards) nearest to the direction in
+ * which text of matrix `t` runs: the view's turn (clockwise, y downwards) of
+ * the same matrix mirrored top to bottom, taken the other way round.
+ */
 function runQuarterTurn(t: readonly number[] | undefined): QuarterTurn {
   if (!t) return 0;
-  let dx = t[0] ?? 0;
-  let dy = t[1] ?? 0;
-  if (dx === 0 && dy === 0) {
-    // No advance direction: the glyphs' up direction, turned a quarter clockwise, gives it.
-    dx = t[3] ?? 0;
-    dy = -(t[2] ?? 0);
-  }
-  if (!(Math.abs(dx) > 0 || Math.abs(dy) > 0)) return 0;
-  if (Math.abs(dx) >= Math.abs(dy)) return dx >= 0 ? 0 : 2;
-  return dy > 0 ? 1 : 3;
+  const turn = viewQuarterTurn([t[0] ?? 0, -(t[1] ?? 0), t[2] ?? 0, -(t[3] ?? 0)]);
+  return ((4 - turn) % 4) as QuarterTurn;
 }
 
 /** A point of user space in the frame turned back by `turn`, in which that text runs left to right (y still upwards). */
