@@ -24,6 +24,7 @@ import { SplitPane } from '../split/SplitPane';
 import type { OutlineEntry } from '../viewer/documentFacts';
 import type { ThumbnailMap } from '../viewer/useOpenDocument';
 import { PresentationMode } from '../viewer/PresentationMode';
+import { finishTyping } from '../viewer/editingSession';
 import { selectActiveTab } from '../state/selectors';
 import { appStore, useAppStore } from '../state/store';
 import { applyTheme } from '../state/theme';
@@ -144,6 +145,7 @@ export function AppRoot() {
         isDesktopShell,
         choosePdfInBrowser: () => pdfInputRef.current?.click(),
         destroyWindow,
+        finishTyping,
       }),
     [],
   );

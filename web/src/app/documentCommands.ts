@@ -25,6 +25,12 @@ export interface DocumentCommandDeps {
   /** Outside the window: lets the user choose a file through the page's hidden file input. */
   choosePdfInBrowser(): void;
   destroyWindow(): Promise<void>;
+  /**
+   * Puts what the user is still typing (an open note editor, text typed in
+   * place) into the active tab's marks, so a save started from the keyboard
+   * writes it.
+   */
+  finishTyping?(): void;
 }
 
 export interface DocumentCommands {
@@ -201,6 +207,7 @@ export function createDocumentCommands(deps: DocumentCommandDeps): DocumentComma
   }
 
   async function saveDocument(): Promise<void> {
+    deps.finishTyping?.();
     const tab = state().getActiveTab();
     if (!tab) return;
     if (!tab.isDirty && tab.annotations.length === 0) {
@@ -245,6 +252,7 @@ export function createDocumentCommands(deps: DocumentCommandDeps): DocumentComma
   }
 
   async function saveAsDocument(): Promise<void> {
+    deps.finishTyping?.();
     const tab = state().getActiveTab();
     if (!tab) return;
     let path: string | null;
@@ -266,6 +274,7 @@ export function createDocumentCommands(deps: DocumentCommandDeps): DocumentComma
   }
 
   async function saveTabInPlace(tabId: string): Promise<boolean> {
+    deps.finishTyping?.();
     const tab = findTab(tabId);
     if (!tab) return true;
     const failed = (error: unknown) => {

@@ -139,6 +139,12 @@ export function deleteAnnotation(id: string): void {
   else app().removeAnnotation(id);
 }
 
+/** What is being typed becomes part of the active tab's marks: the editor committed, typing in place ended. */
+export function finishTyping(): void {
+  commitOpenEditor();
+  endInPlaceEditing();
+}
+
 /** The text edit bar's "Finish Editing". */
 export function finishEditing(): void {
   commitOpenEditor();

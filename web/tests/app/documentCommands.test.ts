@@ -179,6 +179,20 @@ describe('saving', () => {
     expect(world.deps.api.saveWorkingPdf).toHaveBeenCalledOnce();
   });
 
+  it('what is still being typed becomes a mark before the save looks for changes, for Save, Save As and a save before closing', async () => {
+    await openFiles('/d/three.pdf');
+    world.deps.finishTyping = () => {
+      if (state().getActiveTab()!.annotations.length === 0) state().addAnnotation(mark('typed'));
+    };
+    await world.commands.saveDocument();
+    expect(world.deps.api.saveWorkingPdf).toHaveBeenLastCalledWith(new Uint8Array([1, 2, 3]), [mark('typed')], '/d/three.pdf');
+    world.savePicks.push('/d/copy.pdf');
+    await world.commands.saveAsDocument();
+    expect(world.deps.api.saveWorkingPdf).toHaveBeenLastCalledWith(new Uint8Array([1, 2, 3, 1]), [mark('typed')], '/d/copy.pdf');
+    expect(await world.commands.saveTabInPlace(state().activeTabId!)).toBe(true);
+    expect(world.deps.api.saveWorkingPdf).toHaveBeenLastCalledWith(new Uint8Array([1, 2, 3, 1, 1]), [mark('typed')], '/d/copy.pdf');
+  });
+
   it('burns the marks in, and the tab becomes the saved file with no marks and a fresh history', async () => {
     await openFiles('/d/three.pdf');
     state().addAnnotation(mark('m1'));
