@@ -119,6 +119,46 @@ TEST(HeaderFooter, EveryPageShowsItsNumbers) {
   }
 }
 
+// Text Helvetica cannot show comes out as typed (not as "?"), laid out by its
+// real width; Western text stays in Helvetica without an embedded font.
+TEST(HeaderFooter, SlotsInAnyScriptReadBackAsTyped) {
+  struct Case {
+    std::string header, footer;
+    bool embeds;
+    double slack;  // Helvetica's width is estimated from the character count
+  };
+  const Case cases[] = {
+      {"Отчёт за квартал", "Стр. {page} из {total}", true, 2},
+      {"Ωμέγα Δέλτα", "Σελίδα {page}", true, 2},
+      {"机密文件", "第{page}页", true, 2},
+      {"Café Zoë", "Seite {page}", false, 8},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const auto in = dir.file("in.pdf"), out = dir.file("out.pdf");
+    rz::test::write_file(in, rz::test::simple_pdf(2).bytes());
+    HeaderFooterOptions o = slots(c.header, "", false, 12);
+    o.footer_right = c.footer;
+    EXPECT_EQ(add_header_footer_file(in, out, o), 2u);
+    EXPECT_TRUE(rz::test::qpdf_check(out)) << c.header;
+    const auto text = rz::test::pdftotext(out, 2);
+    EXPECT_NE(text.find(c.header), std::string::npos) << text;
+    EXPECT_NE(text.find(expand_page_placeholders(c.footer, 2, 2)), std::string::npos) << text;
+    EXPECT_EQ(text.find('?'), std::string::npos) << text;
+    const auto fonts = rz::test::run_program({"pdffonts", out}).out;
+    EXPECT_EQ(fonts.find("CID TrueType") != std::string::npos, c.embeds) << fonts;
+
+    // Centred on the A4 page as measured, and the right slot ends at its margin.
+    double head_left = 1e9, head_right = 0, foot_right = 0;
+    for (const Word& w : words_of(out)) {
+      if (w.y1 < 40) head_left = std::min(head_left, w.x0), head_right = std::max(head_right, w.x1);
+      if (w.y0 > 700) foot_right = std::max(foot_right, w.x1);
+    }
+    EXPECT_NEAR((head_left + head_right) / 2, 297.5, c.slack) << c.header;
+    EXPECT_NEAR(foot_right, 595 - 36, c.slack) << c.footer;
+  }
+}
+
 TEST(HeaderFooter, RotatedPagesCarryTheTextsAlongTheEdgesTheUserSees) {
   for (const int rotation : {0, 90, 180, 270}) {
     RawPdf pdf;

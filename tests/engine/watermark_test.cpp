@@ -135,6 +135,46 @@ TEST(Watermark, RotatedPageShowsTheAngleAsTheUserSeesIt) {
   EXPECT_NEAR((y0 + y1) / 2, 200, 30);
 }
 
+// Text Helvetica cannot show comes out as typed (not as "?"), centred by its
+// real width; Western text stays in Helvetica without an embedded font.
+TEST(Watermark, TextInAnyScriptReadsBackAsTypedAndCentred) {
+  struct Case {
+    std::string text;
+    bool embeds;
+    double slack;  // Helvetica's width is estimated from the character count
+  };
+  const Case cases[] = {
+      {"Секретно Ёж", true, 2},
+      {"Εμπιστευτικό", true, 2},
+      {"机密草稿", true, 2},
+      {"Brouillon été", false, 30},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const auto in = dir.file("in.pdf"), out = dir.file("out.pdf");
+    rz::test::write_file(in, rz::test::simple_pdf(2).bytes());
+    // Twice over the same page: the second run names its own font beside the first's.
+    EXPECT_EQ(add_watermark_file(in, out, watermark(c.text, 40, 0.5f, 0, "2")), 1u);
+    EXPECT_EQ(add_watermark_file(out, out, watermark(c.text, 40, 0.5f, 0, "2")), 1u);
+    EXPECT_TRUE(rz::test::qpdf_check(out)) << c.text;
+    const auto text = rz::test::pdftotext(out, 2);
+    EXPECT_NE(text.find(c.text), std::string::npos) << text;
+    EXPECT_EQ(text.find('?'), std::string::npos) << text;
+    EXPECT_EQ(rz::test::pdftotext(out, 1).find(c.text), std::string::npos);
+    const auto fonts = rz::test::run_program({"pdffonts", out}).out;
+    EXPECT_EQ(fonts.find("CID TrueType") != std::string::npos, c.embeds) << fonts;
+
+    const auto box = rz::test::run_program({"pdftotext", "-f", "2", "-l", "2", "-bbox", out, "-"}).out;
+    double left = 1e9, right = 0;
+    for (auto at = box.find("<word "); at != std::string::npos; at = box.find("<word ", at + 1)) {
+      double x0, y0, x1, y1;
+      std::sscanf(box.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &x0, &y0, &x1, &y1);
+      if (y0 > 300 && y1 < 500) left = std::min(left, x0), right = std::max(right, x1);
+    }
+    EXPECT_NEAR((left + right) / 2, 297.5, c.slack) << c.text << box;
+  }
+}
+
 TEST(Watermark, BadRangeWritesNothing) {
   TempDir dir;
   const auto in = dir.file("in.pdf"), out = dir.file("out.pdf");

@@ -29,7 +29,8 @@ std::string expand_page_placeholders(std::string_view text, std::uint32_t page, 
 }
 
 std::string header_footer_content(const rz::payload::HeaderFooterOptions& options, std::uint32_t page,
-                                  std::uint32_t total, const PageBox& box, int rotation) {
+                                  std::uint32_t total, const PageBox& box, int rotation,
+                                  const UnicodeStamp* unicode) {
   const float size = std::isnan(options.font_size) ? 7.0f : std::clamp(options.font_size, 7.0f, 24.0f);
   std::string out = "q ";
   float x1 = box.x0, y1 = box.y0, x2 = box.x1, y2 = box.y1;
@@ -64,20 +65,30 @@ std::string header_footer_content(const rz::payload::HeaderFooterOptions& option
   for (const Slot& slot : slots) {
     const std::string text = expand_page_placeholders(slot.text, page, total);
     if (text.empty()) continue;
-    const float width = static_cast<float>(utf8_to_u32(text).size()) * size * 0.52f;
+    const StampedText shown = stamped_text(unicode, text, size);
+    const float width = shown.width;
     float x = margin;
     if (slot.align == Align::Center) x = std::max(margin, x1 + (std::abs(x2 - x1) - width) * 0.5f);
     if (slot.align == Align::Right) x = std::max(margin, x2 - 36 - width);
     const float y = slot.top ? y2 - 24 : y1 + 18;
-    out += "BT /QuorvaF1 ";
-    append_fixed(out, size, 1);
-    out += " Tf ";
+    out += "BT ";
+    if (shown.unicode_show.empty()) {
+      out += "/QuorvaF1 ";
+      append_fixed(out, size, 1);
+      out += " Tf ";
+    }
     append_fixed(out, x, 2);
     out += ' ';
     append_fixed(out, y, 2);
-    out += " Td (";
-    out += encode_pdf_text(text);
-    out += ") Tj ET ";
+    out += " Td ";
+    if (shown.unicode_show.empty()) {
+      out += '(';
+      out += encode_pdf_text(text);
+      out += ") Tj ";
+    } else {
+      out += shown.unicode_show;
+    }
+    out += "ET ";
   }
   out += "Q\n";
   return out;
@@ -86,14 +97,17 @@ std::string header_footer_content(const rz::payload::HeaderFooterOptions& option
 std::uint32_t add_header_footer_file(const std::string& input_path, const std::string& output_path,
                                      const rz::payload::HeaderFooterOptions& options) {
   PdfDocument document = load_document_file(input_path);
+  EmbeddedFonts fonts(document);
   auto pages = document.pages();
   const auto total = static_cast<std::uint32_t>(pages.size());
   for (std::uint32_t number = 1; number <= total; ++number) {
     rz::pdf::PdfObject& page = pages[number - 1];
     add_helvetica_font_resource(document, page);
+    const UnicodeStamp unicode{fonts, page};
     append_page_content(document, page,
-                        header_footer_content(options, number, total, page_crop_box(page), seen_rotation(page)));
+                        header_footer_content(options, number, total, page_crop_box(page), seen_rotation(page), &unicode));
   }
+  fonts.finish();
   save_document_to_path(document, output_path);
   return total;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "pdf_engine/core/page_attributes.h"
+#include "pdf_engine/document/stamp_text.h"
 #include "payload/records/options.h"
 
 namespace rz::engine {
@@ -19,8 +20,10 @@ std::uint32_t add_header_footer_file(const std::string& input_path, const std::s
 std::string expand_page_placeholders(std::string_view text, std::uint32_t page, std::uint32_t total);
 
 // The content stream for page `page` of `total`. On a page shown rotated the
-// texts sit along the edges the user sees as top and bottom.
+// texts sit along the edges the user sees as top and bottom. With `unicode`,
+// a slot Helvetica cannot show is drawn from the embedded Unicode faces.
 std::string header_footer_content(const rz::payload::HeaderFooterOptions& options, std::uint32_t page,
-                                  std::uint32_t total, const PageBox& box, int rotation);
+                                  std::uint32_t total, const PageBox& box, int rotation,
+                                  const UnicodeStamp* unicode = nullptr);
 
 }  // namespace rz::engine

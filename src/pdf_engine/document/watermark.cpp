@@ -8,7 +8,6 @@
 #include "pdf_engine/core/numbers.h"
 #include "pdf_engine/core/page_content.h"
 #include "pdf_engine/core/text_encoding.h"
-#include "pdf_engine/core/unicode.h"
 #include "pdf_engine/document/page_selection.h"
 #include "pdf_engine/document/seen_orientation.h"
 
@@ -38,7 +37,7 @@ float clamped_watermark_opacity(float opacity) {
 }
 
 std::string watermark_content(std::string_view graphics_state, const rz::payload::WatermarkOptions& options,
-                              const PageBox& box, int rotation) {
+                              const PageBox& box, int rotation, const UnicodeStamp* unicode) {
   const Rgb color = parse_hex_color(options.color);
   const float size = clamped_watermark_font_size(options.font_size);
   // Turning the baseline by the page's rotation counter-clockwise undoes the
@@ -46,7 +45,8 @@ std::string watermark_content(std::string_view graphics_state, const rz::payload
   const float degrees = options.angle_deg + static_cast<float>(rotation);
   const float theta = degrees * (std::numbers::pi_v<float> / 180.0f);
   const float c = std::cos(theta), s = std::sin(theta);
-  const float half = static_cast<float>(utf8_to_u32(options.text).size()) * size * 0.52f * 0.5f;
+  const StampedText text = stamped_text(unicode, options.text, size);
+  const float half = text.width * 0.5f;
   const float x = box.x0 + (box.x1 - box.x0) * 0.5f - c * half;
   const float y = box.y0 + (box.y1 - box.y0) * 0.5f - s * half;
 
@@ -58,9 +58,12 @@ std::string watermark_content(std::string_view graphics_state, const rz::payload
   append_fixed(out, color.g, 3);
   out += ' ';
   append_fixed(out, color.b, 3);
-  out += " rg BT /QuorvaF1 ";
-  append_fixed(out, size, 1);
-  out += " Tf ";
+  out += " rg BT ";
+  if (text.unicode_show.empty()) {
+    out += "/QuorvaF1 ";
+    append_fixed(out, size, 1);
+    out += " Tf ";
+  }
   for (const float v : {c, s, -s, c}) {
     append_fixed(out, v, 4);
     out += ' ';
@@ -68,15 +71,22 @@ std::string watermark_content(std::string_view graphics_state, const rz::payload
   append_fixed(out, x, 2);
   out += ' ';
   append_fixed(out, y, 2);
-  out += " Tm (";
-  out += encode_pdf_text(options.text);
-  out += ") Tj ET Q\n";
+  out += " Tm ";
+  if (text.unicode_show.empty()) {
+    out += '(';
+    out += encode_pdf_text(options.text);
+    out += ") Tj ";
+  } else {
+    out += text.unicode_show;
+  }
+  out += "ET Q\n";
   return out;
 }
 
 std::uint32_t add_watermark_file(const std::string& input_path, const std::string& output_path,
                                  const rz::payload::WatermarkOptions& options) {
   PdfDocument document = load_document_file(input_path);
+  EmbeddedFonts fonts(document);
   auto pages = document.pages();
   const auto selection = selected_pages(options.page_range, static_cast<std::uint32_t>(pages.size()));
   const float alpha = clamped_watermark_opacity(options.opacity);
@@ -95,9 +105,12 @@ std::uint32_t add_watermark_file(const std::string& input_path, const std::strin
     const std::string name = free_state_name(states);
     states.set(name, document.add_object(state));
 
-    append_page_content(document, page, watermark_content(name, options, page_crop_box(page), seen_rotation(page)));
+    const UnicodeStamp unicode{fonts, page};
+    append_page_content(document, page,
+                        watermark_content(name, options, page_crop_box(page), seen_rotation(page), &unicode));
     ++stamped;
   }
+  fonts.finish();
   save_document_to_path(document, output_path);
   return stamped;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "pdf_engine/core/page_attributes.h"
+#include "pdf_engine/document/stamp_text.h"
 #include "payload/records/options.h"
 
 namespace rz::engine {
@@ -20,9 +21,11 @@ std::uint32_t add_watermark_file(const std::string& input_path, const std::strin
 
 // The content stream of one watermark centred on `box`, drawn with the
 // graphics state `graphics_state`. The angle is counted counter-clockwise as
-// the user sees the page, which the page's `rotation` turns clockwise.
+// the user sees the page, which the page's `rotation` turns clockwise. With
+// `unicode`, a text Helvetica cannot show is drawn from the embedded Unicode
+// faces; without it, such characters show as "?".
 std::string watermark_content(std::string_view graphics_state, const rz::payload::WatermarkOptions& options,
-                              const PageBox& box, int rotation);
+                              const PageBox& box, int rotation, const UnicodeStamp* unicode = nullptr);
 
 // Font size and opacity as drawn.
 float clamped_watermark_font_size(float font_size);
