@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "pdf_engine/core/document_io.h"
@@ -50,15 +51,21 @@ struct OutlineItem {
   bool operator==(const OutlineItem&) const = default;
 };
 
-std::vector<OutlineItem> outline_of(const std::string& path) {
+std::vector<OutlineItem> outline_of_top(const std::string& path) {
   const auto r = run_program({"qpdf", "--json=2", "--json-key=outlines", path});
   std::vector<OutlineItem> items;
   const auto json = nlohmann::json::parse(r.out);
   for (const auto& item : json.at("outlines")) {
     items.push_back({item.at("title").get<std::string>(), item.at("destpageposfrom1").get<int>()});
-    EXPECT_TRUE(item.at("kids").empty());
   }
   return items;
+}
+
+// The outline of inputs without bookmarks of their own: one level.
+std::vector<OutlineItem> outline_of(const std::string& path) {
+  const auto json = nlohmann::json::parse(run_program({"qpdf", "--json=2", "--json-key=outlines", path}).out);
+  for (const auto& item : json.at("outlines")) EXPECT_TRUE(item.at("kids").empty());
+  return outline_of_top(path);
 }
 
 std::string merge_error(const std::vector<std::string>& inputs, const std::string& output) {
@@ -300,6 +307,78 @@ TEST(Merge, LinksBetweenPagesOfOneInputLeadToTheCopies) {
   EXPECT_TRUE(dest.same_object(pages[2])) << dest.unparse();
   // And the annotation still knows its page.
   EXPECT_TRUE(pages[1].get("Annots").at(0).get("P").same_object(pages[1]));
+}
+
+// A three-page document with bookmarks of its own: a chapter holding a section
+// reached by name and a GoTo action, and a last bookmark by a name that leads
+// nowhere. Its named destinations use a name the other inputs use too.
+RawPdf bookmarked_pdf(const std::string& word) {
+  RawPdf pdf;
+  pdf.object(1,
+             "<< /Type /Catalog /Pages 2 0 R /Outlines 10 0 R "
+             "/Names << /Dests << /Names [(place) [5 0 R /Fit]] >> >> >>");
+  pdf.object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 /MediaBox [0 0 300 300] >>");
+  for (int page = 3; page <= 5; ++page) pdf.object(page, "<< /Type /Page /Parent 2 0 R >>");
+  pdf.object(10, "<< /Type /Outlines /First 11 0 R /Last 14 0 R /Count 4 >>");
+  pdf.object(11, "<< /Title (" + word + " chapter) /Parent 10 0 R /Next 14 0 R /First 12 0 R /Last 13 0 R /Count 2 "
+                 "/Dest [4 0 R /Fit] >>");
+  pdf.object(12, "<< /Title (" + word + " by name) /Parent 11 0 R /Next 13 0 R /Dest (place) >>");
+  pdf.object(13, "<< /Title (" + word + " by action) /Parent 11 0 R /Prev 12 0 R "
+                 "/A << /S /GoTo /D [3 0 R /XYZ 0 300 null] >> >>");
+  pdf.object(14, "<< /Title (" + word + " lost) /Parent 10 0 R /Prev 11 0 R /Dest /nowhere >>");
+  pdf.end_revision("/Root 1 0 R");
+  return pdf;
+}
+
+// Every item of the outline, depth first, as "  " per level, title, page (0
+// for none) and, for items with children, whether they show open.
+std::vector<std::string> nested_outline_of(const std::string& path) {
+  const auto json = nlohmann::json::parse(run_program({"qpdf", "--json=2", "--json-key=outlines", path}).out);
+  std::vector<std::string> lines;
+  std::function<void(const nlohmann::json&, std::string)> walk = [&](const nlohmann::json& items, std::string indent) {
+    for (const auto& item : items) {
+      const auto& page = item.at("destpageposfrom1");
+      std::string line = indent + item.at("title").get<std::string>() + " " +
+                         std::to_string(page.is_number() ? page.get<int>() : 0);
+      if (!item.at("kids").empty()) line += item.at("open").get<bool>() ? " open" : " closed";
+      lines.push_back(line);
+      walk(item.at("kids"), indent + "  ");
+    }
+  };
+  walk(json.at("outlines"), "");
+  return lines;
+}
+
+TEST(Merge, EachInputsBookmarksStayClosedUnderItsItemLeadingToItsPages) {
+  TempDir dir;
+  const auto a = dir.file("alpha.pdf"), b = dir.file("beta.pdf"), plain = dir.file("plain.pdf"),
+             out = dir.file("out.pdf");
+  rz::test::write_file(a, bookmarked_pdf("A").bytes());
+  rz::test::write_file(b, bookmarked_pdf("B").bytes());
+  rz::test::write_file(plain, rz::test::simple_pdf(1).bytes());
+  EXPECT_EQ(merge_documents({a, plain, b, a}, out), 10u);
+  std::string report;
+  ASSERT_TRUE(rz::test::qpdf_check(out, &report)) << report;
+  EXPECT_EQ(nested_outline_of(out), (std::vector<std::string>{
+                                        "alpha 1 closed",
+                                        "  A chapter 2 open",
+                                        "    A by name 3",
+                                        "    A by action 1",
+                                        "  A lost 0",
+                                        "plain 4",
+                                        "beta 5 closed",
+                                        "  B chapter 6 open",
+                                        "    B by name 7",
+                                        "    B by action 5",
+                                        "  B lost 0",
+                                        "alpha 8 closed",
+                                        "  A chapter 9 open",
+                                        "    A by name 10",
+                                        "    A by action 8",
+                                        "  A lost 0",
+                                    }));
+  // The top level is as before: one item per input, each closed.
+  EXPECT_EQ(outline_of_top(out), (std::vector<OutlineItem>{{"alpha", 1}, {"plain", 4}, {"beta", 5}, {"alpha", 8}}));
 }
 
 TEST(Merge, InputWithoutPagesAddsNoOutlineItem) {

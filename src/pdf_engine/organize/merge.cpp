@@ -124,7 +124,11 @@ std::uint32_t merge_documents(const std::vector<std::string>& input_paths, const
     for (auto& copy : import_pages(output, annotations, input, input_pages)) pages.push_back(std::move(copy));
     catalog.add(input, first, input_pages.size(), n + 1);
     if (!input_pages.empty()) {
-      outline.push_back({merge_input_title(path, static_cast<std::uint32_t>(outline.size() + 1)), pages[first]});
+      // The input's own bookmarks go under its item; only the last input's
+      // structure tree is kept, so the others' items lose their links into theirs.
+      const bool last = n + 1 == input_paths.size();
+      outline.push_back({merge_input_title(path, static_cast<std::uint32_t>(outline.size() + 1)), pages[first],
+                         import_outline(output, input, last)});
     }
     if (n + 1 == input_paths.size()) {
       catalog.keep_document_entries(input, std::vector<PdfObject>(pages.begin() + static_cast<std::ptrdiff_t>(first), pages.end()));
