@@ -127,3 +127,119 @@ test('watermark then header and footer in other scripts, on turned pages with an
   assert.deepEqual(readFileSync(source), original);
   assert.deepEqual(workingCopies(), []);
 });
+
+const store = (action, ...args) => browser.execute((action, args) => window.rovozirovStore.getState()[action](...args), action, args);
+const waitIdle = () => waitInPage(browser, 'the command to end', () => window.rovozirovStore.getState().busyMessage === null);
+const fieldValue = (id) => browser.execute((id) => document.querySelector(`[data-testid="${id}"]`).value, id);
+
+async function rotateRight(page) {
+  await store('setCurrentPage', page);
+  await click(browser, 'ribbon-tab-home');
+  const since = await toastCount(browser);
+  await click(browser, 'home-rotate');
+  await click(browser, 'menu-rotate-right');
+  await waitForToast(browser, `Page ${page} rotated`, since);
+  await waitIdle();
+}
+
+const info = (path, ...options) => execFileSync('pdfinfo', [...options, path]).toString('utf8');
+
+test('properties in other scripts saved over the document itself with a turn unsaved, then opened again', async () => {
+  const source = await openCopy('turned.pdf', 'Ποιότητα 2026.pdf');
+  await rotateRight(1);
+  assert.equal((await activeTab()).isDirty, true);
+  await openModal(browser, 'metadata');
+  const values = { title: 'Отчёт — 第一季度 😀', author: 'Zoë O\'Brien "Q"', subject: 'Ωμέγα (draft)', keywords: 'α, β; 中文' };
+  for (const [key, value] of Object.entries(values)) await setField(browser, `metadata-${key}`, value);
+  assert.equal(await runTool('metadata-start', source, 'Document'), 'Document metadata saved!');
+  assert.equal(recordedRequests(record).at(-1).request.options.defaultPath, source);
+  await waitForActivePath(source);
+  const tab = await activeTab();
+  assert.equal(tab.isDirty, false);
+
+  assert.equal(checkedPageCount(source), 4);
+  assert.deepEqual(rotationsOf(source), [90, 90, 180, 270]);
+  const read = info(source);
+  assert.match(read, /^Title:\s+Отчёт — 第一季度 😀$/m);
+  assert.match(read, /^Author:\s+Zoë O'Brien "Q"$/m);
+  assert.match(read, /^Subject:\s+Ωμέγα \(draft\)$/m);
+  assert.match(read, /^Keywords:\s+α, β; 中文$/m);
+
+  // Opened again, the dialog shows what the file now says.
+  await openModal(browser, 'metadata');
+  await waitInPage(browser, 'the saved title', () => document.querySelector('[data-testid="metadata-title"]').value !== '');
+  for (const [key, value] of Object.entries(values)) assert.equal(await fieldValue(`metadata-${key}`), value);
+  await click(browser, 'metadata-cancel');
+  assert.deepEqual(workingCopies(), []);
+});
+
+test('encrypt twice to the same file with passwords in other scripts; the second replaces the first', async () => {
+  await openCopy('turned.pdf', 'vault.pdf');
+  const output = file('vault_protected.pdf');
+  await openModal(browser, 'encrypt');
+  await setField(browser, 'encrypt-user', 'пароль Ω');
+  assert.equal(await runTool('encrypt-start', output, 'Password'), 'Password-protected PDF saved successfully!');
+  assert.equal(execFileSync('qpdf', ['--password=пароль Ω', '--check', output]).toString().includes('No syntax or stream encoding errors'), true);
+  assert.match(info(output, '-upw', 'пароль Ω'), /^Pages:\s+4$/m);
+
+  // Opened again: the passwords are gone, and none at all is refused without a save dialog.
+  await openModal(browser, 'encrypt');
+  assert.equal(await fieldValue('encrypt-user'), '');
+  assert.equal(await fieldValue('encrypt-owner'), '');
+  const saves = recordedRequests(record).filter((r) => r.kind === 'save').length;
+  let since = await toastCount(browser);
+  await click(browser, 'encrypt-start');
+  assert.equal(await waitForToast(browser, 'Enter', since), 'Enter at least a User Password or Owner Password.');
+  assert.equal(recordedRequests(record).filter((r) => r.kind === 'save').length, saves);
+
+  // Only an owner password, over the existing file: it opens without one and keeps its limits.
+  await setField(browser, 'encrypt-owner', '所有者');
+  assert.equal(await runTool('encrypt-start', output, 'Password'), 'Password-protected PDF saved successfully!');
+  const shown = execFileSync('qpdf', ['--show-encryption', output]).toString();
+  assert.match(shown, /^User password = $/m);
+  assert.match(shown, /^extract for any purpose: not allowed$/m);
+  assert.match(execFileSync('qpdf', ['--show-encryption', '--password=所有者', output]).toString(), /^Supplied password is owner password$/m);
+  assert.equal(words(pdfText(output, 2)), 'Turned ninety');
+  assert.equal((await activeTab()).filePath, file('vault.pdf'));
+  assert.equal(await activeModal(), null);
+});
+
+test('unlock a copy protected with a password in another script, after a wrong try', async () => {
+  execFileSync('qpdf', ['--encrypt', 'ключ', 'ключ', '256', '--', file('turned.pdf'), file('ключ.pdf')]);
+  await openDocument(browser, file('ключ.pdf'));
+  await openModal(browser, 'decrypt');
+  await setField(browser, 'unlock-password', 'ключи');
+  const output = file('ключ_unlocked.pdf');
+  assert.match(await runTool('unlock-start', output, 'Unlock'), /^Unlock failed: .+/);
+  assert.equal(await activeModal(), 'decrypt');
+  await setField(browser, 'unlock-password', 'ключ');
+  assert.equal(await runTool('unlock-start', output, 'Unlocked'), 'Unlocked PDF saved!');
+  await waitForActivePath(output);
+  assert.match(info(output), /^Encrypted:\s+no$/m);
+  assert.deepEqual(rotationsOf(output), [0, 90, 180, 270]);
+  assert.equal(words(pdfText(output, 4)), 'Turned back');
+});
+
+test('a cancelled save dialog writes nothing and keeps the dialog and its fields; Cancel keeps them for next time', async () => {
+  await openCopy('turned.pdf', 'keep.pdf');
+  await openModal(browser, 'watermark');
+  await setField(browser, 'watermark-text', 'Черновик');
+  await setField(browser, 'watermark-range', '2');
+  const before = readdirSync(work).length;
+  const asked = recordedRequests(record).length;
+  const since = await toastCount(browser);
+  answer({ save: null });
+  await click(browser, 'watermark-start');
+  await browser.waitUntil(() => recordedRequests(record).length > asked, { timeout: 60000, timeoutMsg: 'the save dialog was not asked' });
+  await waitIdle();
+  assert.equal(await activeModal(), 'watermark');
+  assert.deepEqual(await toastsSince(browser, since), []);
+  assert.equal(readdirSync(work).length, before);
+  await click(browser, 'watermark-cancel');
+  assert.equal(await activeModal(), null);
+  await openModal(browser, 'watermark');
+  assert.equal(await fieldValue('watermark-text'), 'Черновик');
+  assert.equal(await fieldValue('watermark-range'), '2');
+  await click(browser, 'watermark-cancel');
+  assert.equal((await activeTab()).isDirty, false);
+});
