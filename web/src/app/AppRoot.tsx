@@ -161,6 +161,7 @@ export function AppRoot() {
         openFilePath: commands.openWrittenFile,
         pageCanvas: () => pageCanvasRef.current,
         chooseImageFile: () => imageInputRef.current?.click(),
+        finishTyping,
       }),
     [commands],
   );

@@ -35,6 +35,8 @@ export interface ExportCommandDeps {
   /** Opens the root's hidden image input (PNG or JPEG). */
   chooseImageFile(): void;
   readFileAsDataUrl(file: File): Promise<string>;
+  /** Puts what the user is still typing into the active tab's marks, so Ctrl+P prints it. */
+  finishTyping?(): void;
 }
 
 export interface ExportCommands {
@@ -98,6 +100,7 @@ export function createExportCommands(deps: ExportCommandDeps): ExportCommands {
     });
 
   async function printDocument(): Promise<void> {
+    deps.finishTyping?.();
     const tab = state().getActiveTab();
     if (!tab) return;
     state().setBusy('Preparing pages for printing...');

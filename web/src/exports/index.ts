@@ -10,7 +10,7 @@ export type { ExportCommands } from './exportCommands';
 
 type RootDeps = Pick<
   ExportCommandDeps,
-  'store' | 'api' | 'isDesktopShell' | 'pickSavePath' | 'pickImageFiles' | 'openFilePath' | 'pageCanvas' | 'chooseImageFile'
+  'store' | 'api' | 'isDesktopShell' | 'pickSavePath' | 'pickImageFiles' | 'openFilePath' | 'pageCanvas' | 'chooseImageFile' | 'finishTyping'
 >;
 
 function readFileAsDataUrl(file: File): Promise<string> {

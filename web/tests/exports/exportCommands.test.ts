@@ -113,6 +113,14 @@ describe('printing', () => {
     expect(tab().isDirty).toBe(true);
   });
 
+  it('prints what is still being typed (Ctrl+P with the note editor open)', async () => {
+    openTab();
+    world.deps.finishTyping = () => state().addAnnotation(mark);
+    const bytes = tab().pdfBytes;
+    await world.commands.printDocument();
+    expect(world.deps.api.applyAnnotationsMem).toHaveBeenCalledWith(bytes, [mark]);
+  });
+
   it('prints the bytes as they are without marks, and outside the window (no back end to draw them)', async () => {
     openTab();
     await world.commands.printDocument();
