@@ -82,9 +82,11 @@ Job split_pdf(Args& args) {
   auto output_dir = args.text("outputDir");
   auto mode = args.text("mode");
   auto range_or_step = args.text("rangeOrStep");
+  // The document's own file name, when the input is a working copy standing for it.
+  auto name = args.optional_text("fileName").value_or("");
   return [input = std::move(input), output_dir = std::move(output_dir), mode = std::move(mode),
-          range_or_step = std::move(range_or_step)] {
-    return answer_texts(engine::split_document(input, output_dir, mode, range_or_step));
+          range_or_step = std::move(range_or_step), name = std::move(name)] {
+    return answer_texts(engine::split_document(input, output_dir, mode, range_or_step, name));
   };
 }
 

@@ -239,5 +239,38 @@ TEST(PageCommands, SplitWritesPartsOrAnExtract) {
   EXPECT_EQ(rz::test::page_texts(dir.file("report_extracted.pdf")), (Texts{"Page 4", "Page 5", "Page 1"}));
 }
 
+// A working copy stands for its document: the parts carry the document's name,
+// and only its last component, so they land in the chosen folder.
+TEST(PageCommands, SplitOfAWorkingCopyNamesThePartsAfterTheDocument) {
+  struct Case {
+    std::string name, mode, expected;
+  };
+  const Case cases[] = {
+      {"Квартальный «отчёт».pdf", "every_n", "Квартальный «отчёт»_part1_p1-2.pdf"},
+      {"scan.final.PDF", "range", "scan.final_extracted.pdf"},
+      {"../../elsewhere.pdf", "range", "elsewhere_extracted.pdf"},
+      {"", "range", "rovozirov-working-7_1_extracted.pdf"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const auto in = dir.file("rovozirov-working-7_1.pdf");
+    rz::test::write_file(in, rz::test::simple_pdf(3).bytes());
+    const auto out = dir.file("out");
+    std::filesystem::create_directory(out);
+    const auto r = call("split_pdf", {{"inputPath", in},
+                                      {"outputDir", out},
+                                      {"mode", c.mode},
+                                      {"rangeOrStep", c.mode == "every_n" ? "2" : "1-2"},
+                                      {"fileName", c.name}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto parts = json::parse(r.out).get<Texts>();
+    ASSERT_FALSE(parts.empty()) << c.name;
+    EXPECT_EQ(parts.front(), (std::filesystem::path(out) / c.expected).string()) << c.name;
+    EXPECT_TRUE(rz::test::qpdf_check(parts.front())) << c.name;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()),
+              static_cast<std::ptrdiff_t>(parts.size()));
+  }
+}
+
 }  // namespace
 }  // namespace rz::commands

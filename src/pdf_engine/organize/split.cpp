@@ -114,10 +114,11 @@ std::vector<std::string> write_parts(PdfDocument& document, const std::vector<Pa
 }  // namespace
 
 std::vector<std::string> split_document(const std::string& input_path, const std::string& output_dir,
-                                        const std::string& mode, const std::string& range_or_step) {
+                                        const std::string& mode, const std::string& range_or_step,
+                                        const std::string& name) {
   PdfDocument document = load_document_file(input_path);
   const auto page_count = static_cast<std::uint32_t>(document.page_count());
-  const std::string stem = split_stem(input_path);
+  const std::string stem = split_stem(name.empty() ? input_path : name);
   const std::filesystem::path folder(output_dir);
 
   std::vector<Part> parts;

@@ -202,10 +202,8 @@ test('split: every page into a file, a range into one, and a document with marks
   answer({ open: marked });
   await click(browser, 'split-start');
   await waitForToast(browser, 'Created', since);
-  const [written] = readdirSync(marked);
-  // Named after the working copy, which is gone again.
-  assert.notEqual(written, 'split_extracted.pdf');
-  assert.match(written, /_extracted\.pdf$/);
+  // Split from a working copy, which is gone again, and named after the document.
+  assert.deepEqual(readdirSync(marked), ['split_extracted.pdf']);
   assert.deepEqual(readdirSync(temp).filter((name) => name.endsWith('.pdf')), []);
   assert.equal((await activeTab()).marks, 1);
 });

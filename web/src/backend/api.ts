@@ -37,7 +37,8 @@ export interface BackendApi {
   // Tools on files
   mergePdfs(inputPaths: string[], outputPath: string): Promise<number>;
   combineAnyFilesToPdf(inputPaths: string[], outputPath: string): Promise<number>;
-  splitPdf(inputPath: string, outputDir: string, mode: string, rangeOrStep: string): Promise<string[]>;
+  /** `fileName`: the document's name the parts are named after, when the input is a working copy standing for it. */
+  splitPdf(inputPath: string, outputDir: string, mode: string, rangeOrStep: string, fileName?: string): Promise<string[]>;
   rotatePages(inputPath: string, outputPath: string, pageNumbers: number[], degrees: number): Promise<null>;
   deletePages(inputPath: string, outputPath: string, pageNumbers: number[]): Promise<number>;
   reorderOrExtractPages(inputPath: string, outputPath: string, pageOrder: number[]): Promise<number>;
@@ -125,8 +126,8 @@ export const backendApi: BackendApi = {
 
   mergePdfs: (inputPaths, outputPath) => invoke('merge_pdfs', { inputPaths, outputPath }),
   combineAnyFilesToPdf: (inputPaths, outputPath) => invoke('combine_any_files_to_pdf', { inputPaths, outputPath }),
-  splitPdf: (inputPath, outputDir, mode, rangeOrStep) =>
-    invoke('split_pdf', { inputPath, outputDir, mode, rangeOrStep }),
+  splitPdf: (inputPath, outputDir, mode, rangeOrStep, fileName) =>
+    invoke('split_pdf', { inputPath, outputDir, mode, rangeOrStep, ...(fileName ? { fileName } : {}) }),
   rotatePages: (inputPath, outputPath, pageNumbers, degrees) =>
     invoke('rotate_pages', { inputPath, outputPath, pageNumbers, degrees }),
   deletePages: (inputPath, outputPath, pageNumbers) => invoke('delete_pages', { inputPath, outputPath, pageNumbers }),

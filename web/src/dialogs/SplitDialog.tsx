@@ -23,10 +23,12 @@ export function SplitDialog({ openId, close, onOpenFilePath, onReloadActive, onF
     const tab = appStore.getState().getActiveTab();
     if (!tab) return;
     const [chosenMode, rangeOrStep] = [mode, text];
+    // A working copy carries unsaved work under a name of its own: the parts take the document's.
+    const name = tab.fileName;
     await runFileTool(appStore, { onOpenFilePath, onReloadActive, onFilesWritten }, {
       pickOutput: pickFolder,
       busy: 'Splitting PDF...',
-      command: (folder) => withWorkingPdf(tab, (input) => backendApi.splitPdf(input, folder, chosenMode, rangeOrStep)),
+      command: (folder) => withWorkingPdf(tab, (input) => backendApi.splitPdf(input, folder, chosenMode, rangeOrStep, name)),
       success: (paths) => `Created ${paths.length} PDF file(s) in output folder!`,
       failure: 'Split failed: ',
       written: (paths) => paths,

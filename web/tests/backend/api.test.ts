@@ -52,6 +52,7 @@ const CASES: [keyof BackendApi, unknown[], string, Record<string, unknown>][] = 
   ['extractText', ['/d/a.pdf'], 'extract_pdf_text', { path: '/d/a.pdf' }],
   ['mergePdfs', [['/a.pdf', '/b.pdf'], '/o.pdf'], 'merge_pdfs', { inputPaths: ['/a.pdf', '/b.pdf'], outputPath: '/o.pdf' }],
   ['splitPdf', ['/i.pdf', '/out', 'every_n', '2'], 'split_pdf', { inputPath: '/i.pdf', outputDir: '/out', mode: 'every_n', rangeOrStep: '2' }],
+  ['splitPdf', ['/w.pdf', '/out', 'range', '1-2', 'Отчёт.pdf'], 'split_pdf', { inputPath: '/w.pdf', outputDir: '/out', mode: 'range', rangeOrStep: '1-2', fileName: 'Отчёт.pdf' }],
   ['rotatePages', ['/i.pdf', '/o.pdf', [1, 3], 90], 'rotate_pages', { inputPath: '/i.pdf', outputPath: '/o.pdf', pageNumbers: [1, 3], degrees: 90 }],
   ['deletePages', ['/i.pdf', '/o.pdf', [2]], 'delete_pages', { inputPath: '/i.pdf', outputPath: '/o.pdf', pageNumbers: [2] }],
   ['reorderOrExtractPages', ['/i.pdf', '/o.pdf', [3, 1]], 'reorder_or_extract_pages', { inputPath: '/i.pdf', outputPath: '/o.pdf', pageOrder: [3, 1] }],
