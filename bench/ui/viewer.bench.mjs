@@ -411,8 +411,8 @@ try {
 
     await browser.execute(() => {
       const area = document.querySelector('[data-testid="viewer-scroll"]');
-      window.__scroll = { worst: -Infinity, worstAt: 0, samples: 0 };
-      const measure = () => {
+      window.__scroll = { worst: -Infinity, worstAt: 0, samples: 0, over: 0 };
+      const measure = (event) => {
         const view = area.getBoundingClientRect();
         let visible = 0;
         for (const slot of area.querySelectorAll('.rz-page-slot')) {
@@ -421,9 +421,12 @@ try {
         }
         const drawn = area.querySelectorAll('[data-rendered]').length;
         window.__scroll.samples++;
+        if (drawn - visible > 2) window.__scroll.over++;
         if (drawn - visible > window.__scroll.worst) {
           const pages = [...area.querySelectorAll('[data-rendered]')].map((e) => e.closest('.rz-page-slot')?.dataset.pageNumber).join(',');
-          window.__scroll = { ...window.__scroll, worst: drawn - visible, worstAt: area.scrollTop, drawn, visible, pages };
+          // Seen at a scroll event or once a picture was shown or let go.
+          const seenAt = Array.isArray(event) ? 'a picture shown or let go' : 'a scroll event';
+          window.__scroll = { ...window.__scroll, worst: drawn - visible, worstAt: area.scrollTop, drawn, visible, pages, seenAt };
         }
       };
       window.__scrollObserver = new MutationObserver(measure);
@@ -458,7 +461,7 @@ try {
     });
     const after = residentKiB(webProcess);
     console.log(`Scrolling page 1 to ${PAGES} in the continuous view (${scrollSeconds.toFixed(1)} s, ${scroll.samples} samples):`);
-    console.log(`  most drawn canvases beyond the visible pages: ${scroll.worst} (${scroll.drawn} drawn, ${scroll.visible} visible: pages ${scroll.pages} at ${scroll.worstAt} px; goal: at most 6)`);
+    console.log(`  most drawn canvases beyond the visible pages: ${scroll.worst} (${scroll.drawn} drawn, ${scroll.visible} visible: pages ${scroll.pages} at ${scroll.worstAt} px, seen at ${scroll.seenAt}; goal: at most 2); samples over 2: ${scroll.over}`);
     console.log(`Scroll step of a screen in the continuous view, two frames: median ${ms(median(stepFrames))}, 90th percentile ${ms(p90(stepFrames))} (idle: ${ms(median(idleFrames))})`);
     console.log(`Web process resident memory: page 1 shown ${mib(baseline)}, after the scroll ${mib(after)}`);
     console.log(`  ratio ${(after / baseline).toFixed(2)} (goal: at most 1.5)`);

@@ -123,6 +123,7 @@ export function ActivePage(props: ActivePageProps) {
     holderRef,
     onDrawn,
     onFailed: onPainted,
+    beforeShown: lazy?.settle,
   });
 
   const hits = useMemo(

@@ -49,6 +49,7 @@ export const PageCanvas = memo(function PageCanvas(props: PageCanvasProps) {
     priority: lazy && !lazy.isVisible(pageNumber) ? PRIORITY_NEAR : PRIORITY_VISIBLE,
     canvasKey: `${tabId}:page:${pageNumber}`,
     holderRef,
+    beforeShown: lazy?.settle,
   });
   const shown = boxSize(size ?? standInSize, zoom);
   return (

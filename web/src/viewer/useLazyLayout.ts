@@ -1,7 +1,7 @@
 // Watches which pages of a long layout are on screen or within one screen
 // of it, and keeps the drawn-page set of `DrawnPages` up to date.
 import { useCallback, useEffect, useMemo, useRef } from 'react';
-import { DrawnPages } from './lazyPages';
+import { DrawnPages, NEAR_MARGIN } from './lazyPages';
 
 export interface LazyLayout {
   pages: DrawnPages | null;
@@ -15,6 +15,7 @@ export function useLazyLayout(enabled: boolean, scrollArea: HTMLElement | null, 
   const pages = useMemo(() => (enabled ? new DrawnPages() : null), [enabled, resetKey]);
   const observers = useRef<{ visible: IntersectionObserver; near: IntersectionObserver } | null>(null);
   const elements = useRef(new Set<HTMLElement>());
+  const byPage = useRef(new Map<number, HTMLElement>());
 
   useEffect(() => {
     if (!pages || !scrollArea) return;
@@ -24,13 +25,31 @@ export function useLazyLayout(enabled: boolean, scrollArea: HTMLElement | null, 
       pages.update({ [kind]: change });
     };
     const visible = new IntersectionObserver(report('visible'), { root: scrollArea });
-    const near = new IntersectionObserver(report('near'), { root: scrollArea, rootMargin: '100% 0px 100% 0px' });
+    const near = new IntersectionObserver(report('near'), { root: scrollArea, rootMargin: NEAR_MARGIN });
     observers.current = { visible, near };
     for (const element of elements.current) {
       visible.observe(element);
       near.observe(element);
     }
+    pages.measureWith(() => {
+      if (!scrollArea.isConnected) return null;
+      const area = scrollArea.getBoundingClientRect();
+      const top = area.top + scrollArea.clientTop;
+      const left = area.left + scrollArea.clientLeft;
+      return {
+        view: { top, left, bottom: top + scrollArea.clientHeight, right: left + scrollArea.clientWidth },
+        boxOf: (page) => {
+          const element = byPage.current.get(page);
+          return element?.isConnected ? element.getBoundingClientRect() : null;
+        },
+      };
+    });
+    // The watchers report after the frame of a scroll; the pages it took away
+    // are let go at once, so the old place's pictures are not held beside the new.
+    scrollArea.addEventListener('scroll', pages.settle, { passive: true });
     return () => {
+      scrollArea.removeEventListener('scroll', pages.settle);
+      pages.measureWith(null);
       visible.disconnect();
       near.disconnect();
       observers.current = null;
@@ -41,6 +60,7 @@ export function useLazyLayout(enabled: boolean, scrollArea: HTMLElement | null, 
   const observe = useCallback((element: HTMLElement | null) => {
     if (!element) return;
     elements.current.add(element);
+    byPage.current.set(pageOf(element), element);
     observers.current?.visible.observe(element);
     observers.current?.near.observe(element);
   }, []);
@@ -50,6 +70,8 @@ export function useLazyLayout(enabled: boolean, scrollArea: HTMLElement | null, 
     for (const element of Array.from(elements.current)) {
       if (!element.isConnected) {
         elements.current.delete(element);
+        const page = pageOf(element);
+        if (byPage.current.get(page) === element) byPage.current.delete(page);
         observers.current?.visible.unobserve(element);
         observers.current?.near.unobserve(element);
       }

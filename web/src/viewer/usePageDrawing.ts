@@ -23,6 +23,8 @@ export interface PageDrawingInput {
   holderRef: RefObject<HTMLDivElement>;
   onDrawn?: (drawn: DrawnPage) => void;
   onFailed?: () => void;
+  /** Called just before a newly drawn picture is shown (the long layouts let go of pages left behind). */
+  beforeShown?: () => void;
 }
 
 export interface PageSize {
@@ -122,7 +124,9 @@ export function usePageDrawing(input: PageDrawingInput): PageSize | null {
       .then(
         (page) => {
           ended = true;
-          if (mine) show({ drawn: page, zoom, pixelRatio });
+          if (!mine) return;
+          latest.current.beforeShown?.();
+          show({ drawn: page, zoom, pixelRatio });
         },
         () => {
           ended = true;
