@@ -84,6 +84,65 @@ const PageEntry = memo(function PageEntry({ tabId, fileName, page, look, thumbna
   );
 });
 
+/** Entries rendered by one `EntryRun`: a page change re-renders the runs of the two pages, not every entry. */
+const ENTRIES_PER_RUN = 32;
+
+/** The pages with a look of their own, each given to a run only when it holds it (0: none). */
+interface RunMarks {
+  current: number;
+  dragged: number;
+  target: number;
+  hint: { page: number; position: 'before' | 'after' | 'replace' } | null;
+}
+
+interface EntryRunProps extends RunMarks {
+  first: number;
+  last: number;
+  tabId: string;
+  fileName: string;
+  many: boolean;
+  actions: EntryActions;
+  thumbnails: Readonly<Record<number, string>>;
+}
+
+function lookOf(page: number, marks: RunMarks): EntryLook {
+  if (marks.hint?.page === page && marks.hint.position === 'replace') return 'replace';
+  if (marks.dragged === page) return 'dragged';
+  if (marks.target === page) return 'target';
+  return page === marks.current ? 'current' : 'plain';
+}
+
+// A new set of thumbnails renders again only the runs whose pictures changed.
+function sameRun(a: EntryRunProps, b: EntryRunProps): boolean {
+  for (const key of Object.keys(a) as (keyof EntryRunProps)[]) {
+    if (key !== 'thumbnails' && a[key] !== b[key]) return false;
+  }
+  if (a.thumbnails === b.thumbnails) return true;
+  for (let page = a.first; page <= a.last; page++) if (a.thumbnails[page] !== b.thumbnails[page]) return false;
+  return true;
+}
+
+const EntryRun = memo(function EntryRun(props: EntryRunProps) {
+  const { first, last, tabId, fileName, many, actions, thumbnails, hint } = props;
+  const entries = [];
+  for (let page = first; page <= last; page++) {
+    entries.push(
+      <PageEntry
+        key={page}
+        tabId={tabId}
+        fileName={fileName}
+        page={page}
+        look={lookOf(page, props)}
+        thumbnail={thumbnails[page]}
+        hint={hint?.page === page ? hint.position : null}
+        many={many}
+        actions={actions}
+      />,
+    );
+  }
+  return entries;
+}, sameRun);
+
 interface MenuState {
   page: number;
   x: number;
@@ -195,28 +254,24 @@ export function PagesView(props: PagesViewProps) {
   return (
     <div ref={rootRef} className={`rz-thumbs rz-thumbs-${size}`} data-testid="pages-view">
       {many && <div className="rz-thumbs-hint">Drag &amp; drop pages to reorder</div>}
-      {Array.from({ length: Math.min(numPages, shownCount) }, (_, i) => i + 1).map((page) => {
-        const replace = hint?.page === page && hint.position === 'replace';
-        const look: EntryLook = replace
-          ? 'replace'
-          : drag?.dragged === page
-            ? 'dragged'
-            : drag?.ownTarget === page && drag.dragged !== page
-              ? 'target'
-              : page === currentPage
-                ? 'current'
-                : 'plain';
+      {runStarts(Math.min(numPages, shownCount)).map(([first, last]) => {
+        const holds = (page: number | null | undefined) => (page != null && page >= first && page <= last ? page : 0);
+        const dragged = holds(drag?.dragged);
+        const target = drag && drag.ownTarget !== drag.dragged ? holds(drag.ownTarget) : 0;
         return (
-          <PageEntry
-            key={page}
+          <EntryRun
+            key={first}
+            first={first}
+            last={last}
             tabId={tabId}
             fileName={fileName}
-            page={page}
-            look={look}
-            thumbnail={thumbnails[page]}
-            hint={hint?.page === page ? hint.position : null}
             many={many}
             actions={actions}
+            thumbnails={thumbnails}
+            current={holds(currentPage)}
+            dragged={dragged}
+            target={target}
+            hint={hint && holds(hint.page) ? hint : null}
           />
         );
       })}
@@ -306,6 +361,13 @@ export function PagesView(props: PagesViewProps) {
       )}
     </div>
   );
+}
+
+/** The first and last page of each run of entries for `count` pages. */
+function runStarts(count: number): [number, number][] {
+  const runs: [number, number][] = [];
+  for (let first = 1; first <= count; first += ENTRIES_PER_RUN) runs.push([first, Math.min(count, first + ENTRIES_PER_RUN - 1)]);
+  return runs;
 }
 
 interface MenuItemProps {

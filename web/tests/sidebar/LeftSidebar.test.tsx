@@ -106,6 +106,26 @@ describe('left sidebar', () => {
     view.unmount();
   });
 
+  it('moves the current look and shows new pictures in a long document, wherever the pages are in the list', async () => {
+    const tab = open('long.pdf', 100);
+    const picture = 'data:image/jpeg;base64,AA==';
+    const view = mount(<LeftSidebar thumbnails={{ 1: picture }} outline={[]} shownTabId={tab} {...handlers()} />);
+    const current = () => [...view.container.querySelectorAll('.rz-look-current')].map((box) => Number((box as HTMLElement).dataset.thumbPage));
+    const pictured = () => [...view.container.querySelectorAll('[data-thumb-page] img')].map((img) => Number((img.parentElement as HTMLElement).dataset.thumbPage));
+    expect(current()).toEqual([1]);
+    for (const page of [70, 5, 100, 99]) {
+      run(() => appStore.getState().setCurrentPage(page));
+      expect(current()).toEqual([page]);
+    }
+    // A newer set of pictures replaces the old one, in the runs it changes only.
+    view.show(<LeftSidebar thumbnails={{ 1: picture, 40: picture, 100: picture }} outline={[]} shownTabId={tab} {...handlers()} />);
+    expect(pictured()).toEqual([1, 40, 100]);
+    view.show(<LeftSidebar thumbnails={{ 40: picture }} outline={[]} shownTabId={tab} {...handlers()} />);
+    expect(pictured()).toEqual([40]);
+    expect(current()).toEqual([99]);
+    view.unmount();
+  });
+
   it('lists a long document\'s first pages only until the viewer has it on screen, then fills the list over a few frames', async () => {
     const first = open('long.pdf', 300);
     const second = open('other.pdf', 300);
