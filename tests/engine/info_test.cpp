@@ -9,6 +9,7 @@
 
 #include "pdf_engine/core/engine_error.h"
 #include "pdf_engine/document/page_text.h"
+#include "pdf_engine/document/xmp_texts.h"
 #include "pdf_engine/organize/page_edits.h"
 #include "support/engine_errors.h"
 #include "support/pdf_json.h"
@@ -137,6 +138,84 @@ TEST(DocumentInfo, MetadataWrittenReadsBackTheSameInEveryReader) {
   // Into the input itself.
   write_document_info(input, input, inputs[0]);
   EXPECT_EQ(read_document_info(input).title, inputs[0].title);
+}
+
+// What a writer of XMP typically puts in a PDF: the texts as RDF elements
+// (titles in two languages, two authors), and others as attributes.
+const std::string kAdobePacket =
+    "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+    "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+    "xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+    "pdf:Producer=\"Old Producer\" xmp:CreatorTool=\"Writer\">\n"
+    "<dc:format>application/pdf</dc:format>\n"
+    "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Old title</rdf:li>"
+    "<rdf:li xml:lang=\"de\">Alter Titel</rdf:li></rdf:Alt></dc:title>\n"
+    "<dc:creator><rdf:Seq><rdf:li>Old One</rdf:li><rdf:li>Old Two</rdf:li></rdf:Seq></dc:creator>\n"
+    "<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">Old subject</rdf:li></rdf:Alt></dc:description>\n"
+    "<pdf:Keywords>old, words</pdf:Keywords>\n"
+    "</rdf:Description></rdf:RDF></x:xmpmeta>\n"
+    "<?xpacket end=\"w\"?>";
+
+TEST(XmpTexts, TheTextsTheUserEditsReplaceTheirCopiesInThePacket) {
+  const XmpTexts texts{"Отчёт <Q&A>", "Zoë \"Z\"", "Ωμέγα", "α, β", "RovoziRov"};
+  const auto updated = replace_xmp_texts(kAdobePacket, texts);
+  ASSERT_TRUE(updated);
+  for (const std::string expected :
+       {"<rdf:li xml:lang=\"x-default\">Отчёт &lt;Q&amp;A&gt;</rdf:li><rdf:li xml:lang=\"de\">Отчёт &lt;Q&amp;A&gt;</rdf:li>",
+        "<dc:creator><rdf:Seq><rdf:li>Zoë &quot;Z&quot;</rdf:li></rdf:Seq></dc:creator>",
+        "<rdf:li xml:lang=\"x-default\">Ωμέγα</rdf:li>", "<pdf:Keywords>α, β</pdf:Keywords>",
+        "pdf:Producer=\"RovoziRov\"", "xmp:CreatorTool=\"Writer\"", "<dc:format>application/pdf</dc:format>",
+        "<?xpacket end=\"w\"?>"}) {
+    EXPECT_NE(updated->find(expected), std::string::npos) << expected << "\n" << *updated;
+  }
+  for (const std::string old : {"Old", "Alter", "old, words"}) EXPECT_EQ(updated->find(old), std::string::npos) << old;
+
+  // Other prefixes, properties written as empty elements or attributes, an empty author.
+  const std::string other =
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><r:RDF xmlns:r=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+      "<r:Description xmlns:d='http://purl.org/dc/elements/1.1/' xmlns:p='http://ns.adobe.com/pdf/1.3/' "
+      "p:Keywords='x'><d:title><r:Alt><r:li xml:lang='x-default'/></r:Alt></d:title>"
+      "<d:creator><r:Seq><r:li>Someone</r:li></r:Seq></d:creator><p:Producer/></r:Description></r:RDF></x:xmpmeta>";
+  const auto second = replace_xmp_texts(other, {"T", "", "S", "K & L", "RovoziRov"});
+  ASSERT_TRUE(second);
+  for (const std::string expected : {"<r:li xml:lang='x-default'>T</r:li>", "<d:creator><r:Seq></r:Seq></d:creator>",
+                                     "p:Keywords='K &amp; L'", "<p:Producer>RovoziRov</p:Producer>"}) {
+    EXPECT_NE(second->find(expected), std::string::npos) << expected << "\n" << *second;
+  }
+
+  // Nothing to change, or nothing this edit can follow: left alone.
+  EXPECT_FALSE(replace_xmp_texts("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>", texts));
+  EXPECT_FALSE(replace_xmp_texts("not xml at all", texts));
+  std::string unclosed = kAdobePacket;
+  unclosed.erase(unclosed.find("</dc:title>"), 11);
+  EXPECT_FALSE(replace_xmp_texts(unclosed, texts));
+}
+
+TEST(DocumentInfo, MetadataEditedReachesTheXmpPacketToo) {
+  for (const bool compressed : {false, true}) {
+    RawPdf pdf("1.6");
+    pdf.object(1, "<< /Type /Catalog /Pages 2 0 R /Metadata 6 0 R >>");
+    pdf.object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>");
+    pdf.stream(6, "/Type /Metadata /Subtype /XML", kAdobePacket);
+    pdf.end_revision("/Root 1 0 R");
+    TempDir dir;
+    auto input = dir.file("in.pdf");
+    const auto output = dir.file("out.pdf");
+    rz::test::write_file(input, pdf.bytes());
+    if (compressed) {
+      ASSERT_EQ(run_program({"qpdf", "--compress-streams=y", "--stream-data=compress", input, dir.file("z.pdf")}).status, 0);
+      input = dir.file("z.pdf");
+    }
+    write_document_info(input, output, {"Новое название", "Ann", "Sub", "k1"});
+    ASSERT_TRUE(rz::test::qpdf_check(output));
+    const auto meta = run_program({"pdfinfo", "-meta", output}).out;
+    EXPECT_NE(meta.find("<rdf:li xml:lang=\"x-default\">Новое название</rdf:li>"), std::string::npos) << meta;
+    EXPECT_NE(meta.find("<rdf:li>Ann</rdf:li>"), std::string::npos) << meta;
+    EXPECT_EQ(meta.find("Old"), std::string::npos) << meta;
+    EXPECT_EQ(info_value(rz::test::pdfinfo(output), "Title"), "Новое название");
+  }
 }
 
 TEST(DocumentInfo, MetadataGetsADictionaryWhereThereIsNoUsableOne) {

@@ -8,6 +8,7 @@
 #include "pdf_engine/core/files.h"
 #include "pdf_engine/core/page_attributes.h"
 #include "pdf_engine/core/unicode.h"
+#include "pdf_engine/document/xmp_texts.h"
 #include "pdf_engine/pdf/text_strings.h"
 
 namespace rz::engine {
@@ -45,6 +46,22 @@ PdfObject info_text_string(std::string_view utf8) {
     }
   }
   return PdfObject::string(utf16);
+}
+
+// The document's XMP packet repeats the texts; readers that prefer it would
+// otherwise keep showing the old ones. A packet that cannot be read or
+// followed stays as it was.
+void update_xmp_texts(PdfDocument& document, const rz::payload::UpdateMetadataInput& metadata) {
+  PdfObject packet = document.catalog().get("Metadata");
+  if (!packet.is_stream()) return;
+  constexpr std::size_t kMaxPacket = 16 << 20;
+  try {
+    const XmpTexts texts{metadata.title, metadata.author, metadata.subject, metadata.keywords, kProducerLabel};
+    if (auto updated = replace_xmp_texts(packet.stream_data(kMaxPacket), texts)) {
+      packet.set_stream_data(std::move(*updated));
+    }
+  } catch (const EngineError&) {
+  }
 }
 
 }  // namespace
@@ -137,6 +154,7 @@ void write_document_info(const std::string& input_path, const std::string& outpu
   info.set("Subject", info_text_string(metadata.subject));
   info.set("Keywords", info_text_string(metadata.keywords));
   info.set("Producer", info_text_string(kProducerLabel));
+  update_xmp_texts(document, metadata);
   save_document_to_path(document, output_path);
 }
 
