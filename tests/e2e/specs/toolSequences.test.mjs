@@ -14,7 +14,7 @@ import { removeDir, startApp } from '../support/app.mjs';
 import { checkedPageCount, recordedRequests, recordToasts, rotationsOf, toastCount, toastsSince, waitForToast, waitInPage } from '../support/documents.mjs';
 import { pdfText } from '../support/fixtures.mjs';
 import { click, openDocument, openModal, screenshot, setField } from '../support/page.mjs';
-import { pagesPdf, textLine } from '../support/pdf.mjs';
+import { pagesPdf, pdfFile, textLine } from '../support/pdf.mjs';
 
 let app;
 let browser;
@@ -242,4 +242,59 @@ test('a cancelled save dialog writes nothing and keeps the dialog and its fields
   assert.equal(await fieldValue('watermark-range'), '2');
   await click(browser, 'watermark-cancel');
   assert.equal((await activeTab()).isDirty, false);
+});
+
+// Two pages: a link on the first leads to the second, a filled text field, and a bookmark of its own.
+function formWithBookmarkPdf() {
+  const first = textLine('Form page', 72, 700, 24);
+  const second = textLine('Second page', 72, 700, 24);
+  return pdfFile([
+    null,
+    ['<< /Type /Catalog /Pages 2 0 R /Outlines 8 0 R /AcroForm << /Fields [7 0 R] /DA (/Helv 0 Tf 0 g) >> >>'],
+    ['<< /Type /Pages /Kids [4 0 R 10 0 R] /Count 2 >>'],
+    ['<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>'],
+    ['<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents 5 0 R /Annots [6 0 R 7 0 R] >>'],
+    [`<< /Length ${first.length} >>\nstream\n${first}\nendstream`],
+    ['<< /Type /Annot /Subtype /Link /Rect [72 600 300 630] /Border [0 0 1] /Dest [10 0 R /Fit] >>'],
+    ['<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (Alice) /Rect [72 500 300 530] /DA (/Helv 12 Tf 0 g) /P 4 0 R >>'],
+    ['<< /Type /Outlines /First 9 0 R /Last 9 0 R /Count 1 >>'],
+    ['<< /Title <FEFF04120442043E0440043E0439> /Parent 8 0 R /Dest [10 0 R /Fit] >>'],
+    ['<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents 11 0 R >>'],
+    [`<< /Length ${second.length} >>\nstream\n${second}\nendstream`],
+  ]);
+}
+
+const qpdfJson = (path, key) => JSON.parse(execFileSync('qpdf', ['--json=2', `--json-key=${key}`, path]).toString())[key];
+
+test('combine into the first input, open in a tab: its bookmark, link and form field are kept and the tab shows the result', async () => {
+  writeFileSync(file('form.pdf'), formWithBookmarkPdf());
+  const target = await openCopy('form.pdf', 'book.pdf');
+  await openModal(browser, 'merge');
+  answer({ open: [target, file('turned.pdf')] });
+  await click(browser, 'merge-add-files');
+  await waitInPage(browser, 'two rows', () => document.querySelectorAll('[data-testid="merge-row"]').length === 2);
+  assert.equal(await runTool('merge-start', target, 'Created'), 'Created PDF (6 page(s)) from 2 file(s)!');
+  await waitInPage(browser, 'the tab to show six pages', () => window.rovozirovStore.getState().getActiveTab()?.numPages === 6);
+  const tab = await activeTab();
+  assert.equal(tab.filePath, target);
+  assert.equal(tab.isDirty, false);
+
+  assert.equal(checkedPageCount(target), 6);
+  assert.deepEqual(rotationsOf(target), [0, 0, 0, 90, 180, 270]);
+  const shown = (items) => items.map((item) => [item.title, item.destpageposfrom1, shown(item.kids)]);
+  assert.deepEqual(shown(qpdfJson(target, 'outlines')), [
+    ['book', 1, [['Второй', 2, []]]],
+    ['turned', 3, []],
+  ]);
+  assert.deepEqual(
+    qpdfJson(target, 'acroform').fields.map((field) => [field.fullname, field.value, field.pageposfrom1]),
+    [['name', 'u:Alice', 1]],
+  );
+  // The link on the first page still leads to the second.
+  const pages = qpdfJson(target, 'pages');
+  const object = (ref) => execFileSync('qpdf', [`--show-object=${ref.replace(/ (\d+) R$/, ',$1')}`, target]).toString();
+  const annots = /\/Annots \[([^\]]*)\]/.exec(object(pages[0].object))[1].match(/\d+ \d+ R/g);
+  const links = annots.map(object).filter((text) => text.includes('/Link'));
+  assert.equal(links.length, 1);
+  assert.ok(links[0].includes(`/Dest [ ${pages[1].object} /Fit ]`), links[0]);
 });
