@@ -357,3 +357,75 @@ test('marks follow page deletes, inserts and their undo; moved, resized, recolou
   assert.equal(text.split('0.000 0.753 0.000 RG').length - 1, 1, 'the green rectangle drawn once');
   await closeActive();
 });
+
+test('marks on two tabs, a note left open while switching, undo in one tab, both saved: each file holds its own marks', async () => {
+  writeFileSync(file('left.pdf'), boxedPdf([{ text: 'Left one' }, { text: 'Left two' }]));
+  writeFileSync(file('right.pdf'), boxedPdf([{ text: 'Right one' }, { text: 'Right two' }]));
+  await open('left.pdf');
+  await store('setZoom', 0.8);
+  await store('setCurrentPage', 2);
+  await drag('rect', '#FF0000', [0.2, 0.2], [0.4, 0.3]);
+  await open('right.pdf');
+  await store('setZoom', 0.8);
+  await drag('ellipse', '#0000FF', [0.5, 0.5], [0.7, 0.6]);
+  await drag('ink', '#00C000', [0.1, 0.8], [0.3, 0.9]);
+  // A note typed on the right tab, then the left tab's chip clicked: the note stays with the right tab.
+  await store('setActiveTool', 'note');
+  await pressPage(0.6, 0.1);
+  await typeIntoFocused('Right note');
+  await activateTab(browser, 'left.pdf');
+  assert.deepEqual(await marksOn(), ['rect@2']);
+  await drag('highlight', '#0000FF', [0.2, 0.6], [0.5, 0.65]);
+  await step('z');
+  assert.deepEqual(await marksOn(), ['rect@2']);
+  await activateTab(browser, 'right.pdf');
+  assert.deepEqual(await marksOn(), ['ellipse@1', 'ink@1', 'note@1']);
+  await step('z');
+  assert.deepEqual(await marksOn(), ['ellipse@1', 'ink@1']);
+  await step('y');
+  assert.equal(await save(), 'Changes saved successfully!');
+  await activateTab(browser, 'left.pdf');
+  assert.equal(await save(), 'Changes saved successfully!');
+  await shot('marks-two-tabs.png');
+  const [left, right] = [file('left.pdf'), file('right.pdf')];
+  assert.equal(checkedPageCount(left), 2);
+  assert.equal(checkedPageCount(right), 2);
+  assert.ok(shownPage(left, 2).boxOf(red), 'the left rectangle');
+  assert.equal(shownPage(left, 2).boxOf(blue), null, 'the undone highlight is not saved');
+  assert.equal(shownPage(left, 1).boxOf(red), null);
+  assert.ok(shownPage(right, 1).boxOf(blue) && shownPage(right, 1).boxOf(green), 'the right ellipse and ink');
+  assert.match(pageText(right, 1), /Right note/);
+  assert.doesNotMatch(pageText(left, 1) + pageText(left, 2), /Right note/);
+  await closeActive();
+  await closeActive();
+});
+
+test('text typed in place and then undone from the title bar comes back whole with redo, and is saved', async () => {
+  writeFileSync(file('typed.pdf'), boxedPdf([{ text: 'Typed page' }]));
+  await open('typed.pdf');
+  await store('setZoom', 0.8);
+  await store('setActiveTool', 'text');
+  await pressPage(0.1, 0.15);
+  await typeIntoFocused('Hello words');
+  const typed = () => browser.execute(() => window.rovozirovStore.getState().getActiveTab().annotations.map((m) => m.text));
+  assert.deepEqual(await typed(), ['Hello words']);
+  await clickId('title-undo');
+  await waitInPage(browser, 'the undo', () => window.rovozirovStore.getState().getActiveTab().annotations.every((m) => m.text !== 'Hello words'));
+  await clickId('title-redo');
+  await waitInPage(browser, 'the redo', () => window.rovozirovStore.getState().getActiveTab().historyIndex === window.rovozirovStore.getState().getActiveTab().history.length - 1);
+  assert.deepEqual(await typed(), ['Hello words'], 'redo brings back what undo took');
+  // Typing resumed in place, the focus taken by a ribbon tab, then Ctrl+Z and Ctrl+Y.
+  const id = await browser.execute(() => window.rovozirovStore.getState().getActiveTab().annotations[0].id);
+  await (await browser.$(`[data-annotation-id="${id}"]`)).doubleClick();
+  await typeIntoFocused(' more');
+  await clickId('ribbon-tab-home');
+  const textIs = (text) => waitInPage(browser, `the text "${text}"`, (t) => window.rovozirovStore.getState().getActiveTab().annotations[0]?.text === t, text);
+  await browser.keys(['Control', 'z']);
+  await textIs('Hello words');
+  await browser.keys(['Control', 'y']);
+  await textIs('Hello words more');
+  await store('setActiveTool', 'select');
+  assert.equal(await save(), 'Changes saved successfully!');
+  assert.match(pageText(file('typed.pdf'), 1), /Hello words more/);
+  await closeActive();
+});

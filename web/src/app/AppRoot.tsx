@@ -205,8 +205,14 @@ export function AppRoot() {
     open: () => void commands.openPdf(),
     print: handlePrintDocument,
     find: () => appStore.getState().setSidebarMode('search'),
-    undo: () => appStore.getState().undo(),
-    redo: () => appStore.getState().redo(),
+    undo: () => {
+      finishTyping();
+      appStore.getState().undo();
+    },
+    redo: () => {
+      finishTyping();
+      appStore.getState().redo();
+    },
     zoomBy: (delta) => {
       const tab = appStore.getState().getActiveTab();
       if (tab) appStore.getState().setZoom(tab.zoom + delta);

@@ -98,6 +98,7 @@ import { USER_GUIDE_ADDRESS } from '../backend/links';
 import type { AppActions } from '../state/store';
 import type { ModalId, RibbonTabId, SidebarMode, ToolId } from '../state/types';
 import { FAVORITE_TOOLS, pinnedFavorites } from './favorites';
+import { finishTyping } from '../viewer/editingSession';
 import {
   separator,
   type MenuEntry,
@@ -245,8 +246,10 @@ export function titleBarCommands(ctx: RibbonContext): RibbonCommand[] {
       look: ctx.isDirty ? 'accent' : undefined,
     }),
     button('print', '', Printer, ctx.handlers.onPrintDocument, { tooltip: 'Print PDF (Ctrl+P)' }),
-    button('undo', '', Undo2, () => ctx.store.undo(), { enabled: ctx.canUndo, tooltip: 'Undo (Ctrl+Z)' }),
-    button('redo', '', Redo2, () => ctx.store.redo(), { enabled: ctx.canRedo, tooltip: 'Redo (Ctrl+Y)' }),
+    // What is being typed becomes its own step first: undo then takes back
+    // the typing, and redo brings it back whole.
+    button('undo', '', Undo2, () => { finishTyping(); ctx.store.undo(); }, { enabled: ctx.canUndo, tooltip: 'Undo (Ctrl+Z)' }),
+    button('redo', '', Redo2, () => { finishTyping(); ctx.store.redo(); }, { enabled: ctx.canRedo, tooltip: 'Redo (Ctrl+Y)' }),
     button('fullscreen', 'Full Screen', Presentation, () => ctx.store.setFullScreen(true), {
       tooltip: 'Full Screen / Presentation Mode (F11 / Ctrl+L)',
     }),
