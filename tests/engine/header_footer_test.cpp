@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pdf_engine/core/unicode.h"
+#include "pdf_engine/document/arabic_stamp.h"
 #include "support/raw_pdf.h"
 #include "support/tools.h"
 
@@ -157,6 +159,51 @@ TEST(HeaderFooter, SlotsInAnyScriptReadBackAsTyped) {
     EXPECT_NEAR((head_left + head_right) / 2, 297.5, c.slack) << c.header;
     EXPECT_NEAR(foot_right, 595 - 36, c.slack) << c.footer;
   }
+}
+
+std::string utf8_of(std::u32string_view text) {
+  std::string out;
+  for (const char32_t c : text) rz::append_utf8(out, c);
+  return out;
+}
+
+// Arabic is drawn in its joined forms, right to left, with left-to-right
+// stretches (numbers, Latin words) kept in their own order.
+TEST(ArabicStamp, LettersJoinAndRightToLeftStretchesAreDrawnFromTheRight) {
+  struct Case {
+    std::string text;
+    std::u32string drawn;
+  };
+  const Case cases[] = {
+      // Seen initial, lam-alef final, meem isolated (alef does not join forward).
+      {"سلام", U"\uFEE1\uFEFC\uFEB3"},
+      {"لا", U"\uFEFB"},
+      {"Report تقرير", U"Report \uFEAE\uFEF3\uFEAE\uFED8\uFE97"},
+      {"تقرير 2024", U"2024 \uFEAE\uFEF3\uFEAE\uFED8\uFE97"},
+      {"تقرير 2024 Report", U"2024 Report \uFEAE\uFEF3\uFEAE\uFED8\uFE97"},
+      // A mark stays after the letter it sits on.
+      {"بَب", U"\uFE90\uFE91\u064E"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(arabic_drawn_order(c.text), utf8_of(c.drawn)) << c.text;
+  EXPECT_TRUE(has_arabic("a سلام"));
+  EXPECT_FALSE(has_arabic("Ωμέγα"));
+}
+
+TEST(HeaderFooter, ArabicSlotsReadBackInReadingOrder) {
+  TempDir dir;
+  const auto in = dir.file("in.pdf"), out = dir.file("out.pdf");
+  rz::test::write_file(in, rz::test::simple_pdf(2).bytes());
+  HeaderFooterOptions o = slots("سلام", "صفحة {page}", false, 12);
+  add_header_footer_file(in, out, o);
+  EXPECT_TRUE(rz::test::qpdf_check(out));
+  // Poppler gives the joined forms back in reading order, between direction marks.
+  std::string text = rz::test::pdftotext(out, 2);
+  for (const std::string mark : {"\u202A", "\u202B", "\u202C"}) {
+    for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark)) text.erase(at, mark.size());
+  }
+  EXPECT_NE(text.find(utf8_of(U"\uFEB3\uFEFC\uFEE1")), std::string::npos) << text;
+  EXPECT_NE(text.find(utf8_of(U"\uFEBB\uFED4\uFEA4\uFE94 2")), std::string::npos) << text;
+  EXPECT_EQ(text.find('?'), std::string::npos) << text;
 }
 
 TEST(HeaderFooter, RotatedPagesCarryTheTextsAlongTheEdgesTheUserSees) {

@@ -3,11 +3,14 @@
 #include "pdf_engine/core/numbers.h"
 #include "pdf_engine/core/unicode.h"
 #include "pdf_engine/core/unicode_font.h"
+#include "pdf_engine/document/arabic_stamp.h"
 
 namespace rz::engine {
 
-StampedText stamped_text(const UnicodeStamp* unicode, std::string_view utf8, float size) {
+StampedText stamped_text(const UnicodeStamp* unicode, std::string_view text, float size) {
   StampedText out;
+  const std::string drawn = unicode != nullptr && has_arabic(text) ? arabic_drawn_order(text) : std::string(text);
+  const std::string_view utf8 = drawn;
   if (unicode == nullptr || !needs_unicode_font(utf8, UnicodeFace::Sans)) {
     out.width = static_cast<float>(utf8_to_u32(utf8).size()) * size * 0.52f;
     return out;
