@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pdf_engine/core/unicode.h"
-#include "pdf_engine/document/arabic_stamp.h"
+#include "pdf_engine/core/arabic_order.h"
 #include "support/raw_pdf.h"
 #include "support/tools.h"
 

@@ -106,6 +106,16 @@ TEST(UnicodeText, TextPagesOfAnyScriptReadBackAsTyped) {
   EXPECT_NE(back.fonts.find("Helvetica"), std::string::npos);
 }
 
+// Arabic lines are drawn joined and from the right; poppler reads them back in
+// reading order (in the joined forms, between direction marks).
+TEST(UnicodeText, ArabicTextPagesReadBackInReadingOrder) {
+  std::string text = read_back(build_text_pages_pdf({"Latin line\nسلام عليكم\nصفحة 2"})).text;
+  for (const std::string mark : {"\u202A", "\u202B", "\u202C"}) {
+    for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark)) text.erase(at, mark.size());
+  }
+  EXPECT_EQ(text, "Latin line \uFEB3\uFEFC\uFEE1 \uFECB\uFEE0\uFEF4\uFEDC\uFEE2 \uFEBB\uFED4\uFEA4\uFE94 2");
+}
+
 TEST(UnicodeText, TheEmbeddedFaceIsCutToTheCharactersDrawn) {
   const Bytes pdf = build_text_pages_pdf({kRussian});
   PdfDocument document = load_document_bytes(pdf);

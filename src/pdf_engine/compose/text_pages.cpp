@@ -3,6 +3,7 @@
 #include <set>
 
 #include "pdf_engine/core/document_io.h"
+#include "pdf_engine/core/arabic_order.h"
 #include "pdf_engine/core/embedded_fonts.h"
 #include "pdf_engine/core/line_wrap.h"
 #include "pdf_engine/core/text_encoding.h"
@@ -32,7 +33,8 @@ std::string page_content(const std::vector<std::string>& lines, std::size_t begi
   for (std::size_t i = begin; i < end; ++i) {
     if (i != begin) content += "T* ";
     if (needs_unicode_font(lines[i], UnicodeFace::Sans)) {
-      content += show_unicode_text(fonts, UnicodeFace::Sans, lines[i], "11", [&](UnicodeFace face) {
+      const std::string drawn = has_arabic(lines[i]) ? arabic_drawn_order(lines[i]) : lines[i];
+      content += show_unicode_text(fonts, UnicodeFace::Sans, drawn, "11", [&](UnicodeFace face) {
         faces.insert(face);
         return embedded_font_name(face);
       });

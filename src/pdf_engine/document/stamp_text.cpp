@@ -3,7 +3,7 @@
 #include "pdf_engine/core/numbers.h"
 #include "pdf_engine/core/unicode.h"
 #include "pdf_engine/core/unicode_font.h"
-#include "pdf_engine/document/arabic_stamp.h"
+#include "pdf_engine/core/arabic_order.h"
 
 namespace rz::engine {
 

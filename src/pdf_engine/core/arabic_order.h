@@ -1,6 +1,6 @@
 #pragma once
-// Stamped text is drawn glyph after glyph, left to right, without a shaping
-// engine. Arabic would then come out backwards, every letter in its
+// Generated text (stamps, text pages) is drawn glyph after glyph, left to
+// right, without a shaping engine. Arabic would then come out backwards, every letter in its
 // stand-alone form. This turns a line into what is drawn: Arabic letters in
 // their joined forms (the presentation forms the faces carry, lam-alef
 // ligatures included) and right-to-left stretches in the order they are seen.

@@ -1,4 +1,4 @@
-#include "pdf_engine/document/arabic_stamp.h"
+#include "pdf_engine/core/arabic_order.h"
 
 #include <algorithm>
 #include <vector>
