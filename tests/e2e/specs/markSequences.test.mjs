@@ -4,7 +4,7 @@
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -427,5 +427,71 @@ test('text typed in place and then undone from the title bar comes back whole wi
   await store('setActiveTool', 'select');
   assert.equal(await save(), 'Changes saved successfully!');
   assert.match(pageText(file('typed.pdf'), 1), /Hello words more/);
+  await closeActive();
+});
+
+test('a stamp, a note and a shape on a page turned after they were placed are saved where the turned page shows them', async () => {
+  writeFileSync(file('turned.pdf'), boxedPdf([{ text: 'Turned page' }, { text: 'Other page' }]));
+  await open('turned.pdf');
+  await store('setZoom', 0.8);
+  await store('setActiveTool', 'stamp');
+  await store('setToolColor', '#FF00FF');
+  await pressPage(0.3, 0.2);
+  await waitInPage(browser, 'the stamp', () => window.rovozirovStore.getState().getActiveTab().annotations.length === 1);
+  await drag('rect', '#FF0000', [0.5, 0.6], [0.8, 0.7]);
+  await store('setActiveTool', 'note');
+  await pressPage(0.1, 0.7);
+  await typeIntoFocused('Turned note');
+  await browser.keys(['Control', 'Enter']);
+  await store('setActiveTool', 'select');
+  await pageCommand(1, 'home-rotate', 'menu-rotate-right', 'Page 1 rotated');
+  await step('z');
+  await pageCommand(1, 'home-rotate', 'menu-rotate-right', 'Page 1 rotated');
+  await pageRect();
+  await shot('marks-turned-after.png');
+  const marks = (await active()).marks;
+  assert.equal(await save(), 'Changes saved successfully!');
+  const shown = shownPage(file('turned.pdf'), 1);
+  assert.ok(shown.width > shown.height, 'the page is shown turned');
+  const [stamp, rect] = [marks.find((m) => m.kind === 'stamp'), marks.find((m) => m.kind === 'rect')];
+  assertNear(shown.boxOf(red), { x: rect.x, y: rect.y, width: rect.width, height: rect.height }, 'the rectangle');
+  const found = shown.boxOf(magenta);
+  assertNear(found, { x: stamp.x, y: stamp.y }, 'the stamp', 0.04);
+  assert.ok(found.width > found.height, 'the stamp reads upright on the turned page');
+  assert.match(pageText(file('turned.pdf'), 1), /Turned note/);
+  assert.doesNotMatch(pageText(file('turned.pdf'), 2), /Turned note|APPROVED/);
+  await closeActive();
+});
+
+test('marks saved with Save As, then more marks saved twice: the copy holds each mark once, the first file none', async () => {
+  writeFileSync(file('plain.pdf'), boxedPdf([{ text: 'Plain page' }]));
+  const original = readFileSync(file('plain.pdf'));
+  await open('plain.pdf');
+  await store('setZoom', 0.8);
+  await drag('rect', '#FF0000', [0.2, 0.2], [0.4, 0.3]);
+  await store('setActiveTool', 'note');
+  await pressPage(0.5, 0.5);
+  await typeIntoFocused('Copy note');
+  app.dialogScript({ save: file('plain-copy.pdf') });
+  const since = await toastCount(browser);
+  await browser.keys(['Control', 'Shift', 's']);
+  assert.equal(await waitForToast(browser, 'Save', since), 'Saved to new file!');
+  await waitInPage(browser, 'the copy shown', () => window.rovozirovStore.getState().getActiveTab().fileName === 'plain-copy.pdf');
+  await waitIdle();
+  assert.deepEqual([(await active()).dirty, (await active()).marks.length], [false, 0]);
+  assert.equal(await save(), 'No new changes to save.');
+  await drag('ellipse', '#0000FF', [0.5, 0.7], [0.7, 0.8]);
+  assert.equal(await save(), 'Changes saved successfully!');
+  await drag('ink', '#00C000', [0.1, 0.85], [0.3, 0.9]);
+  assert.equal(await save(), 'Changes saved successfully!');
+  const copy = file('plain-copy.pdf');
+  assert.equal(checkedPageCount(copy), 1);
+  const text = pageText(copy, 1);
+  assert.equal(text.match(/Copy note/g)?.length, 1, text);
+  const content = execFileSync('qpdf', ['--qdf', '--object-streams=disable', copy, '-'], { maxBuffer: 64 << 20 }).toString('latin1');
+  for (const colour of ['1.000 0.000 0.000 RG', '0.000 0.000 1.000 RG', '0.000 0.753 0.000 RG']) {
+    assert.equal(content.split(colour).length - 1, 1, `${colour} drawn once`);
+  }
+  assert.ok(readFileSync(file('plain.pdf')).equals(original), 'the first file is left as it was');
   await closeActive();
 });
