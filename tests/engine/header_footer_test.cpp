@@ -167,7 +167,7 @@ std::string utf8_of(std::u32string_view text) {
   return out;
 }
 
-// Arabic is drawn in its joined forms, right to left, with left-to-right
+// Arabic is drawn in its joined forms, Arabic and Hebrew right to left, with left-to-right
 // stretches (numbers, Latin words) kept in their own order.
 TEST(ArabicStamp, LettersJoinAndRightToLeftStretchesAreDrawnFromTheRight) {
   struct Case {
@@ -183,10 +183,13 @@ TEST(ArabicStamp, LettersJoinAndRightToLeftStretchesAreDrawnFromTheRight) {
       {"تقرير 2024 Report", U"2024 Report \uFEAE\uFEF3\uFEAE\uFED8\uFE97"},
       // A mark stays after the letter it sits on.
       {"بَب", U"\uFE90\uFE91\u064E"},
+      // Hebrew has no joined forms; it is only read from the right.
+      {"שלום 3", U"3 \u05DD\u05D5\u05DC\u05E9"},
   };
   for (const Case& c : cases) EXPECT_EQ(arabic_drawn_order(c.text), utf8_of(c.drawn)) << c.text;
-  EXPECT_TRUE(has_arabic("a سلام"));
-  EXPECT_FALSE(has_arabic("Ωμέγα"));
+  EXPECT_TRUE(has_right_to_left("a سلام"));
+  EXPECT_TRUE(has_right_to_left("שלום"));
+  EXPECT_FALSE(has_right_to_left("Ωμέγα"));
 }
 
 TEST(HeaderFooter, ArabicSlotsReadBackInReadingOrder) {

@@ -33,7 +33,7 @@ std::string page_content(const std::vector<std::string>& lines, std::size_t begi
   for (std::size_t i = begin; i < end; ++i) {
     if (i != begin) content += "T* ";
     if (needs_unicode_font(lines[i], UnicodeFace::Sans)) {
-      const std::string drawn = has_arabic(lines[i]) ? arabic_drawn_order(lines[i]) : lines[i];
+      const std::string drawn = has_right_to_left(lines[i]) ? arabic_drawn_order(lines[i]) : lines[i];
       content += show_unicode_text(fonts, UnicodeFace::Sans, drawn, "11", [&](UnicodeFace face) {
         faces.insert(face);
         return embedded_font_name(face);

@@ -104,9 +104,9 @@ std::u32string joined_forms(const std::u32string& text) {
 
 }  // namespace
 
-bool has_arabic(std::string_view utf8) {
+bool has_right_to_left(std::string_view utf8) {
   for (const char32_t c : utf8_to_u32(utf8)) {
-    if (c >= 0x0600 && c <= 0x06FF) return true;
+    if (is_rtl(c)) return true;
   }
   return false;
 }

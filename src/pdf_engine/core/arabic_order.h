@@ -10,8 +10,8 @@
 
 namespace rz::engine {
 
-// Whether `utf8` holds a letter of the Arabic block.
-bool has_arabic(std::string_view utf8);
+// Whether `utf8` holds a character of a right-to-left script (Hebrew, Arabic ...).
+bool has_right_to_left(std::string_view utf8);
 
 // The line in the order and forms it is drawn in (see above). A line whose
 // first letter is Arabic reads right to left as a whole: its left-to-right

@@ -9,7 +9,7 @@ namespace rz::engine {
 
 StampedText stamped_text(const UnicodeStamp* unicode, std::string_view text, float size) {
   StampedText out;
-  const std::string drawn = unicode != nullptr && has_arabic(text) ? arabic_drawn_order(text) : std::string(text);
+  const std::string drawn = unicode != nullptr && has_right_to_left(text) ? arabic_drawn_order(text) : std::string(text);
   const std::string_view utf8 = drawn;
   if (unicode == nullptr || !needs_unicode_font(utf8, UnicodeFace::Sans)) {
     out.width = static_cast<float>(utf8_to_u32(utf8).size()) * size * 0.52f;
