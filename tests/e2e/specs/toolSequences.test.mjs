@@ -108,6 +108,8 @@ test('watermark then header and footer in other scripts, on turned pages with an
   await setField(browser, 'hf-headerLeft', 'Λογοδοσία');
   await setField(browser, 'hf-headerCenter', '季度报告');
   await setField(browser, 'hf-footerCenter', 'Стр. {page} из {total}');
+  await setField(browser, 'hf-footerRight', 'صفحة {page}');
+  await screenshot(browser, 'tool-sequences-header-footer-dialog');
   const headed = file('отчёт «draft»_watermarked_hf.pdf');
   assert.equal(await runTool('hf-start', headed, 'Header'), 'Header & Footer applied!');
   await waitForActivePath(headed);
@@ -116,8 +118,13 @@ test('watermark then header and footer in other scripts, on turned pages with an
   assert.equal(checkedPageCount(headed), 4);
   assert.deepEqual(rotationsOf(headed), [0, 90, 180, 270]);
   for (const page of [1, 2, 3, 4]) {
-    const text = words(pdfText(headed, page));
-    for (const piece of ['Секретно', 'Ωμέγα', '机密', 'Λογοδοσία', '季度报告', `Стр. ${page} из 4`]) {
+    // Read in reading order (the layout mode lays right-to-left words out as seen).
+    const read = execFileSync('pdftotext', ['-f', String(page), '-l', String(page), headed, '-']).toString('utf8');
+    const text = words(read.replace(/[\u202A-\u202C]/g, ''));
+    // The Arabic word reads back whole, in its joined forms (its number sits
+    // on a line poppler reads left to right, so where it goes is poppler's).
+    const arabic = '\uFEBB\uFED4\uFEA4\uFE94';
+    for (const piece of ['Секретно', 'Ωμέγα', '机密', 'Λογοδοσία', '季度报告', `Стр. ${page} из 4`, arabic]) {
       assert.ok(text.includes(piece), `page ${page} lacks ${piece}: ${text}`);
     }
     assert.ok(!text.includes('?'), `page ${page}: ${text}`);
