@@ -336,6 +336,8 @@ export function createDocumentCommands(deps: DocumentCommandDeps): DocumentComma
     // A save under way would race a second save of the same tab; the user
     // can close again once it is done.
     if (state().busyMessage !== null) return;
+    // A note still open in its editor is unsaved work too.
+    deps.finishTyping?.();
     const dirty = dirtyTabs(state());
     if (dirty.length === 0) {
       void closeWindow();

@@ -451,6 +451,14 @@ describe('closing the window', () => {
     expect(world.deps.destroyWindow).toHaveBeenCalledOnce();
   });
 
+  it('counts what is still being typed as unsaved: it asks instead of closing', async () => {
+    await openFiles('/d/three.pdf');
+    world.deps.finishTyping = () => state().addAnnotation(mark('typed'));
+    world.commands.requestCloseWindow();
+    expect(world.deps.destroyWindow).not.toHaveBeenCalled();
+    expect(state().dialog?.details).toEqual(['three.pdf']);
+  });
+
   it("Don't Save closes without writing", async () => {
     await openFiles('/d/a.pdf');
     state().addAnnotation(mark('m'));
