@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 
 #include "pdf_engine/annotate/drawer.h"
@@ -129,13 +130,34 @@ TEST(AnnotationDrawers, StampSizesItsWordToTheBox) {
   auto a = item("stamp");
   EXPECT_EQ(d.draw(a, {100, 200, 200, 60}),
             "q 1.000 0.000 0.000 RG 3.60 w 100.00 200.00 200.00 60.00 re S 1.000 0.000 0.000 rg "
-            "BT /QuorvaFont_Helvetica_Bold 30.9 Tf 123.41 218.88 Td (APPROVED) Tj ET Q\n");
+            "BT /QuorvaFont_Helvetica_Bold 30.9 Tf 113.34 218.88 Td (APPROVED) Tj ET Q\n");
   EXPECT_TRUE(d.page().get("Resources").get("Font").has("QuorvaFont_Helvetica_Bold"));
   a.text = "straße";
   EXPECT_NE(d.draw(a, {100, 200, 200, 60}).find("(STRASSE)"), std::string::npos);
   // An empty word stamps nothing inside the border rather than the default.
   a.text = "";
   EXPECT_NE(d.draw(a, {100, 200, 200, 60}).find("Td () Tj"), std::string::npos);
+}
+
+TEST(AnnotationDrawers, StampWordIsCentredInsideItsBorder) {
+  // Helvetica-Bold advances of A, P, P, R, O, V, E, D: 5.612 em.
+  const double word_em = 5.612;
+  const struct {
+    MappedRect box;
+  } cases[] = {{{100, 200, 200, 60}}, {{72, 600, 134.64f, 47.52f}}, {{50, 50, 90, 40}}, {{10, 10, 300, 30}}};
+  for (const auto& c : cases) {
+    Drawing d;
+    const std::string text = d.draw(item("stamp"), c.box);
+    double lw = 0, size = 0, x = 0;
+    ASSERT_EQ(std::sscanf(text.c_str(), "q %*f %*f %*f RG %lf w", &lw), 1) << text;
+    const auto at = text.find("Tf ");
+    ASSERT_NE(at, std::string::npos) << text;
+    ASSERT_EQ(std::sscanf(text.c_str() + text.rfind(' ', at - 2), " %lf Tf %lf", &size, &x), 2) << text;
+    const double left = x - c.box.llx;
+    const double right = c.box.llx + c.box.pw - (x + word_em * size);
+    EXPECT_NEAR(left, right, 0.5) << text;
+    EXPECT_GE(right, lw) << text;
+  }
 }
 
 TEST(AnnotationDrawers, NoteKeepsItsMinimumSizeAndStaysOnThePage) {

@@ -50,16 +50,23 @@ DrawOutcome draw_stamp(DrawContext& c) {
   for (const char32_t ch : label) append_utf8(label_utf8, ch);
   const float n = static_cast<float>(std::max<std::size_t>(label.size(), 1));
   const UprightBox b = seen_box(c);
-  const float size = clamp_number(min_number(b.h * 0.54f, b.w * 0.84f / (n * 0.68f)), 7.0f, 96.0f);
+  float size = clamp_number(min_number(b.h * 0.54f, b.w * 0.84f / (n * 0.68f)), 7.0f, 96.0f);
   const float lw = clamp_number(b.h * 0.06f, 1.2f, 4.5f);
   const std::string font = annotation_font_resource(c.state.document, c.frame.page, "Helvetica", true, false);
-  const float tx = b.x + std::max(b.w - n * size * 0.62f, 4.0f) * 0.5f;
+  const MarkFont face = mark_font("Helvetica-Bold", font, label_utf8);
+  // Capitals of the bold face are wider than the size rule reckons: the word,
+  // measured in its face, is made to fit inside the border and is centred by
+  // its real width, as the window shows it, instead of running into the frame.
+  const float unit = static_cast<float>(mark_text_width(face, label_utf8));
+  const float room = b.w - 2.0f * (lw + 2.0f);
+  if (unit > 0.0f && room > 0.0f) size = std::min(size, std::max(room / unit, 7.0f));
+  const float tx = b.x + std::max(b.w - unit * size, 0.0f) * 0.5f;
   const float ty = b.y + (b.h - 0.72f * size) * 0.5f;
   std::string& out = c.frame.content;
   open_upright(out, b);
   append_template(out, "q {:.3} {:.3} {:.3} RG {:.2} w {:.2} {:.2} {:.2} {:.2} re S {:.3} {:.3} {:.3} rg ",
                   {c.color.r, c.color.g, c.color.b, lw, b.x, b.y, b.w, b.h, c.color.r, c.color.g, c.color.b});
-  append_mark_line(c, mark_font("Helvetica-Bold", font, label_utf8), size, tx, ty, label_utf8);
+  append_mark_line(c, face, size, tx, ty, label_utf8);
   out += "Q\n";
   close_upright(out, b);
   return DrawOutcome::Drawn;
