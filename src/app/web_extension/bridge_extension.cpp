@@ -450,10 +450,22 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   g_object_unref(context);
 }
 
+// Arenas the C allocator may make for the web process's threads.
+constexpr int kMallocArenas = 2;
+
 }  // namespace
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
   the_extension = extension;
+  // The web process's painting, compositing and worker threads each take a
+  // malloc arena of their own; what a big document's pictures leave in them
+  // stays spread over many half-used arenas that no trim gives back. Few
+  // arenas for the threads started from here on keep that memory together.
+  // A limit the user set (read by the allocator itself) is kept.
+  const char* tunables = g_getenv("GLIBC_TUNABLES");
+  if (!g_getenv("MALLOC_ARENA_MAX") && !(tunables && std::strstr(tunables, "arena_max"))) {
+    mallopt(M_ARENA_MAX, kMallocArenas);
+  }
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                    G_CALLBACK(on_window_object_cleared), nullptr);
 }
