@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { removeDir, startApp } from '../support/app.mjs';
-import { checkedPageCount, recordedRequests, recordToasts, toastCount, waitForToast, waitInPage } from '../support/documents.mjs';
+import { activeModal as activeModalOf, activeTabFacts, checkedPageCount, recordedRequests, recordToasts, toastCount, waitForToast, waitInPage } from '../support/documents.mjs';
 import { pdfText } from '../support/fixtures.mjs';
 import { byTestId, click, openDocument, openModal, screenshot, setField } from '../support/page.mjs';
 import { textPdf } from '../support/pdf.mjs';
@@ -56,12 +56,8 @@ function answer({ open = null, save = null } = {}) {
   app.dialogScript({ open, save, record });
 }
 
-const activeTab = () =>
-  browser.execute(() => {
-    const tab = window.rovozirovStore.getState().getActiveTab();
-    return tab && { fileName: tab.fileName, filePath: tab.filePath, isDirty: tab.isDirty, marks: tab.annotations.length, pages: tab.numPages };
-  });
-const activeModal = () => browser.execute(() => window.rovozirovStore.getState().activeModal);
+const activeTab = () => activeTabFacts(browser);
+const activeModal = () => activeModalOf(browser);
 const waitIdle = () => waitInPage(browser, 'the command to end', () => window.rovozirovStore.getState().busyMessage === null);
 const rowCount = () => browser.execute(() => document.querySelectorAll('[data-testid="merge-row"]').length);
 const fieldValue = (id) => browser.execute((id) => document.querySelector(`[data-testid="${id}"]`).value, id);

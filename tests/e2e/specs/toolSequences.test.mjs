@@ -11,7 +11,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { removeDir, startApp } from '../support/app.mjs';
-import { checkedPageCount, recordedRequests, recordToasts, rotationsOf, toastCount, toastsSince, waitForToast, waitInPage } from '../support/documents.mjs';
+import { activeModal as activeModalOf, activeTabFacts, checkedPageCount, recordedRequests, recordToasts, rotationsOf, toastCount, toastsSince, waitForToast, waitInPage } from '../support/documents.mjs';
 import { pdfText } from '../support/fixtures.mjs';
 import { click, openDocument, openModal, screenshot, setField } from '../support/page.mjs';
 import { pagesPdf, pdfFile, textLine } from '../support/pdf.mjs';
@@ -46,12 +46,8 @@ function answer({ open = null, save = null } = {}) {
   app.dialogScript({ open, save, record });
 }
 
-const activeTab = () =>
-  browser.execute(() => {
-    const tab = window.rovozirovStore.getState().getActiveTab();
-    return tab && { fileName: tab.fileName, filePath: tab.filePath, isDirty: tab.isDirty, marks: tab.annotations.length, pages: tab.numPages };
-  });
-const activeModal = () => browser.execute(() => window.rovozirovStore.getState().activeModal);
+const activeTab = () => activeTabFacts(browser);
+const activeModal = () => activeModalOf(browser);
 const words = (text) => text.replace(/\s+/g, ' ').trim();
 const workingCopies = () => readdirSync(temp).filter((name) => name.endsWith('.pdf'));
 

@@ -146,3 +146,13 @@ export async function activateTab(browser, name) {
   await (await chip(browser, name)).click();
   await waitInPage(browser, `${name} active`, (n) => window.rovozirovStore.getState().getActiveTab()?.fileName === n, name);
 }
+
+/** The active tab as the file tools' tests compare it: name, path, unsaved state, mark and page counts. */
+export const activeTabFacts = (browser) =>
+  browser.execute(() => {
+    const tab = window.rovozirovStore.getState().getActiveTab();
+    return tab && { fileName: tab.fileName, filePath: tab.filePath, isDirty: tab.isDirty, marks: tab.annotations.length, pages: tab.numPages };
+  });
+
+/** The dialog the window shows, or null. */
+export const activeModal = (browser) => browser.execute(() => window.rovozirovStore.getState().activeModal);
