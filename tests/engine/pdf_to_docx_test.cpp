@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -21,6 +22,7 @@
 #include "support/column_pdf.h"
 #include "support/image_fixtures.h"
 #include "support/office_package.h"
+#include "support/page_fixtures.h"
 #include "support/raw_pdf.h"
 #include "support/scoped_env.h"
 #include "support/tools.h"
@@ -106,6 +108,51 @@ TEST(ReflowText, PicturesFollowTheirPageInsideTheMargins) {
   const std::vector<std::string> expected = {"one", "2.000in x 1.500in \x89PNG-a", "7.000in x 1.400in \x89PNG-bb",
                                              "two", "three", "0.317in x 9.500in \x89PNG-ccc"};
   EXPECT_EQ(flow, expected);
+}
+
+TEST(ReflowText, EachPageTakesItsOwnSizeAndItsPicturesFitIt) {
+  // Letter, Letter turned, A5 with a picture wider than it, Letter again, and a
+  // poster larger than Word takes.
+  const std::vector<PageSizeIn> sizes = {{8.5, 11}, {11, 8.5}, {5.83, 8.27}, {8.5, 11}, {44, 30}};
+  const std::vector<std::vector<PagePicture>> pictures = {{}, {}, {{"\x89PNG-a", 7.0, 3.5}}, {}, {}};
+  const std::string doc = flat_text_document({{"one", "more"}, {"two"}, {"three"}, {}, {"five"}}, pictures, sizes);
+  pugi::xml_document xml;
+  ASSERT_TRUE(xml.load_string(doc.c_str())) << doc;
+
+  // The size, orientation and margin of the page that each page's first paragraph opens.
+  std::vector<std::string> opened;
+  for (const auto& p : xml.select_nodes("//text:p")) {
+    const std::string style = p.node().attribute("text:style-name").value();
+    if (style == "Body") continue;
+    const auto paragraph =
+        xml.select_node(("//style:style[@style:name='" + style + "']").c_str()).node();
+    const std::string master = paragraph.attribute("style:master-page-name").value();
+    const std::string layout =
+        xml.select_node(("//style:master-page[@style:name='" + master + "']").c_str()).node().attribute("style:page-layout-name").value();
+    const auto props =
+        xml.select_node(("//style:page-layout[@style:name='" + layout + "']/style:page-layout-properties").c_str()).node();
+    const std::string breaks = paragraph.child("style:paragraph-properties").attribute("fo:break-before").value();
+    opened.push_back(std::string(props.attribute("fo:page-width").value()) + " x " + props.attribute("fo:page-height").value() +
+                     " " + props.attribute("style:print-orientation").value() + " " + props.attribute("fo:margin").value() +
+                     (breaks == "page" ? " break" : ""));
+  }
+  const std::vector<std::string> expected = {
+      "8.500in x 11.000in portrait 0.600in",        "11.000in x 8.500in landscape 0.600in break",
+      "5.830in x 8.270in portrait 0.583in break",   "8.500in x 11.000in portrait 0.600in break",
+      "22.000in x 15.000in landscape 0.600in break"};
+  EXPECT_EQ(opened, expected);
+  EXPECT_EQ(xml.select_nodes("//style:page-layout[@style:name!='Page']").size(), 4u);  // one per distinct size
+
+  // The A5 page leaves 5.83 - 2 x 0.583 - 0.3 inches for a picture.
+  const auto frame = xml.select_node("//draw:frame").node();
+  EXPECT_STREQ(frame.attribute("svg:width").value(), "4.364in");
+  EXPECT_STREQ(frame.attribute("svg:height").value(), "2.182in");
+
+  // Sizes that are not one per page, or not sizes, leave the office suite's default page.
+  for (const auto& wrong : {std::vector<PageSizeIn>{{8.5, 11}}, std::vector<PageSizeIn>{{8.5, 11}, {0, 11}}}) {
+    const std::string plain = flat_text_document({{"one"}, {"two"}}, {}, wrong);
+    EXPECT_EQ(plain, flat_text_document({{"one"}, {"two"}}));
+  }
 }
 
 TEST(PagePictures, TheListOfPdfimagesIsReadByColumn) {
@@ -429,6 +476,54 @@ TEST(OfficePdfToDocx, BlankPagesStayEmptyPages) {
     std::string text;
     for (const auto& word : words) text += (text.empty() ? "" : " ") + word;
     EXPECT_EQ(text, expected[page - 1]) << "page " << page;
+  }
+}
+
+// A page's text on a page with the page's own size and orientation: Letter,
+// Letter turned by its /Rotate, A5 with a crop box, and a poster larger than
+// Word takes, made smaller in proportion.
+TEST(OfficePdfToDocx, EachPageKeepsItsSizeAndOrientation) {
+  struct Page {
+    std::string boxes;
+    int rotate;
+    double width, height;  // expected, in points
+  };
+  const std::vector<Page> pages = {
+      {"/MediaBox [0 0 612 792]", 0, 612, 792},
+      {"/MediaBox [0 0 612 792]", 90, 792, 612},
+      {"/MediaBox [0 0 600 800] /CropBox [10 20 430 615]", 0, 420, 595},
+      {"/MediaBox [0 0 3168 2112]", 0, 1584, 1056},
+  };
+  test::RawPdf raw;
+  std::string kids;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const int page = 4 + 2 * static_cast<int>(i), content = page + 1;
+    kids += std::to_string(page) + " 0 R ";
+    raw.object(page, "<< /Type /Page /Parent 2 0 R " + pages[i].boxes + " /Rotate " + std::to_string(pages[i].rotate) +
+                         " /Resources << /Font << /F1 3 0 R >> >> /Contents " + std::to_string(content) + " 0 R >>");
+    raw.stream(content, "", "BT /F1 12 Tf 40 500 Td (Sheet number " + std::to_string(i + 1) +
+                                " holds these words of its own.) Tj ET");
+  }
+  raw.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  raw.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
+  raw.object(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  raw.end_revision("/Root 1 0 R");
+
+  test::TempDir dir;
+  const std::string docx = dir.file("sizes.docx");
+  ASSERT_TRUE(pdf_bytes_to_docx_via_office(raw.bytes(), docx));
+  const std::string rendered = test::office_to_pdf(docx, dir.path().string());
+  ASSERT_FALSE(rendered.empty());
+  ASSERT_EQ(page_count(rendered), static_cast<int>(pages.size()));
+  const std::vector<std::string> sizes = test::page_sizes(rendered);
+  ASSERT_EQ(sizes.size(), pages.size());
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const int number = static_cast<int>(i) + 1;
+    double width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(sizes[i].c_str(), "%lfx%lf", &width, &height), 2) << sizes[i];
+    EXPECT_NEAR(width, pages[i].width, 1.0) << "page " << number;
+    EXPECT_NEAR(height, pages[i].height, 1.0) << "page " << number;
+    EXPECT_NE(test::pdftotext(rendered, number).find("Sheet number " + std::to_string(number) + " holds"), std::string::npos);
   }
 }
 

@@ -10,8 +10,10 @@
 #include "pdf_engine/convert/page_pictures.h"
 #include "pdf_engine/convert/reflow_text.h"
 #include "pdf_engine/convert/working_folder.h"
+#include "pdf_engine/core/document_io.h"
 #include "pdf_engine/core/engine_error.h"
 #include "pdf_engine/core/files.h"
+#include "pdf_engine/core/page_attributes.h"
 #include "pdf_engine/document/page_text.h"
 
 namespace rz::engine {
@@ -82,6 +84,24 @@ bool follows_the_pages(const std::string& docx_path, const std::vector<std::vect
   return true;
 }
 
+// Every page's size as a reader shows it (its crop box, turned by its
+// rotation), in inches; nothing when the document does not load here.
+std::vector<PageSizeIn> shown_page_sizes(std::span<const std::uint8_t> pdf_bytes) {
+  std::vector<PageSizeIn> sizes;
+  try {
+    PdfDocument document = load_document_bytes(pdf_bytes);
+    for (const auto& page : document.pages()) {
+      const PageBox box = page_crop_box(page);
+      const bool turned = page_rotation(page) % 180 == 90;
+      const double width = box.width() / 72.0, height = box.height() / 72.0;
+      sizes.push_back(turned ? PageSizeIn{height, width} : PageSizeIn{width, height});
+    }
+  } catch (const EngineError&) {
+    sizes.clear();
+  }
+  return sizes;
+}
+
 }  // namespace
 
 bool pdf_bytes_to_docx_via_office(std::span<const std::uint8_t> pdf_bytes, const std::string& output_path) {
@@ -116,7 +136,8 @@ bool pdf_bytes_to_docx_via_office(std::span<const std::uint8_t> pdf_bytes, const
   }
 
   const std::string flowing = folder.file("source.fodt");
-  const std::string document = flat_text_document(pages, page_pictures(source, folder.path(), pages.size()));
+  const std::string document =
+      flat_text_document(pages, page_pictures(source, folder.path(), pages.size()), shown_page_sizes(pdf_bytes));
   write_working_file(flowing, std::span(reinterpret_cast<const std::uint8_t*>(document.data()), document.size()));
   const LibreOfficeRun run = run_libreoffice(flowing, folder.path(), folder.path(), "docx");
   if (run.status != LibreOfficeRun::Status::Converted) return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "pdf_engine/core/unicode.h"
 #include "pdf_engine/ooxml/xml_text.h"
@@ -118,6 +119,13 @@ bool switched_off(std::string_view tag) {
 // Room inside the margins of the document's pages (A4 and Letter alike).
 constexpr double kMaxPictureWidthIn = 7.0;
 constexpr double kMaxPictureHeightIn = 9.5;
+// The margin on every side, and what a picture leaves free besides.
+constexpr double kMarginIn = 0.6;
+constexpr double kPictureSlackIn = 0.3;
+// Word opens no page larger than this on a side.
+constexpr double kMaxPageSideIn = 22.0;
+// Smaller pages keep narrower margins, so that some room for text remains.
+constexpr double kMarginShare = 0.1;
 
 void append_base64(std::string& out, std::string_view data) {
   static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -147,10 +155,15 @@ void append_inches(std::string& out, double value) {
   out += "in";
 }
 
-void append_picture(std::string& doc, const PagePicture& picture, std::size_t index) {
+struct Room {
+  double width = kMaxPictureWidthIn;
+  double height = kMaxPictureHeightIn;
+};
+
+void append_picture(std::string& doc, const PagePicture& picture, std::size_t index, Room room) {
   double width = picture.width_in, height = picture.height_in;
   if (!(width > 0) || !(height > 0)) return;
-  const double scale = std::min({1.0, kMaxPictureWidthIn / width, kMaxPictureHeightIn / height});
+  const double scale = std::min({1.0, room.width / width, room.height / height});
   width *= scale;
   height *= scale;
   doc += "<text:p text:style-name=\"Body\"><draw:frame draw:name=\"Picture " + std::to_string(index) +
@@ -161,6 +174,34 @@ void append_picture(std::string& doc, const PagePicture& picture, std::size_t in
   doc += "\"><draw:image><office:binary-data>";
   append_base64(doc, picture.image);
   doc += "</office:binary-data></draw:image></draw:frame></text:p>\n";
+}
+
+// One page size of the document, as written into its page layout.
+struct LayoutSize {
+  double width = 0;
+  double height = 0;
+  double margin = kMarginIn;
+  bool operator==(const LayoutSize&) const = default;
+};
+
+bool usable(const PageSizeIn& size) {
+  return std::isfinite(size.width) && std::isfinite(size.height) && size.width > 0 && size.height > 0;
+}
+
+double thousandths(double inches) { return std::round(inches * 1000.0) / 1000.0; }
+
+LayoutSize layout_size(const PageSizeIn& size) {
+  const double shrink = std::min(1.0, kMaxPageSideIn / std::max(size.width, size.height));
+  LayoutSize out;
+  out.width = thousandths(std::max(0.01, size.width * shrink));
+  out.height = thousandths(std::max(0.01, size.height * shrink));
+  out.margin = thousandths(std::min(kMarginIn, kMarginShare * std::min(out.width, out.height)));
+  return out;
+}
+
+Room room_on(const LayoutSize& size) {
+  const double slack = std::min(kPictureSlackIn, size.margin);
+  return {std::max(0.01, size.width - 2 * size.margin - slack), std::max(0.01, size.height - 2 * size.margin - slack)};
 }
 
 bool control(char32_t c) { return (c < 0x20 && c != '\t' && c != '\n') || (c >= 0x7F && c <= 0x9F); }
@@ -209,7 +250,19 @@ std::vector<std::string> page_paragraphs(std::string_view page_text) {
 }
 
 std::string flat_text_document(const std::vector<std::vector<std::string>>& pages,
-                               const std::vector<std::vector<PagePicture>>& pictures) {
+                               const std::vector<std::vector<PagePicture>>& pictures,
+                               const std::vector<PageSizeIn>& sizes) {
+  // Each page's index into the distinct sizes; none when the sizes are not one per page.
+  std::vector<LayoutSize> distinct;
+  std::vector<std::size_t> size_of;
+  if (sizes.size() == pages.size() && std::all_of(sizes.begin(), sizes.end(), usable)) {
+    for (const PageSizeIn& size : sizes) {
+      const LayoutSize layout = layout_size(size);
+      const auto found = std::find(distinct.begin(), distinct.end(), layout);
+      size_of.push_back(static_cast<std::size_t>(found - distinct.begin()));
+      if (found == distinct.end()) distinct.push_back(layout);
+    }
+  }
   std::string doc =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
@@ -223,24 +276,51 @@ std::string flat_text_document(const std::vector<std::vector<std::string>>& page
       "<style:paragraph-properties fo:margin-top=\"0in\" fo:margin-bottom=\"0.08in\"/>"
       "<style:text-properties fo:font-size=\"10pt\"/></style:default-style></office:styles>\n"
       "<office:automatic-styles>"
-      "<style:page-layout style:name=\"Page\"><style:page-layout-properties fo:margin=\"0.6in\"/></style:page-layout>"
+      "<style:page-layout style:name=\"Page\"><style:page-layout-properties fo:margin=\"0.6in\"/></style:page-layout>";
+  // A paragraph whose style names a master page starts a page of that master's size.
+  for (std::size_t k = 0; k < distinct.size(); ++k) {
+    const LayoutSize& size = distinct[k];
+    const std::string n = std::to_string(k + 1);
+    doc += "<style:page-layout style:name=\"Page" + n + "\"><style:page-layout-properties fo:page-width=\"";
+    append_inches(doc, size.width);
+    doc += "\" fo:page-height=\"";
+    append_inches(doc, size.height);
+    doc += size.width > size.height ? "\" style:print-orientation=\"landscape\"" : "\" style:print-orientation=\"portrait\"";
+    doc += " fo:margin=\"";
+    append_inches(doc, size.margin);
+    doc += "\"/></style:page-layout>";
+    doc += "<style:style style:name=\"First" + n + "\" style:family=\"paragraph\" style:master-page-name=\"Size" + n + "\"/>";
+    doc += "<style:style style:name=\"PageStart" + n + "\" style:family=\"paragraph\" style:master-page-name=\"Size" + n +
+           "\"><style:paragraph-properties fo:break-before=\"page\"/></style:style>";
+  }
+  doc +=
       "<style:style style:name=\"Body\" style:family=\"paragraph\"/>"
       "<style:style style:name=\"PageStart\" style:family=\"paragraph\">"
       "<style:paragraph-properties fo:break-before=\"page\"/></style:style>"
       "</office:automatic-styles>\n"
-      "<office:master-styles><style:master-page style:name=\"Standard\" style:page-layout-name=\"Page\"/>"
-      "</office:master-styles>\n<office:body><office:text>\n";
+      "<office:master-styles><style:master-page style:name=\"Standard\" style:page-layout-name=\"Page\"/>";
+  for (std::size_t k = 0; k < distinct.size(); ++k) {
+    const std::string n = std::to_string(k + 1);
+    doc += "<style:master-page style:name=\"Size" + n + "\" style:page-layout-name=\"Page" + n + "\"/>";
+  }
+  doc += "</office:master-styles>\n<office:body><office:text>\n";
   std::size_t picture_count = 0;
   for (std::size_t page = 0; page < pages.size(); ++page) {
     const auto& paragraphs = pages[page];
     const std::size_t count = std::max<std::size_t>(paragraphs.size(), 1);
+    std::string first_style = page > 0 ? "PageStart" : "Body";
+    Room room;
+    if (!size_of.empty()) {
+      first_style = (page > 0 ? "PageStart" : "First") + std::to_string(size_of[page] + 1);
+      room = room_on(distinct[size_of[page]]);
+    }
     for (std::size_t i = 0; i < count; ++i) {
-      doc += (page > 0 && i == 0) ? "<text:p text:style-name=\"PageStart\">" : "<text:p text:style-name=\"Body\">";
+      doc += "<text:p text:style-name=\"" + (i == 0 ? first_style : std::string("Body")) + "\">";
       if (i < paragraphs.size()) append_xml_escaped(doc, paragraphs[i]);
       doc += "</text:p>\n";
     }
     if (page < pictures.size()) {
-      for (const PagePicture& picture : pictures[page]) append_picture(doc, picture, ++picture_count);
+      for (const PagePicture& picture : pictures[page]) append_picture(doc, picture, ++picture_count, room);
     }
   }
   doc += "</office:text></office:body></office:document>\n";

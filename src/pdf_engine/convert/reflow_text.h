@@ -35,8 +35,18 @@ std::vector<std::string> page_paragraphs(std::string_view page_text);
 // 0.6-inch margins: a page of a journal's two columns mostly fits on one
 // page again. The pictures of page i (when given) follow its text, each in a
 // paragraph of its own, at their drawn size made to fit inside the margins.
+// Given one size per page (as the page is shown, in inches), each page of the
+// document takes its page's size and orientation, a size past what Word takes
+// (22 inches a side) made smaller in proportion; pictures are then fitted to
+// their own page. Without them (or with one that is not a size) every page
+// has the office suite's default size.
+struct PageSizeIn {
+  double width = 0;
+  double height = 0;
+};
 std::string flat_text_document(const std::vector<std::vector<std::string>>& pages,
-                               const std::vector<std::vector<PagePicture>>& pictures = {});
+                               const std::vector<std::vector<PagePicture>>& pictures = {},
+                               const std::vector<PageSizeIn>& sizes = {});
 
 // The words of `text`: runs of characters between ASCII white space and
 // no-break spaces.
