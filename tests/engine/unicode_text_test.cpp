@@ -116,6 +116,58 @@ TEST(UnicodeText, ArabicTextPagesReadBackInReadingOrder) {
   EXPECT_EQ(text, "Latin line \uFEB3\uFEFC\uFEE1 \uFECB\uFEE0\uFEF4\uFEDC\uFEE2 \uFEBB\uFED4\uFEA4\uFE94 2");
 }
 
+// Poppler reads right-to-left lines back between direction marks; they are
+// left out to compare the letters.
+std::string without_direction_marks(std::string text) {
+  for (const std::string mark : {"\u202A", "\u202B", "\u202C"}) {
+    for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark)) text.erase(at, mark.size());
+  }
+  return text;
+}
+
+// "مرحبا بالعالم 123" and "שלום עולם" as typed, and the Arabic as read back:
+// the joined forms, in reading order.
+const std::string kArabic = "مرحبا بالعالم 123";
+const std::string kHebrew = "שלום עולם";
+const std::string kArabicJoined = "\uFEE3\uFEAE\uFEA3\uFE92\uFE8E \uFE91\uFE8E\uFEDF\uFECC\uFE8E\uFEDF\uFEE2 123";
+
+TEST(UnicodeText, ArabicAndHebrewMarksAndOcrLinesReadBackInReadingOrder) {
+  struct Case {
+    std::string kind;
+    std::string text;
+    std::string read;
+    bool bold_italic_serif = false;
+    float width = 0.9f;
+  };
+  const std::string both = kArabic + "\n" + kHebrew;
+  const std::string both_read = kArabicJoined + " " + kHebrew;
+  const Case cases[] = {
+      {"note", both, both_read},
+      // Wrapped: the words read first stay on the first line.
+      {"text", kArabic, kArabicJoined, false, 0.1f},
+      {"textfield", kArabic, kArabicJoined},
+      {"text", both, both_read},
+      {"text", both, both_read, true},
+      {"stamp", kHebrew, kHebrew},
+      {"stamp", kArabic, kArabicJoined},
+      {"date", kArabic, kArabicJoined},
+      {"redact", kHebrew, kHebrew},
+  };
+  for (const Case& c : cases) {
+    auto mark = test::text_mark(c.kind, 0.05f, 0.1f, c.width, c.kind == "text" || c.kind == "note" ? 0.2f : 0.05f, c.text);
+    if (c.bold_italic_serif) {
+      mark.bold = true;
+      mark.italic = true;
+      mark.font_family = "Georgia";
+    }
+    EXPECT_EQ(without_direction_marks(read_back(burn_annotations(blank_page(), {mark})).text), c.read)
+        << c.kind << " " << c.text;
+  }
+  const Bytes ocr = add_ocr_text_layer(blank_page(), {OcrPageBoxes{1, {OcrLineBox{kArabic, 0.05f, 0.1f, 0.9f, 0.02f},
+                                                                       OcrLineBox{kHebrew, 0.05f, 0.2f, 0.5f, 0.02f}}}});
+  EXPECT_EQ(without_direction_marks(read_back(ocr).text), both_read);
+}
+
 TEST(UnicodeText, TheEmbeddedFaceIsCutToTheCharactersDrawn) {
   const Bytes pdf = build_text_pages_pdf({kRussian});
   PdfDocument document = load_document_bytes(pdf);

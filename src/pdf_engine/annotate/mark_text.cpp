@@ -1,6 +1,7 @@
 #include "pdf_engine/annotate/mark_text.h"
 
 #include "pdf_engine/annotate/content_template.h"
+#include "pdf_engine/core/arabic_order.h"
 #include "pdf_engine/core/font_metrics.h"
 #include "pdf_engine/core/line_wrap.h"
 #include "pdf_engine/core/numbers.h"
@@ -16,7 +17,7 @@ MarkFont mark_font(std::string face, std::string resource, std::string_view text
 }
 
 double mark_text_width(const MarkFont& font, std::string_view utf8) {
-  return font.unicode ? unicode_text_width(font.primary, utf8) : standard_text_width(font.face, utf8);
+  return font.unicode ? unicode_text_width(font.primary, arabic_drawn_order(utf8)) : standard_text_width(font.face, utf8);
 }
 
 std::vector<std::string> wrap_mark_text(std::string_view text, const MarkFont& font, float size, float width,
@@ -54,7 +55,7 @@ void append_mark_line(DrawContext& c, const MarkFont& font, float size, float x,
   } else {
     append_template(out, "BT {:.2} {:.2} Td ", {x, y});
   }
-  out += show_unicode_text(c.state.fonts, font.primary, utf8, format_fixed(size, 1),
+  out += show_unicode_text(c.state.fonts, font.primary, arabic_drawn_order(utf8), format_fixed(size, 1),
                            [&](UnicodeFace face) { return embedded_font_resource(c.state.fonts, c.frame.page, face); });
   out += "ET ";
 }

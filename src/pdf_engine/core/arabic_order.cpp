@@ -112,6 +112,7 @@ bool has_right_to_left(std::string_view utf8) {
 }
 
 std::string arabic_drawn_order(std::string_view utf8) {
+  if (!has_right_to_left(utf8)) return std::string(utf8);
   const std::u32string text = joined_forms(utf8_to_u32(utf8));
   // Runs of one direction; characters of neither direction (spaces,
   // punctuation) go with the run they sit in, else with the line's direction.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pdf_engine/core/arabic_order.h"
 #include "pdf_engine/core/document_io.h"
 #include "pdf_engine/core/embedded_fonts.h"
 #include "pdf_engine/core/numbers.h"
@@ -70,7 +71,7 @@ std::string page_layer(const std::vector<payload::OcrLineBox>& boxes, const Page
     append_fixed(content, line.y, 2);
     content += " Tm ";
     if (unicode) {
-      content += show_unicode_text(fonts, UnicodeFace::Sans, box.text, format_fixed(size, 1),
+      content += show_unicode_text(fonts, UnicodeFace::Sans, arabic_drawn_order(box.text), format_fixed(size, 1),
                                    [&](UnicodeFace face) { return embedded_font_resource(fonts, page, face); });
     } else {
       content += '(';

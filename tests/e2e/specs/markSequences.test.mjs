@@ -173,8 +173,8 @@ test('a note and a free text still being typed when Ctrl+S is pressed are in the
   const [one, two] = [pageText(file('notes.pdf'), 1), pageText(file('notes.pdf'), 2)];
   assert.equal(one.match(/Remember this/g)?.length, 1, one);
   assert.match(two, /Typed in place/);
-  assert.match(two, /Заметка Ωμέγα 你好/);
-  assert.match(two, /ابحرم|مرحبا/);
+  // The Arabic word joined and drawn from the right: poppler reads its joined forms back in reading order.
+  assert.match(two, /Заметка Ωμέγα 你好\s+\u202B?\uFEE3\uFEAE\uFEA3\uFE92\uFE8E/);
   const after = await active();
   assert.deepEqual([after.dirty, after.marks.length], [false, 0]);
   await store('setActiveTool', 'select');
