@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
+#include <cstdio>
+#include <cmath>
 #include <pugixml.hpp>
 
 #include "pdf_engine/image/encode.h"
@@ -88,10 +91,12 @@ TEST(OfficeStructuredDocx, HeadingsRunsTablesAndPicturesOpenInLibreOffice) {
                                       "word/styles.xml", "word/document.xml", "word/media/image1.jpg"}));
   const auto doc = parse(members, "word/document.xml");
   const pugi::xml_node body = doc.child("w:document").child("w:body");
-  const pugi::xml_node size = body.child("w:sectPr").child("w:pgSz");
+  // The first page's section ends in the paragraph after its blocks; the second page's is the body's.
+  const pugi::xml_node size = doc.select_node("//w:p/w:pPr/w:sectPr/w:pgSz").node();
   EXPECT_STREQ(size.attribute("w:w").value(), "11900");
   EXPECT_STREQ(size.attribute("w:h").value(), "16840");
   EXPECT_FALSE(size.attribute("w:orient"));
+  EXPECT_STREQ(body.child("w:sectPr").child("w:pgSz").attribute("w:w").value(), "6000");
   // Run colours: six hex digits pass, anything else falls back.
   std::vector<std::string> colours;
   for (const auto& x : doc.select_nodes("//w:p[w:pPr/w:ind]/w:r/w:rPr/w:color")) {
@@ -130,6 +135,58 @@ TEST(OfficeStructuredDocx, HeadingsRunsTablesAndPicturesOpenInLibreOffice) {
   const test::RunResult images = test::run_program({"pdfimages", "-list", pdf});
   EXPECT_EQ(images.status, 0);
   EXPECT_NE(images.out.find("200   100"), std::string::npos) << images.out;
+}
+
+// A document whose pages differ in size: every page keeps its own size and
+// orientation (a run of pages of one size is one section), and a picture is
+// fitted to the text area of its own page.
+TEST(OfficeStructuredDocx, EveryPageKeepsItsOwnSizeAndItsPictureFitsIt) {
+  TempDir dir;
+  const std::string jpeg = test::data_url(solid_image(8, 8, true), "image/jpeg");
+  const auto page = [](int width, int height, const std::string& blocks) {
+    return R"({"widthPt":)" + std::to_string(width) + R"(,"heightPt":)" + std::to_string(height) +
+           R"(,"blocks":[)" + blocks + "]}";
+  };
+  const auto words = [](const std::string& text) { return R"({"kind":"paragraph","runs":[{"text":")" + text + R"("}]})"; };
+  const std::string input = R"({"pages":[)" + page(612, 792, words("First upright page")) + "," +
+                            page(612, 792, words("Second upright page")) + "," +
+                            page(792, 612, words("Third page lies on its side")) + "," +
+                            page(420, 595, words("Fourth small page") + R"(,{"kind":"image","jpegDataUrl":)" +
+                                               json_quoted(jpeg) + R"(,"widthPt":600,"heightPt":300})") +
+                            "]}";
+  const std::string docx = dir.file("sizes.docx");
+  expect_command_resolved(call_command("save_structured_docx", with_output("input", input, docx)), "4");
+  const auto members = checked_package(docx);
+  const auto doc = parse(members, "word/document.xml");
+  std::vector<std::string> sections;
+  for (const auto& size : doc.select_nodes("//w:sectPr/w:pgSz")) {
+    sections.push_back(std::string(size.node().attribute("w:w").value()) + "x" + size.node().attribute("w:h").value() +
+                       size.node().attribute("w:orient").value());
+  }
+  EXPECT_EQ(sections, (std::vector<std::string>{"12240x15840", "15840x12240landscape", "8400x11900"}));
+  // The A5 page's text area is 420 - 2 x 54 points wide.
+  EXPECT_EQ(doc.select_node("//wp:extent").node().attribute("cx").as_llong(), 312 * 12700);
+
+  std::string pdf;
+  const std::string text = libreoffice_text(docx, dir, &pdf);
+  ASSERT_FALSE(pdf.empty());
+  const std::string info = test::run_program({"pdfinfo", "-f", "1", "-l", "9", pdf}).out;
+  std::vector<std::string> shown;
+  std::istringstream lines(info);
+  for (std::string line; std::getline(lines, line);) {
+    double width = 0, height = 0;
+    int number = 0;
+    if (std::sscanf(line.c_str(), "Page %d size: %lf x %lf", &number, &width, &height) == 3) {
+      shown.push_back(std::to_string(static_cast<int>(std::lround(width))) + "x" +
+                      std::to_string(static_cast<int>(std::lround(height))));
+    }
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"612x792", "612x792", "792x612", "420x595"}));
+  const std::vector<std::string> expected = {"First upright page", "Second upright page", "Third page lies on its side",
+                                             "Fourth small page"};
+  for (int number = 1; number <= 4; ++number) {
+    EXPECT_NE(test::pdftotext(pdf, number).find(expected[number - 1]), std::string::npos) << "page " << number;
+  }
 }
 
 TEST(StructuredDocxCommand, OutOfRangeNumbersGiveAWellFormedPackage) {

@@ -108,9 +108,28 @@ std::string_view alignment(const std::optional<std::string>& align) {
   return "left";
 }
 
+// A section's page size, orientation and margins.
+std::string section_properties(const PageGeometry& g, std::string_view indent = "", std::string_view close = "") {
+  std::string out = "<w:sectPr>";
+  out += indent;
+  out += "<w:pgSz w:w=\"" + std::to_string(g.width) + "\" w:h=\"" + std::to_string(g.height) + "\"";
+  if (g.height < g.width) out += " w:orient=\"landscape\"";
+  out += "/>";
+  out += indent;
+  const std::string margin = std::to_string(kMarginTwips);
+  out += "<w:pgMar w:top=\"" + margin + "\" w:right=\"" + margin + "\" w:bottom=\"" + margin + "\" w:left=\"" + margin +
+         "\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/>";
+  out += close;
+  out += "</w:sectPr>";
+  return out;
+}
+
 class BodyWriter {
  public:
-  explicit BodyWriter(const PageGeometry& geometry) : geometry_(geometry) {}
+  explicit BodyWriter(const PageGeometry& geometry) : geometry_(&geometry) {}
+
+  // The page whose blocks follow: its text area sizes pictures and tables.
+  void set_page(const PageGeometry& geometry) { geometry_ = &geometry; }
 
   void heading(const DocxHeading& h) {
     const std::string_view style = h.level == 1 ? "Heading1" : h.level == 2 ? "Heading2" : "Heading3";
@@ -195,7 +214,7 @@ class BodyWriter {
     const float width = bounded(picture.width_pt, 1.0f, ooxml::kLargestPagePoints);
     const float height = bounded(picture.height_pt, 1.0f, ooxml::kLargestPagePoints);
     float scale =
-        static_cast<float>(std::min(geometry_.text_width_pt / width, geometry_.text_height_pt / height));
+        static_cast<float>(std::min(geometry_->text_width_pt / width, geometry_->text_height_pt / height));
     scale = std::min(scale, 1.0f);
     const std::int64_t cx = round_half_away_f(width * scale * 12700.0f);
     const std::int64_t cy = round_half_away_f(scale * height * 12700.0f);
@@ -219,6 +238,12 @@ class BodyWriter {
 
   void page_break() { xml_ << "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>"; }
 
+  // Ends the section of pages of `geometry`'s size; the next page starts a
+  // section of its own size on a new page.
+  void section_break(const PageGeometry& geometry) {
+    xml_ << "<w:p><w:pPr>" << section_properties(geometry) << "</w:pPr></w:p>";
+  }
+
   std::string take_body() { return xml_.take(); }
   const std::string& relationships() const { return relationships_; }
   // Member names and bytes of the pictures, in picture order.
@@ -234,7 +259,7 @@ class BodyWriter {
   }
 
   std::vector<std::int64_t> column_widths(const DocxTable& t, std::size_t columns) const {
-    std::vector<std::int64_t> widths(columns, geometry_.text_width / static_cast<std::int64_t>(columns));
+    std::vector<std::int64_t> widths(columns, geometry_->text_width / static_cast<std::int64_t>(columns));
     if (!t.col_widths_pct || t.col_widths_pct->size() != columns) return widths;
     // Relative weights; a negative or infinite weight counts as nothing or as everything.
     std::vector<double> weights;
@@ -246,12 +271,12 @@ class BodyWriter {
     for (std::size_t i = 0; i < columns; ++i) {
       const double share = weights[i] / std::max(sum, 0.01);
       widths[i] = std::max<std::int64_t>(
-          ooxml::round_half_away(share * static_cast<double>(geometry_.text_width)), 600);
+          ooxml::round_half_away(share * static_cast<double>(geometry_->text_width)), 600);
     }
     return widths;
   }
 
-  const PageGeometry& geometry_;
+  const PageGeometry* geometry_;
   std::vector<std::pair<std::string, Bytes>> media_;
   XmlText xml_;
   std::string relationships_;
@@ -262,12 +287,8 @@ std::string document(const std::string& body, const PageGeometry& g) {
   XmlText xml;
   xml.reserve(body.size() + 1024);
   xml << ooxml::kXmlDeclaration << "\n<w:document xmlns:w=\"" << ooxml::kNsWordprocessing << "\" xmlns:r=\""
-      << ooxml::kNsRelationships << "\">\n  <w:body>\n    " << body
-      << "\n    <w:sectPr>\n      <w:pgSz w:w=\"" << g.width << "\" w:h=\"" << g.height << "\""
-      << (g.height < g.width ? " w:orient=\"landscape\"" : "") << "/>\n      <w:pgMar w:top=\""
-      << kMarginTwips << "\" w:right=\"" << kMarginTwips << "\" w:bottom=\"" << kMarginTwips << "\" w:left=\""
-      << kMarginTwips
-      << "\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/>\n    </w:sectPr>\n  </w:body>\n</w:document>";
+      << ooxml::kNsRelationships << "\">\n  <w:body>\n    " << body << "\n    "
+      << section_properties(g, "\n      ", "\n    ") << "\n  </w:body>\n</w:document>";
   return xml.take();
 }
 
@@ -286,10 +307,14 @@ std::string docx_run_colour(const std::optional<std::string>& colour) {
 std::uint32_t write_structured_docx(const payload::StructuredDocxInput& input,
                                     const std::string& output_path) {
   if (input.pages.empty()) throw EngineError::invalid("No pages provided for Word export");
-  const PageGeometry geometry = page_geometry(input.pages.front());
+  // Each page has its own size: a run of pages of one size is one section.
+  std::vector<PageGeometry> geometry;
+  geometry.reserve(input.pages.size());
+  for (const auto& page : input.pages) geometry.push_back(page_geometry(page));
 
-  BodyWriter body(geometry);
+  BodyWriter body(geometry.front());
   for (std::size_t i = 0; i < input.pages.size(); ++i) {
+    body.set_page(geometry[i]);
     for (const payload::DocxBlock& block : input.pages[i].blocks) {
       std::visit(
           [&](const auto& b) {
@@ -301,7 +326,9 @@ std::uint32_t write_structured_docx(const payload::StructuredDocxInput& input,
           },
           block);
     }
-    if (i + 1 < input.pages.size()) body.page_break();
+    if (i + 1 == input.pages.size()) break;
+    const bool same_size = geometry[i + 1].width == geometry[i].width && geometry[i + 1].height == geometry[i].height;
+    same_size ? body.page_break() : body.section_break(geometry[i]);
   }
 
   ZipPackage package;
@@ -319,7 +346,7 @@ std::uint32_t write_structured_docx(const payload::StructuredDocxInput& input,
               ooxml::relationships(ooxml::relationship_line("rIdStyles", ooxml::kRelStyles, "styles.xml") +
                                    body.relationships()));
   package.add("word/styles.xml", std::string(kStyles));
-  package.add("word/document.xml", document(body.take_body(), geometry));
+  package.add("word/document.xml", document(body.take_body(), geometry.back()));
   for (auto& [name, data] : body.media()) package.add(std::move(name), std::move(data));
   package.write_to(output_path);
   return static_cast<std::uint32_t>(input.pages.size());

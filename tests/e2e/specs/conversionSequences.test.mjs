@@ -52,12 +52,12 @@ async function rotateRight(page) {
   await waitIdle();
 }
 
-/** Converts the active tab to Word in the editable layout, every page; answers the result line. */
-async function toWord(file) {
+/** Converts the active tab to Word (by default editable, every page); answers the result line. */
+async function toWord(file, { option = 'editable', range = '' } = {}) {
   const { browser } = app;
   await openModal(browser, 'convertWord');
-  await click(browser, 'convert-option-editable');
-  await setField(browser, 'convert-range', '');
+  await click(browser, `convert-option-${option}`);
+  await setField(browser, 'convert-range', range);
   const path = join(work, file);
   rmSync(path, { force: true });
   app.dialogScript({ save: path });
@@ -148,4 +148,26 @@ test('PDF to Word through the office suite: pages of three sizes keep their size
       [420, 595],
     ],
   );
+});
+
+test("PDF to Word laid out by the page's own analysis (a typed range, the visual layout): each page keeps its size", async () => {
+  for (const [option, file] of [
+    ['editable', 'typed.docx'],
+    ['visual', 'visual.docx'],
+  ]) {
+    const { path, result } = await toWord(file, { option, range: '1-3' });
+    assert.match(result, /^Successfully converted 3 page\(s\) to Word \(\.docx\) — /);
+    const pages = renderedPages(path, option);
+    assert.deepEqual(
+      pages.map((p) => p.size.map(Math.round)),
+      [
+        [612, 792],
+        [792, 612],
+        [420, 595],
+      ],
+      option,
+    );
+  }
+  const text = renderedPages(join(work, 'typed.docx'), 'typed-text');
+  PAGE_NAMES.forEach((name, i) => assert.match(text[i].text, new RegExp(`${name} sheet line 5`)));
 });
