@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { removeDir, startApp } from '../support/app.mjs';
-import { recordToasts, toastCount, waitForToast, waitInPage } from '../support/documents.mjs';
+import { recordToasts, rotatePageRight, waitIdle as waitIdleIn, waitInPage } from '../support/documents.mjs';
 import { textPdf } from '../support/fixtures.mjs';
 import { docxWords, zipPart } from '../support/office.mjs';
 import { byTestId, click, openDocument, openModal, screenshot, setField, textOf } from '../support/page.mjs';
@@ -38,19 +38,9 @@ after(async () => {
   removeDir(work);
 });
 
-const store = (action, ...args) => app.browser.execute((action, args) => window.rovozirovStore.getState()[action](...args), action, args);
-const waitIdle = () => waitInPage(app.browser, 'the command to end', () => window.rovozirovStore.getState().busyMessage === null);
+const waitIdle = () => waitIdleIn(app.browser);
 
-async function rotateRight(page) {
-  const { browser } = app;
-  await store('setCurrentPage', page);
-  await click(browser, 'ribbon-tab-home');
-  const since = await toastCount(browser);
-  await click(browser, 'home-rotate');
-  await click(browser, 'menu-rotate-right');
-  await waitForToast(browser, `Page ${page} rotated`, since);
-  await waitIdle();
-}
+const rotateRight = (page) => rotatePageRight(app.browser, page);
 
 /** Converts the active tab to Word (by default editable, every page); answers the result line. */
 async function toWord(file, { option = 'editable', range = '' } = {}) {

@@ -19,10 +19,12 @@ import { outDir, removeDir, setFileSizeLimit, windowPidOf } from '../support/app
 import {
   activateTab,
   checkedPageCount,
+  clickId as clickTestId,
+  closeWindowSavingAll,
   pageTexts,
   readBack,
+  rotatePageRight,
   rotationsOf,
-  clickId as clickTestId,
   screenshot,
   startDocumentWindow,
   toastCount,
@@ -34,7 +36,6 @@ import { pdfFile, textLine } from '../support/pdf.mjs';
 import { waitForDrawingAtRest } from '../support/pageViews.mjs';
 import { decodePng } from '../support/png.mjs';
 import { setField } from '../support/page.mjs';
-import { requestClose, windowExists } from '../support/x11.mjs';
 import { pageRaster } from '../support/viewerPdfs.mjs';
 
 let app;
@@ -148,15 +149,7 @@ async function closeActive() {
   await store('closeTab', id);
 }
 
-async function rotateRight(page) {
-  await store('setCurrentPage', page);
-  await clickId('ribbon-tab-home');
-  const since = await toastCount(browser);
-  await clickId('home-rotate');
-  await clickId('menu-rotate-right');
-  await waitForToast(browser, `Page ${page} rotated`, since);
-  await waitIdle();
-}
+const rotateRight = (page) => rotatePageRight(browser, page);
 
 async function deletePage(page) {
   await store('setCurrentPage', page);
@@ -907,15 +900,7 @@ test('closing the window with two turned documents unsaved, Save All writes each
   await open('last-b.pdf');
   await rotateRight(2);
   await rotateRight(2);
-  // The close button reaches the page once its listener is registered with the shell.
-  await browser.execute(async () => window.__ROVOZIROV__.invoke('plugin:window|is_fullscreen', {}));
-  const title = 'RovoziRov \u2014 Desktop PDF Suite';
-  await requestClose(app.display, title);
-  await (await browser.$('[data-testid="confirm-dialog"]')).waitForDisplayed({ timeout: 60000 });
-  await clickId('confirm-ok');
-  const deadline = Date.now() + 60000;
-  while ((await windowExists(app.display, title)) && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 100));
-  assert.equal(await windowExists(app.display, title), false, 'the window is gone');
+  assert.ok(await closeWindowSavingAll(app), 'the window is gone');
   assert.deepEqual(readBack(file('last-a.pdf')), { pages: 3, rotations: [90, 0, 0], texts: words('LastA') });
   assert.deepEqual(readBack(file('last-b.pdf')), { pages: 3, rotations: [0, 180, 0], texts: words('LastB') });
   assert.deepEqual(readdirSync(work).filter((name) => name.endsWith('.quorva.tmp')), []);

@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { removeDir, startApp } from '../support/app.mjs';
-import { activeModal as activeModalOf, activeTabFacts, checkedPageCount, recordedRequests, recordToasts, toastCount, waitForToast, waitInPage } from '../support/documents.mjs';
+import { activeModal as activeModalOf, activeTabFacts, addRectMark, checkedPageCount, recordedRequests, recordToasts, toastCount, waitForToast, waitInPage } from '../support/documents.mjs';
 import { pdfText } from '../support/fixtures.mjs';
 import { byTestId, click, openDocument, openModal, screenshot, setField } from '../support/page.mjs';
 import { textPdf } from '../support/pdf.mjs';
@@ -74,22 +74,7 @@ async function openCopy(source, name) {
   return file(name);
 }
 
-function addMark(page = 1) {
-  return browser.execute(
-    (page) =>
-      window.rovozirovStore.getState().addAnnotation({
-        id: `mark-${page}-${Date.now()}`,
-        page,
-        kind: 'rect',
-        x: 0.1,
-        y: 0.5,
-        width: 0.3,
-        height: 0.1,
-        color: '#FF0000',
-      }),
-    page,
-  );
-}
+const addMark = (page = 1) => addRectMark(browser, page);
 
 /** After a tool that writes the file the tab then shows: that file, clean, without marks. */
 async function assertTabShows(path) {

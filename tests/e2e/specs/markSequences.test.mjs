@@ -9,11 +9,11 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { outDir, removeDir } from '../support/app.mjs';
-import { requestClose, windowExists } from '../support/x11.mjs';
 import {
   activateTab,
   checkedPageCount,
   clickId as clickTestId,
+  closeWindowSavingAll,
   screenshot,
   startDocumentWindow,
   toastCount,
@@ -504,15 +504,7 @@ test('closing the window while a note is still being typed on a saved document a
   await store('setActiveTool', 'note');
   await pressPage(0.4, 0.3);
   await typeIntoFocused('Last words');
-  // The close button reaches the page once its listener is registered with the shell.
-  await browser.execute(async () => window.__ROVOZIROV__.invoke('plugin:window|is_fullscreen', {}));
-  const title = 'RovoziRov \u2014 Desktop PDF Suite';
-  await requestClose(app.display, title);
-  await (await browser.$('[data-testid="confirm-dialog"]')).waitForDisplayed({ timeout: 60000 });
-  await clickId('confirm-ok');
-  const deadline = Date.now() + 60000;
-  while ((await windowExists(app.display, title)) && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 100));
-  assert.equal(await windowExists(app.display, title), false, 'the window is gone');
+  assert.ok(await closeWindowSavingAll(app), 'the window is gone');
   assert.equal(checkedPageCount(file('last.pdf')), 1);
   assert.match(pageText(file('last.pdf'), 1), /Last words/);
 });

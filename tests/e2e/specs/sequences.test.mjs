@@ -4,22 +4,23 @@
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { outDir, removeDir } from '../support/app.mjs';
 import {
-  readBack,
+  activateTab,
   clickId as clickTestId,
   pixelAt,
+  readBack,
+  rotatePageRight,
   screenshot,
   startDocumentWindow,
   toastCount,
   waitForToast,
-  waitInPage,
-  activateTab,
   waitIdle as waitUntilIdle,
+  waitInPage,
 } from '../support/documents.mjs';
 import { pagesPdf, textPdf } from '../support/pdf.mjs';
 import { waitForDrawingAtRest } from '../support/pageViews.mjs';
@@ -76,15 +77,7 @@ async function open(name) {
 
 const activate = (name) => activateTab(browser, name);
 
-async function rotateRight(page) {
-  await store('setCurrentPage', page);
-  await clickId('ribbon-tab-home');
-  const since = await toastCount(browser);
-  await clickId('home-rotate');
-  await clickId('menu-rotate-right');
-  await waitForToast(browser, `Page ${page} rotated`, since);
-  await waitIdle();
-}
+const rotateRight = (page) => rotatePageRight(browser, page);
 
 async function undo() {
   const { size } = await active();

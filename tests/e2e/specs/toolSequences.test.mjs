@@ -11,7 +11,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { removeDir, startApp } from '../support/app.mjs';
-import { activeModal as activeModalOf, activeTabFacts, checkedPageCount, recordedRequests, recordToasts, rotationsOf, toastCount, toastsSince, waitForToast, waitInPage } from '../support/documents.mjs';
+import { activeModal as activeModalOf, activeTabFacts, addRectMark, checkedPageCount, recordedRequests, recordToasts, rotatePageRight, rotationsOf, toastCount, toastsSince, waitForToast, waitInPage, waitIdle as waitIdleIn } from '../support/documents.mjs';
 import { pdfText } from '../support/fixtures.mjs';
 import { click, openDocument, openModal, screenshot, setField } from '../support/page.mjs';
 import { pagesPdf, pdfFile, textLine } from '../support/pdf.mjs';
@@ -57,22 +57,7 @@ async function openCopy(source, name) {
   return file(name);
 }
 
-function addMark(page) {
-  return browser.execute(
-    (page) =>
-      window.rovozirovStore.getState().addAnnotation({
-        id: `mark-${page}-${Date.now()}`,
-        page,
-        kind: 'rect',
-        x: 0.1,
-        y: 0.5,
-        width: 0.3,
-        height: 0.1,
-        color: '#FF0000',
-      }),
-    page,
-  );
-}
+const addMark = (page = 1) => addRectMark(browser, page);
 
 /** Runs a dialog's primary button with the save dialog answered by `output`; answers the toast. */
 async function runTool(startId, output, toastStart) {
@@ -131,19 +116,10 @@ test('watermark then header and footer in other scripts, on turned pages with an
   assert.deepEqual(workingCopies(), []);
 });
 
-const store = (action, ...args) => browser.execute((action, args) => window.rovozirovStore.getState()[action](...args), action, args);
-const waitIdle = () => waitInPage(browser, 'the command to end', () => window.rovozirovStore.getState().busyMessage === null);
+const waitIdle = () => waitIdleIn(browser);
 const fieldValue = (id) => browser.execute((id) => document.querySelector(`[data-testid="${id}"]`).value, id);
 
-async function rotateRight(page) {
-  await store('setCurrentPage', page);
-  await click(browser, 'ribbon-tab-home');
-  const since = await toastCount(browser);
-  await click(browser, 'home-rotate');
-  await click(browser, 'menu-rotate-right');
-  await waitForToast(browser, `Page ${page} rotated`, since);
-  await waitIdle();
-}
+const rotateRight = (page) => rotatePageRight(browser, page);
 
 const info = (path, ...options) => execFileSync('pdfinfo', [...options, path]).toString('utf8');
 

@@ -5,6 +5,8 @@
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { startApp } from './app.mjs';
+import { click } from './page.mjs';
+import { requestClose, windowExists } from './x11.mjs';
 
 /** Waits until `fn` (run in the page with `args`) answers something true; answers that. */
 export async function waitInPage(browser, what, fn, ...args) {
@@ -156,3 +158,45 @@ export const activeTabFacts = (browser) =>
 
 /** The dialog the window shows, or null. */
 export const activeModal = (browser) => browser.execute(() => window.rovozirovStore.getState().activeModal);
+
+/** Turns `page` right from the Home tab's Rotate menu and waits for its toast and the end of the command. */
+export async function rotatePageRight(browser, page) {
+  await browser.execute((p) => window.rovozirovStore.getState().setCurrentPage(p), page);
+  await click(browser, 'ribbon-tab-home');
+  const since = await toastCount(browser);
+  await click(browser, 'home-rotate');
+  await click(browser, 'menu-rotate-right');
+  await waitForToast(browser, `Page ${page} rotated`, since);
+  await waitIdle(browser);
+}
+
+/** Adds an unsaved red rectangle mark on `page` of the active tab. */
+export function addRectMark(browser, page = 1) {
+  return browser.execute(
+    (page) =>
+      window.rovozirovStore.getState().addAnnotation({
+        id: `mark-${page}-${Date.now()}`,
+        page,
+        kind: 'rect',
+        x: 0.1,
+        y: 0.5,
+        width: 0.3,
+        height: 0.1,
+        color: '#FF0000',
+      }),
+    page,
+  );
+}
+
+/** Closes the window with its close button, answers the unsaved-work question with its first button (save all), and waits until the window is gone. */
+export async function closeWindowSavingAll(app) {
+  // The close button reaches the page once its listener is registered with the shell.
+  await app.browser.execute(async () => window.__ROVOZIROV__.invoke('plugin:window|is_fullscreen', {}));
+  const title = 'RovoziRov \u2014 Desktop PDF Suite';
+  await requestClose(app.display, title);
+  await (await app.browser.$('[data-testid="confirm-dialog"]')).waitForDisplayed({ timeout: 60000 });
+  await clickId(app.browser, 'confirm-ok');
+  const deadline = Date.now() + 60000;
+  while ((await windowExists(app.display, title)) && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 100));
+  return !(await windowExists(app.display, title));
+}
