@@ -1,6 +1,8 @@
 // A small page of text (a title, a three-column table, a closing line) that
 // can be shown turned, for the tests of reading turned pages.
 
+import { pdfFromObjects } from './pdfBytes';
+
 export const LINES: Array<[number, number, string]> = [
   [50, 340, 'Quarterly report'],
   [50, 310, 'Item'],
@@ -32,17 +34,7 @@ export function turnedPagePdf(rotate: number, drawnTurned = false): Uint8Array {
     '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>',
     `<< /Length ${content.length} >>\nstream\n${content}\nendstream`,
   ];
-  let out = '%PDF-1.7\n';
-  const offsets: number[] = [];
-  objects.forEach((body, i) => {
-    offsets.push(out.length);
-    out += `${i + 1} 0 obj\n${body}\nendobj\n`;
-  });
-  const xref = out.length;
-  out += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
-  for (const offset of offsets) out += `${String(offset).padStart(10, '0')} 00000 n \n`;
-  out += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
-  return new TextEncoder().encode(out);
+  return pdfFromObjects(objects);
 }
 
 /** The matrix that draws the 300 x 400 upright content turned anticlockwise by `rotate`, inside the turned media box. */

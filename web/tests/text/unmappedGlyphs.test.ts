@@ -8,6 +8,7 @@ import { WORD_READING, groupTextLines, readLayoutItems, withoutControlCharacters
 import type { ContentItem } from '../../src/text/layoutLines';
 import { wordBlocks } from '../../src/text/officeLayout';
 import '../support/promiseWithResolvers';
+import { pdfFromObjects } from '../support/pdfBytes';
 
 /** One page whose font draws its space with code 2, a glyph named g3 that maps to no character (as subset fonts do). */
 function pdfWithUnnamedSpace(): Uint8Array {
@@ -19,17 +20,7 @@ function pdfWithUnnamedSpace(): Uint8Array {
   ];
   const content = 'BT /F1 12 Tf 20 100 Td (Overview\\002of\\002the\\002model) Tj ET';
   objects.push(`<< /Length ${content.length} >>\nstream\n${content}\nendstream`);
-  let out = '%PDF-1.7\n';
-  const offsets: number[] = [];
-  objects.forEach((body, i) => {
-    offsets.push(out.length);
-    out += `${i + 1} 0 obj\n${body}\nendobj\n`;
-  });
-  const xref = out.length;
-  out += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
-  for (const offset of offsets) out += `${String(offset).padStart(10, '0')} 00000 n \n`;
-  out += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
-  return new TextEncoder().encode(out);
+  return pdfFromObjects(objects);
 }
 
 describe('glyphs without characters', () => {
