@@ -4,7 +4,7 @@
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -12,7 +12,7 @@ import { removeDir, startApp } from '../support/app.mjs';
 import { recordToasts, rotatePageRight, waitIdle as waitIdleIn, waitInPage } from '../support/documents.mjs';
 import { textPdf } from '../support/fixtures.mjs';
 import { docxWords, zipPart } from '../support/office.mjs';
-import { byTestId, click, openDocument, openModal, screenshot, setField, textOf } from '../support/page.mjs';
+import { click, convertResult, openDocument, openModal, screenshot, setField } from '../support/page.mjs';
 
 // Letter upright, Letter on its side, A5: each with a few lines of its own.
 const SIZES = [
@@ -52,15 +52,7 @@ async function toWord(file, { option = 'editable', range = '' } = {}) {
   rmSync(path, { force: true });
   app.dialogScript({ save: path });
   await click(browser, 'convert-start');
-  await browser.waitUntil(async () => (await byTestId(browser, 'convert-result')).isExisting(), {
-    timeout: 300000,
-    interval: 250,
-    timeoutMsg: `no result for ${file}`,
-  });
-  assert.ok(existsSync(path), `${file} was written`);
-  const result = await textOf(browser, 'convert-result');
-  await click(browser, 'convert-close');
-  return { path, result };
+  return convertResult(browser, path, file);
 }
 
 /** Each section's page size in points, [width, height], in document order. */

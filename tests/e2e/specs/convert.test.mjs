@@ -2,14 +2,14 @@
 // window; the files are read back by unzip, xmllint and LibreOffice.
 
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { removeDir, startApp } from '../support/app.mjs';
 import { textPdf } from '../support/fixtures.mjs';
 import { docxWords, officeText, sheetCells, xpathCount, zipEntries, zipPart } from '../support/office.mjs';
-import { byTestId, click, openDocument, openModal, screenshot, setField, textOf } from '../support/page.mjs';
+import { byTestId, click, convertResult, openDocument, openModal, screenshot, setField } from '../support/page.mjs';
 
 const TABLE = [
   ['Item', 'Quantity', 'Price'],
@@ -78,15 +78,7 @@ async function convert(browser, modal, { option, range = '', file, shot }) {
     await browser.waitUntil(async () => (await byTestId(browser, 'convert-progress')).isExisting(), { timeout: 20000 });
     await screenshot(browser, shot);
   }
-  await browser.waitUntil(async () => (await byTestId(browser, 'convert-result')).isExisting(), {
-    timeout: 300000,
-    interval: 250,
-    timeoutMsg: `no result for ${file}`,
-  });
-  assert.ok(existsSync(path), `${file} was written`);
-  const result = await textOf(browser, 'convert-result');
-  await click(browser, 'convert-close');
-  return { path, result };
+  return convertResult(browser, path, file);
 }
 
 test('Word, editable, whole document: the office suite writes its text in reading order, with the marks drawn in; a typed range skips it', async () => {

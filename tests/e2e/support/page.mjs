@@ -1,7 +1,8 @@
 // Steps in the page that several interface tests share: opening documents
 // through the store, opening dialogs, reading the store, setting fields.
 
-import { writeFileSync } from 'node:fs';
+import assert from 'node:assert/strict';
+import { existsSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { outDir } from './app.mjs';
 
@@ -71,4 +72,17 @@ export async function screenshot(browser, name) {
 export async function writeActiveTabBytes(browser, path) {
   const bytes = await browser.execute(() => Array.from(window.rovozirovStore.getState().getActiveTab().pdfBytes));
   writeFileSync(path, Buffer.from(bytes));
+}
+
+/** Waits for the convert dialog's result line, checks that `path` was written, closes the dialog; answers the path and the line. */
+export async function convertResult(browser, path, file) {
+  await browser.waitUntil(async () => (await byTestId(browser, 'convert-result')).isExisting(), {
+    timeout: 300000,
+    interval: 250,
+    timeoutMsg: `no result for ${file}`,
+  });
+  assert.ok(existsSync(path), `${file} was written`);
+  const result = await textOf(browser, 'convert-result');
+  await click(browser, 'convert-close');
+  return { path, result };
 }
