@@ -53,13 +53,19 @@ after(async () => {
 });
 
 test('update notice: a size past any download is left out, and a long word in the notes stays inside the panel', async () => {
-  // The check runs only while the page believes it is online; this machine
-  // has no network besides loopback.
-  await browser.execute(() => {
-    Object.defineProperty(Navigator.prototype, 'onLine', { get: () => true, configurable: true });
-  });
-  await click(browser, 'ribbon-tab-help');
-  await browser.execute(() => document.querySelector('[data-testid$="updates"]').click());
+  // The silent start-up check runs once, 2.5 s after the page starts, when
+  // the page believes it is online; its notice is the one under test then.
+  // Otherwise (no network besides loopback) the check is asked for from the
+  // Help tab while the page is told it is online. A timer set now with a
+  // longer delay fires after the start-up one, so its decision is made.
+  await browser.executeAsync((delay, done) => setTimeout(done, delay), 2500 + 100);
+  if (!(await browser.execute(() => navigator.onLine))) {
+    await browser.execute(() => {
+      Object.defineProperty(Navigator.prototype, 'onLine', { get: () => true, configurable: true });
+    });
+    await click(browser, 'ribbon-tab-help');
+    await browser.execute(() => document.querySelector('[data-testid$="updates"]').click());
+  }
   const dialog = await byTestId(browser, 'update-dialog');
   await dialog.waitForDisplayed({ timeout: 30000 });
   const facts = await browser.execute(() => {
