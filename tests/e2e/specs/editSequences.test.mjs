@@ -514,6 +514,9 @@ test('file tools on a turned document with unsaved turns work on what the tab sh
   await (await browser.$('[data-testid="watermark-start"]')).waitForDisplayed({ timeout: 20000 });
   // Level, so pdftotext reads the word whole.
   await setField(browser, 'watermark-angle', '0');
+  await waitInPage(browser, 'the dialog to take the level angle', () =>
+    document.querySelector('label[for="rz-watermark-angle"]').textContent.includes('(0°)'),
+  );
   let since = await toastCount(browser);
   app.dialogScript({ save: file('tools-stamped.pdf') });
   await clickId('watermark-start');
